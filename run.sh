@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the board on the bundled demo data.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+miratos_install_packages "${MIRATOS_PACKAGES[@]}"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_BUILD_TESTS=OFF -DMIRATOS_BUILD_BENCH=OFF
+cmake --build build
+
+# The demo route 1.hy3 lies in build/demo, so the default (empty) route folder finds it.
+cd build/demo
+exec ../bin/miratos "$@"
