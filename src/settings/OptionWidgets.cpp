@@ -58,13 +58,12 @@ void OptionPushButton::paintEvent(QPaintEvent *)
     QStylePainter p(this);
     QStyleOptionButton opt;
     initStyleOption(&opt);
-    const QString caption = opt.text;
+    // Ideographic spaces in a caption mark where its lines break; longer lines wrap by themselves.
+    const QString shown = opt.text.split(QChar(0x3000), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
     opt.text.clear();
     p.drawControl(QStyle::CE_PushButton, opt);
-    const QRect area =
-        style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).adjusted(2, 0, -2, 0);
-    p.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), caption,
-                   QPalette::ButtonText);
+    p.drawItemText(rect().adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(),
+                   shown, QPalette::ButtonText);
 }
 
 WrapRadioButton::WrapRadioButton(const QString &caption, QWidget *parent)

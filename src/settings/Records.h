@@ -15,6 +15,8 @@
 struct FolderInfo {
     QString FareDataFolder;
     QString TapeDataFolder;
+
+    bool operator==(const FolderInfo &) const = default;
 };
 
 // Block 2: ticket-number labels and panel pictures.
@@ -36,6 +38,8 @@ struct PanelInfo {
     QString PanelOffFile;
     QString PanelOn1File;
     QString PanelOn2File;
+
+    bool operator==(const PanelInfo &) const = default;
 };
 
 // Block 3: digit-cell colours and information digits.
@@ -53,6 +57,8 @@ struct DegitInfo {
     qint16 InfoColumnShow = 0;
     qint16 InfoColumnIndex = 0;
     qint16 InfoColumnCell = 0;
+
+    bool operator==(const DegitInfo &) const = default;
 };
 
 // Block 4: stop-name display.
@@ -65,6 +71,8 @@ struct ChimeiInfo {
     qint32 TsugiwaColorValue = 0x0000FFFF;
     qint16 TsugiwaFontIndex = -1;
     qint16 TsugiwaBoldCheck = 0;
+
+    bool operator==(const ChimeiInfo &) const = default;
 };
 
 // Block 5: sounds.
@@ -88,6 +96,8 @@ struct SoundInfo {
     QString TapeSnd1;
     QString TapeSnd2;
     QString TapeSnd3;
+
+    bool operator==(const SoundInfo &) const = default;
 };
 
 // Block 6: ticket preview. FixedDate is empty here; the options dialog holds the date it was
@@ -99,6 +109,8 @@ struct SeirikenInfo {
     qint16 DateAtKeitou = 0;
     qint16 DateFixed = 0;
     QString FixedDate;
+
+    bool operator==(const SeirikenInfo &) const = default;
 };
 
 // Block 7: control panel state. Positions are twips.
@@ -110,12 +122,16 @@ struct CtrlDataInfo {
     qint16 PreviewOpen = 0;
     qint32 CtlLeft = 0;
     qint32 CtlTop = 0;
+
+    bool operator==(const CtrlDataInfo &) const = default;
 };
 
 // Block 8: display panel position, twips.
 struct FormInfo {
     qint32 PanelLeft = 0;
     qint32 PanelTop = 0;
+
+    bool operator==(const FormInfo &) const = default;
 };
 
 // Block 9: the custom-colour table handed to the colour chooser; stored and returned unchanged.
@@ -130,6 +146,8 @@ struct DegitCellInfo {
     qint16 Shift = 0;
     qint16 ZeroMode = 0;
     qint16 FillZero = 0;
+
+    bool operator==(const DegitCellInfo &) const = default;
 };
 
 // The 23 cell entries, indexed 1..23 like the fare cells.
@@ -139,6 +157,7 @@ public:
     DegitCellInfo &operator[](int n);
     const DegitCellInfo &operator[](int n) const;
     static constexpr int size() { return kDegitCellCount; }
+    bool operator==(const DegitCellArray &) const = default;
 
 private:
     std::array<DegitCellInfo, kDegitCellCount> m_entries{};

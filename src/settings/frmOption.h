@@ -1,23 +1,24 @@
 #pragma once
 
 #include "settings/OptionWidgets.h"
+#include "widgets/M_Degit.h"
 
+// The control types are included, so that readers of the options can use the controls directly.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 #include <array>
 #include <functional>
 
-class M_Degit;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QStackedWidget;
 
 // The options dialog "オプション". Its controls are the live store of every user option: other
