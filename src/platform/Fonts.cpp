@@ -1,9 +1,45 @@
 #include "platform/Fonts.h"
 
-#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace platform {
+
+namespace {
+
+struct SegmentFace {
+    const char *name;
+    const char *family;
+    bool italic;
+};
+
+// Style A leans like the digits of a real board; B is the upright classic face, C the modern one.
+constexpr SegmentFace kSegmentFaces[] = {
+    {"M_DegitA", "DSEG7 Classic", true},
+    {"M_DegitB", "DSEG7 Classic", false},
+    {"M_DegitC", "DSEG7 Modern", false},
+};
+
+const SegmentFace &faceFor(const QString &faceName)
+{
+    for (const SegmentFace &f : kSegmentFaces) {
+        if (faceName == QLatin1String(f.name))
+            return f;
+    }
+    return kSegmentFaces[0];
+}
+
+// A wide glyph set in a plain face: what draws when the segment faces are missing.
+constexpr char kSubstituteFamily[] = "DejaVu Sans Mono";
+
+} // namespace
 
 void installFontSubstitutions()
 {
@@ -15,6 +51,70 @@ void installFontSubstitutions()
     QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
     QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
     QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    // The segment faces by name (the slant of style A comes with segmentFont()).
+    for (const SegmentFace &f : kSegmentFaces)
+        QFont::insertSubstitution(QLatin1String(f.name), QLatin1String(f.family));
+}
+
+QString segmentFamily(const QString &faceName)
+{
+    return QLatin1String(faceFor(faceName).family);
+}
+
+bool segmentItalic(const QString &faceName)
+{
+    return faceFor(faceName).italic;
+}
+
+const SegmentFont &segmentFont(const QString &faceName, int positionWidth, int cellHeight, bool bold)
+{
+    static QHash<QString, std::shared_ptr<SegmentFont>> cache;
+    const SegmentFace &face = faceFor(faceName);
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(QLatin1String(face.name))
+                            .arg(positionWidth)
+                            .arg(cellHeight)
+                            .arg(bold ? 1 : 0);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return **it;
+
+    auto made = std::make_shared<SegmentFont>();
+    const QString family = QLatin1String(face.family);
+    made->substitute = !QFontDatabase::families().contains(family);
+    QFont font(made->substitute ? QString::fromLatin1(kSubstituteFamily) : family);
+    font.setItalic(face.italic);
+    font.setBold(bold);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferDefault);
+    made->blank = made->substitute ? QLatin1Char(' ') : QLatin1Char('!');
+
+    // The ink of "8" fills the cell's height: scale a large sample down, then check the real size
+    // (hinting moves edges at small sizes) and set the stretch from the advance at that size.
+    const int height = std::max(cellHeight, 1);
+    font.setPixelSize(200);
+    const QRectF sample = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8"));
+    int pixelSize =
+        sample.height() > 0 ? static_cast<int>(std::lround(200.0 * height / sample.height())) : height;
+    pixelSize = std::max(pixelSize, 1);
+    for (int tries = 0; tries < 4; ++tries) {
+        font.setPixelSize(pixelSize);
+        const qreal ink = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8")).height();
+        if (ink > height + 0.5 && pixelSize > 1)
+            --pixelSize;
+        else if (ink < height - 1.5)
+            ++pixelSize;
+        else
+            break;
+    }
+    font.setPixelSize(pixelSize);
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('8'));
+    if (advance > 0)
+        font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * positionWidth / advance)), 1, 4000));
+    const QRectF ink = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8"));
+    made->baseline = -ink.top() + (height - ink.height()) / 2.0;
+    made->font = font;
+    cache.insert(key, made);
+    return *made;
 }
 
 } // namespace platform

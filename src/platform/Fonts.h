@@ -1,9 +1,35 @@
 #pragma once
 
+#include <QFont>
+#include <QString>
+
 namespace platform {
 
 // Maps the face names the system asks for onto installed faces. Called once at start
 // (and by the test main) before any window is built.
 void installFontSubstitutions();
+
+// A segment face made ready for the digit positions of one size class.
+struct SegmentFont {
+    // Pixel size, horizontal stretch, weight and slant set so that one position is the class's
+    // width and the digit "8" fills the cell's height.
+    QFont font;
+    // The character drawn for a blank position: the segment faces' blank glyph "!", or a space
+    // in a substitute face.
+    QChar blank;
+    // The baseline's distance from the cell's top edge.
+    qreal baseline = 0;
+    // True when the segment face is not installed and another face draws.
+    bool substitute = false;
+};
+
+// The family and slant installed for a segment face name ("M_DegitA", "M_DegitB", "M_DegitC");
+// an unknown name is served as "M_DegitA".
+QString segmentFamily(const QString &faceName);
+bool segmentItalic(const QString &faceName);
+
+// The ready font for a segment face, size class (position width and cell height in pixels) and
+// weight. Computed once per combination; the reference stays valid.
+const SegmentFont &segmentFont(const QString &faceName, int positionWidth, int cellHeight, bool bold);
 
 } // namespace platform

@@ -1,0 +1,374 @@
+#include "widgets/M_Degit.h"
+
+#include "companion/Companion.h"
+#include "platform/Fonts.h"
+#include "platform/Units.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isNumberType(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double: return true;
+    default: return false;
+    }
+}
+
+bool isIntegerType(const QVariant &v)
+{
+    return isNumberType(v) && v.metaType().id() != QMetaType::Float && v.metaType().id() != QMetaType::Double;
+}
+
+// A number's value; Boolean true counts as -1.
+double numberOf(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? -1.0 : 0.0;
+    return v.toDouble();
+}
+
+// Whether a text reads as a decimal number (spaces around it allowed), and its value.
+bool textNumber(const QString &text, double &out)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    if (!re.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    out = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+// Whether v is numeric (a number or a text reading as one), and its value.
+bool numericValue(const QVariant &v, double &out)
+{
+    if (isNumberType(v)) {
+        out = numberOf(v);
+        return true;
+    }
+    if (v.metaType().id() == QMetaType::QString)
+        return textNumber(v.toString(), out);
+    return false;
+}
+
+bool equalsNumber(const QVariant &v, double n)
+{
+    double d = 0;
+    return numericValue(v, d) && d == n;
+}
+
+// The empty text; an unset value counts as empty too.
+bool isEmptyValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return !isNumberType(v);
+    return v.metaType().id() == QMetaType::QString && v.toString().isEmpty();
+}
+
+// A number's plain decimal text (230 -> "230", 2.5 -> "2.5").
+QString numberText(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    if (isIntegerType(v)) {
+        if (v.metaType().id() == QMetaType::ULongLong || v.metaType().id() == QMetaType::ULong)
+            return QString::number(v.toULongLong());
+        return QString::number(v.toLongLong());
+    }
+    const double d = v.toDouble();
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', 15);
+}
+
+QString textOf(const QVariant &v)
+{
+    if (isNumberType(v))
+        return numberText(v);
+    if (!v.isValid())
+        return {};
+    return v.toString();
+}
+
+// At least digits digits with leading zeros, rounded to a whole number, the sign in front.
+QString zeroFilled(double d, int digits)
+{
+    const double r = std::round(d);
+    if (!(std::fabs(r) < 9.0e18))
+        return QString::number(r, 'f', 0);
+    const qint64 n = static_cast<qint64>(r);
+    const quint64 magnitude = n < 0 ? static_cast<quint64>(-(n + 1)) + 1 : static_cast<quint64>(n);
+    QString s = QString::number(magnitude).rightJustified(digits, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + s : s;
+}
+
+} // namespace
+
+M_Degit::M_Degit(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The creation draw: nothing is set yet, so only the background shows.
+    m_bold = true;
+    m_characterExtra = 0;
+    m_image = QImage(positionWidth(0) * 4, cellHeight(0), QImage::Format_RGB32);
+    m_image.fill(platform::colorFromBgr(m_backColor));
+    resize(m_image.size());
+    setAccessibleName(QString());
+}
+
+int M_Degit::positionWidth(int degitSize)
+{
+    switch (degitSize) {
+    case 1: return 17;
+    case 2: return 19;
+    case 3: return 11;
+    default: return 13;
+    }
+}
+
+int M_Degit::cellHeight(int degitSize)
+{
+    switch (degitSize) {
+    case 1: return 26;
+    case 2: return 29;
+    case 3: return 15;
+    default: return 20;
+    }
+}
+
+QString M_Degit::faceName(int degitStyle)
+{
+    switch (degitStyle) {
+    case 1: return QStringLiteral("M_DegitB");
+    case 2: return QStringLiteral("M_DegitC");
+    default: return QStringLiteral("M_DegitA");
+    }
+}
+
+QString M_Degit::displayText(const QVariant &value, int zeroMode, int fillZero, int shift, int keta)
+{
+    QVariant v = value;
+    const QVariant zero = QVariant::fromValue<qint16>(0);
+    const bool empty = isEmptyValue(v);
+    switch (zeroMode) {
+    case 0:
+        if (equalsNumber(v, 0) || empty)
+            v = QString();
+        break;
+    case 1:
+        if (equalsNumber(v, 0) || empty)
+            v = zero;
+        break;
+    case 2:
+        if (equalsNumber(v, -1))
+            v = zero;
+        else if (equalsNumber(v, 0))
+            v = QString();
+        break;
+    case 3:
+        if (equalsNumber(v, -1) || equalsNumber(v, 0) || empty)
+            v = zero;
+        break;
+    default: break;
+    }
+    QString text;
+    double d = 0;
+    if (fillZero > 0 && numericValue(v, d))
+        text = zeroFilled(d, fillZero);
+    else
+        text = textOf(v);
+    if (shift >= 1)
+        text += QString(shift, QLatin1Char(' '));
+    if (keta >= 0 && text.size() > keta)
+        text = text.right(keta);
+    return text;
+}
+
+namespace {
+
+QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quint32 backColor, int zeroMode,
+                int fillZero, int shift, int keta, int degitSize, int degitStyle, bool bold, int extra,
+                QString *shown)
+{
+    const int pw = M_Degit::positionWidth(degitSize);
+    const int height = M_Degit::cellHeight(degitSize);
+    const int width = std::max(keta, 0) * pw;
+    const QString t = M_Degit::displayText(value, zeroMode, fillZero, shift, keta);
+    if (shown)
+        *shown = t;
+
+    QImage image(std::max(width, 1), height, QImage::Format_RGB32);
+    image.fill(platform::colorFromBgr(backColor));
+    if (width <= 0)
+        return image;
+    const platform::SegmentFont &sf = platform::segmentFont(M_Degit::faceName(degitStyle), pw, height, bold);
+    QPainter p(&image);
+    p.setFont(sf.font);
+    // The text cell's top sits one pixel above the cell: that pixel is part of the font's placement.
+    const qreal baseline = sf.baseline;
+    // Every position at its own x: the face's advances are fractional and would drift.
+    const int pitch = pw + extra;
+    const QString eight = QStringLiteral("8");
+    p.setPen(platform::colorFromBgr(baseColor));
+    for (int i = 0; i < keta; ++i)
+        p.drawText(QPointF(i * pitch, baseline), eight);
+    const int w = static_cast<int>(t.size()) * pitch;
+    const int x0 = width - w;
+    p.setPen(platform::colorFromBgr(litColor));
+    for (qsizetype j = 0; j < t.size(); ++j) {
+        const QChar c = t.at(j);
+        p.drawText(QPointF(x0 + static_cast<int>(j) * pitch, baseline),
+                   QString(c == QLatin1Char(' ') ? sf.blank : c));
+    }
+    return image;
+}
+
+} // namespace
+
+QImage M_Degit::render() const
+{
+    return drawCell(m_value, m_baseForeColor, m_degitForeColor, m_backColor, m_zeroMode, m_fillZero, m_shift,
+                    m_keta, m_degitSize, m_degitStyle, m_bold, m_characterExtra, nullptr);
+}
+
+void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor)
+{
+    m_image = drawCell(value, baseColor, litColor, m_backColor, m_zeroMode, m_fillZero, m_shift, m_keta,
+                       m_degitSize, m_degitStyle, m_bold, m_characterExtra, &m_shownText);
+    setAccessibleName(m_shownText);
+    update();
+}
+
+void M_Degit::resizeCell()
+{
+    resize(m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize));
+    updateGeometry();
+}
+
+QSize M_Degit::sizeHint() const
+{
+    return {m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize)};
+}
+
+qint32 M_Degit::ShowSetDlg()
+{
+    qint16 zeroMode = m_zeroMode;
+    qint16 shift = m_shift;
+    qint16 fillZero = m_fillZero;
+    const qint32 result = Call_dlg100(hwnd(), m_keta, zeroMode, shift, fillZero);
+    // Stored as handed back, without the setters' normalisation.
+    m_shift = shift;
+    m_fillZero = fillZero;
+    m_zeroMode = zeroMode;
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+    return result;
+}
+
+void M_Degit::setBaseForeColor(quint32 colour)
+{
+    m_baseForeColor = colour;
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::setDegitForeColor(quint32 colour)
+{
+    m_degitForeColor = colour;
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::setFillZero(qint16 value)
+{
+    m_fillZero = value > m_keta ? m_keta : value;
+}
+
+void M_Degit::setZeroMode(qint16 value)
+{
+    m_zeroMode = value >= 4 ? qint16(0) : value;
+}
+
+void M_Degit::setShift(qint16 value)
+{
+    qint16 v = value > m_keta - 1 ? static_cast<qint16>(m_keta - 1) : value;
+    m_shift = v < 0 ? qint16(0) : v;
+}
+
+void M_Degit::setKeta(qint16 value)
+{
+    m_keta = (value <= 0 || value >= 16) ? qint16(4) : value;
+    resizeCell();
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::setDegitSize(qint16 value)
+{
+    m_degitSize = (value == 1 || value == 2 || value == 3) ? value : qint16(0);
+    resizeCell();
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::setDegitStyle(qint16 value)
+{
+    m_degitStyle = value;
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::setValue(const QVariant &value)
+{
+    m_value = value;
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::setBackColor(quint32 colour)
+{
+    m_backColor = colour;
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
+void M_Degit::ResetDegit(bool mode)
+{
+    const qint16 shift = m_shift;
+    const qint16 zeroMode = m_zeroMode;
+    const qint16 fillZero = m_fillZero;
+    setShift(0);
+    setZeroMode(0);
+    setFillZero(0);
+    setValue(mode ? QVariant(QString(m_keta, QLatin1Char('8'))) : QVariant(QString()));
+    setShift(shift);
+    setZeroMode(zeroMode);
+    setFillZero(fillZero);
+}
+
+void M_Degit::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    p.fillRect(event->rect(), platform::colorFromBgr(m_backColor));
+    p.drawImage(0, 0, m_image);
+}
+
+void M_Degit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit DblClick();
+}
