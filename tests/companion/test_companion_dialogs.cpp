@@ -375,6 +375,8 @@ TEST_F(ChooseColor, CancelChangesNothing)
     });
     EXPECT_EQ(Kv3ChooseColor(nullptr, colour, custom), 0);
     EXPECT_EQ(colour, 0x00808080);
+    // The chooser's own texts are Japanese.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
     for (qint32 c : custom)
         EXPECT_EQ(c, 0x00FFFFFF);
 }
