@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace sound {
+
+class Source;
+class SoundFontHolder;
+
+// Holds one sound source per alias and sums them into interleaved stereo float.
+//
+// Sources are a decoded wave file, a MIDI file played by FluidSynth, or a buffer of samples
+// (used by the speech engine). A new source on an alias replaces the old one at once; sources
+// on different aliases play together. Each source is scaled by sourceGain() and the sum passes a
+// soft limiter, so four full-scale sources never clip.
+//
+// Thread use: every function may be called from the user-interface thread while the audio
+// output calls mix() from its own thread; the two meet only under one short lock.
+//
+// Playing a buffer (speech engine):
+//   sound::Mixer &m = sound::Mixer::instance();
+//   m.playBuffer(QStringLiteral("speech"), samples, 22050); // mono floats in [-1, 1]
+//   m.isPlaying(QStringLiteral("speech"));                   // true until the last sample is out
+//   m.stop(QStringLiteral("speech"));                        // silent from the next block on
+// To wait for the end, use platform::clock().waitPaintingUntil with !isPlaying(alias).
+class Mixer {
+public:
+    static constexpr int kChannels = 2;
+    // Each source's share of full scale.
+    static constexpr float sourceGain() { return 0.5f; }
+
+    // A mixer that nobody pulls: tests and benchmarks call mix() themselves.
+    explicit Mixer(int sampleRate = 48000);
+    ~Mixer();
+    Mixer(const Mixer &) = delete;
+    Mixer &operator=(const Mixer &) = delete;
+
+    // The process-wide mixer, pulled by the audio output (opened on first use: the default
+    // device, else SDL's "dummy" driver, which plays silently).
+    static Mixer &instance();
+
+    int sampleRate() const { return m_sampleRate; }
+
+    // Loads a wave file (resampled once to sampleRate()) onto alias, replacing what was there.
+    // The new source is stopped until play(). False, with the alias left closed, if unreadable.
+    bool openWave(const QString &alias, const QString &path);
+    // Loads a Standard MIDI File onto alias for the alias's own synthesiser. False if unreadable
+    // or no soundfont is available.
+    bool openSequencer(const QString &alias, const QString &path);
+    // Plays the alias's source from its start. False if the alias holds nothing.
+    bool play(const QString &alias);
+    // Silences the alias at once; play() starts it again from its start.
+    bool stop(const QString &alias);
+    // Stops and removes the alias's source. False if the alias held nothing.
+    bool close(const QString &alias);
+    void closeAll();
+
+    // Plays mono samples at sampleRate Hz on alias at once, replacing what was there.
+    void playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate);
+
+    bool isOpen(const QString &alias) const;
+    // True from play() until the sound has ended or been stopped.
+    bool isPlaying(const QString &alias) const;
+
+    // Writes frames of interleaved stereo into out (2 * frames floats), overwriting it. With
+    // nothing playing it only clears out.
+    void mix(float *out, int frames);
+    // Frames written by mix() so far; a waiting caller watches it to notice a stalled output.
+    quint64 framesMixed() const { return m_framesMixed.load(std::memory_order_relaxed); }
+
+    // The soundfont used for MIDI, loaded on the first MIDI file and shared by all aliases.
+    static QString soundFontPath();
+
+private:
+    struct Slot {
+        std::unique_ptr<Source> source;
+        bool playing = false;
+    };
+    struct Synth;
+
+    void replace(const QString &alias, std::unique_ptr<Source> source, bool playing);
+    void updateActive();
+    Synth *synthFor(const QString &alias);
+
+    const int m_sampleRate;
+    mutable std::mutex m_lock;
+    std::map<QString, Slot> m_slots;
+    std::map<QString, std::unique_ptr<Synth>> m_synths;
+    std::unique_ptr<SoundFontHolder> m_soundFont;
+    std::vector<float> m_scratch;
+    std::atomic<int> m_active{0};
+    std::atomic<quint64> m_framesMixed{0};
+};
+
+} // namespace sound
