@@ -305,3 +305,22 @@ TEST_F(TapeModule, QuotedSentenceWithCommasIsSpokenWhole)
 }
 
 } // namespace
+
+namespace {
+
+// The bundled announcements must load: one line per stop after the first, each stepping the board.
+TEST(DemoTape, LoadsWithAStepForEveryStop)
+{
+    QFile f(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1tp.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const tapefile::ReadResult r = tapefile::read(f.readAll());
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.lines.size(), r.count);
+    int steps = 0;
+    for (const TapeLine &line : r.lines)
+        steps += line.StepFlag == 1;
+    EXPECT_EQ(steps, 25);
+    EXPECT_TRUE(r.lines.at(3).Text.contains(QStringLiteral("市役所、市民ホール")));
+}
+
+} // namespace
