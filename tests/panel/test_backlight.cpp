@@ -82,6 +82,13 @@ protected:
 
 TEST_F(Backlight, DefaultsGiveTheBuiltInPictureToEveryMode)
 {
+    options.Check1->setChecked(false);
+    for (auto *button : options.Command5)
+        button->setBackColor(0);
+    panel.imgRes[1] = patterned(10, 10);
+    panel.setBackgroundPicture(QImage());
+    mdlModelPanel::SetPanelDefaults(panel, options);
+
     EXPECT_TRUE(options.Check1->isChecked());
     EXPECT_EQ(options.Command5[0]->BackColor(), 0xFFFFFFu);
     EXPECT_EQ(options.Command5[1]->BackColor(), 0xC0FFC0u);

@@ -2,6 +2,7 @@
 
 #include "companion/DialogHook.h"
 #include "panel/Form1.h"
+#include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
 #include "settings/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
@@ -145,6 +146,19 @@ TEST(Form1Layout, StopNameDisplayAtItsPlace)
     Form1 panel;
     EXPECT_EQ(panel.ChimeiCtl->geometry(), QRect(79, 18, 432, 56));
     EXPECT_EQ(panel.ChimeiCtl->ForeColor(), 0x80C0FFu);
+}
+
+TEST(Form1Fares, ClearFaresSetsEveryFareCellToTheIntegerZero)
+{
+    Form1 panel;
+    for (int n = 0; n <= 23; ++n)
+        cell(panel, n)->setValue(QVariant(QStringLiteral("12")));
+    mdlModelPanel::ClearFares(panel);
+    for (int n = 1; n <= 23; ++n) {
+        EXPECT_EQ(cell(panel, n)->Value(), QVariant(0)) << n;
+        EXPECT_TRUE(cell(panel, n)->shownText().trimmed().isEmpty()) << n;
+    }
+    EXPECT_EQ(cell(panel, 0)->Value(), QVariant(QStringLiteral("12")));
 }
 
 TEST(Form1Accessibility, CellsNameTheirNumberAndLabelsTheirCaption)
