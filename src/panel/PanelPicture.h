@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+// The built-in panel picture (548 x 285): the board's face painted from the panel layout, so
+// that every slot lies under its fare cell and ticket-number label.
+namespace panelpicture {
+
+// Colours of the picture. The grey field and the unlit segments equal the fare cells' default
+// background and unlit colour, so a cell blends into its slot.
+inline const QColor kRimColor{192, 192, 192};
+inline const QColor kFaceColor{0, 0, 0};
+inline const QColor kSlotFieldColor{128, 128, 128};
+inline const QColor kUnlitColor{150, 150, 150};
+inline const QColor kSeparatorColor{255, 255, 255};
+
+// The grey field of fare cell n = 1..23 (the cell's rectangle and a one-pixel margin).
+QRect slotField(int n);
+// The black field above it, where the ticket-number label is drawn.
+QRect labelField(int n);
+// The white arrow sign at the left of the upper band.
+QRect arrowSign();
+
+// Paints a new picture.
+QImage paintBuiltInPicture();
+// The picture painted once per process.
+const QImage &builtInPicture();
+
+} // namespace panelpicture

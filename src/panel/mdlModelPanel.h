@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class Form1;
+class frmOption;
+
+// The display panel's model procedures: blank fares, built-in defaults, ticket-number labels
+// and the backlight pictures.
+namespace mdlModelPanel {
+
+// Value of fare cells 1..23 set to the integer 0, in cell order.
+void ClearFares(Form1 &panel);
+
+// This panel's built-in defaults: labels shown, the three label colours, the built-in picture
+// as background and in all three picture holders.
+void SetPanelDefaults(Form1 &panel, frmOption &options);
+
+// Writes labels 1..23 for numbering style 0..11; zeroPad != 0 gives numbers below 10 two digits.
+void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad);
+
+// The number k in full-width digits, at least two digits when zeroPad is not 0.
+QString FullWidthNumber(int k, bool zeroPad);
+
+// Backlight switch for mode 0 (OFF), 1 (ON1) or 2 (ON2): the mode's picture (built-in, or the
+// user picture when the dialog says so) as the panel's background, then the mode's label colour
+// on labels 1..23. A failure is reported in the "エラー" box; the labels still take the colour.
+void ApplyBacklight(Form1 &panel, frmOption &options, int mode);
+
+// The text of that box for a failure code.
+QString BacklightErrorText(int code);
+
+// True for an existing normal file (not a folder, not hidden); false for an empty path.
+bool FileExists(const QString &path);
+
+} // namespace mdlModelPanel

@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+// Staging records of the settings file, one per block, in file order. The windows' controls are
+// the live state; these records are refilled from the controls before a save and copied into the
+// controls after a load. Field order and types are the file's: qint16 "Integer", qint32 "Long",
+// QString a length-prefixed code page 932 text. Defaults are what a first save writes when nothing
+// was changed.
+
+// Block 1: data folders.
+struct FolderInfo {
+    QString FareDataFolder;
+    QString TapeDataFolder;
+
+    bool operator==(const FolderInfo &) const = default;
+};
+
+// Block 2: ticket-number labels and panel pictures.
+struct PanelInfo {
+    qint16 AutoSeiriNum = 1;
+    qint32 SeiriNumColorOff = 0x00FFFFFF;
+    qint32 SeiriNumColorOn1 = 0x00C0FFC0;
+    qint32 SeiriNumColorOn2 = 0x00C0FFC0;
+    qint16 SeiriNumStyle = 0;
+    qint16 SeiriNumZero = 0;
+    qint16 PanelAuto = -1;
+    qint16 PanelEach = 0;
+    qint16 PanelOffBuiltin = -1;
+    qint16 PanelOffUser = 0;
+    qint16 PanelOn1Builtin = -1;
+    qint16 PanelOn1User = 0;
+    qint16 PanelOn2Builtin = -1;
+    qint16 PanelOn2User = 0;
+    QString PanelOffFile;
+    QString PanelOn1File;
+    QString PanelOn2File;
+
+    bool operator==(const PanelInfo &) const = default;
+};
+
+// Block 3: digit-cell colours and information digits.
+struct DegitInfo {
+    qint32 DegitBackColor = 0x00808080;
+    qint32 DegitBaseColor = 0x00969696;
+    qint32 DegitLitColor = 0x0072D2F8;
+    qint16 InfoStopShow = 0;
+    qint16 InfoStopCell = 0;
+    qint16 InfoStopFromZero = 0;
+    qint16 InfoSeiriShow = 0;
+    qint16 InfoSeiriCell = 0;
+    qint16 InfoKeitouShow = 0;
+    qint16 InfoKeitouCell = 0;
+    qint16 InfoColumnShow = 0;
+    qint16 InfoColumnIndex = 0;
+    qint16 InfoColumnCell = 0;
+
+    bool operator==(const DegitInfo &) const = default;
+};
+
+// Block 4: stop-name display.
+struct ChimeiInfo {
+    qint32 ChimeiBackColor = 0x00808080;
+    qint32 ChimeiForeColor = 0x0000FFFF;
+    qint16 ChimeiFontMode = -1;
+    qint16 ChimeiBold = 0;
+    qint16 TsugiwaModeIndex = -1;
+    qint32 TsugiwaColorValue = 0x0000FFFF;
+    qint16 TsugiwaFontIndex = -1;
+    qint16 TsugiwaBoldCheck = 0;
+
+    bool operator==(const ChimeiInfo &) const = default;
+};
+
+// Block 5: sounds.
+struct SoundInfo {
+    QString SndKeitou;
+    QString SndReset;
+    qint16 StepSndAlways = -1;
+    qint16 StepSndByColumn = 0;
+    qint16 StepSndSync = 0;
+    qint16 StepSndAsync = -1;
+    QString StepSnd;
+    qint16 StepSndColumn = 0;
+    QString StepSnd1;
+    QString StepSnd2;
+    QString StepSnd3;
+    qint16 TapeSndAlways = -1;
+    qint16 TapeSndByFlag = 0;
+    qint16 TapeSndSync = -1;
+    qint16 TapeSndAsync = 0;
+    QString TapeSnd;
+    QString TapeSnd1;
+    QString TapeSnd2;
+    QString TapeSnd3;
+
+    bool operator==(const SoundInfo &) const = default;
+};
+
+// Block 6: ticket preview. FixedDate is empty here; the options dialog holds the date it was
+// created on ("yyyy/mm/dd") until a load or the user replaces it, and a save copies that.
+struct SeirikenInfo {
+    qint16 UseSeiriPrev = 0;
+    QString SeiriPlgFile;
+    qint16 DateEachPrint = -1;
+    qint16 DateAtKeitou = 0;
+    qint16 DateFixed = 0;
+    QString FixedDate;
+
+    bool operator==(const SeirikenInfo &) const = default;
+};
+
+// Block 7: control panel state. Positions are twips.
+struct CtrlDataInfo {
+    qint16 EntryPanel = 0;
+    qint32 ScrollSpeedValue = 1;
+    qint32 ScrollWaitValue = 0;
+    qint16 NightFare = 0;
+    qint16 PreviewOpen = 0;
+    qint32 CtlLeft = 0;
+    qint32 CtlTop = 0;
+
+    bool operator==(const CtrlDataInfo &) const = default;
+};
+
+// Block 8: display panel position, twips.
+struct FormInfo {
+    qint32 PanelLeft = 0;
+    qint32 PanelTop = 0;
+
+    bool operator==(const FormInfo &) const = default;
+};
+
+// Block 9: the custom-colour table handed to the colour chooser; stored and returned unchanged.
+constexpr int kCustColorCount = 17;
+using CustColors = std::array<qint32, kCustColorCount>;
+
+// Block 10 always holds this count; on reading it is skipped.
+constexpr qint16 kDegitCellCount = 23;
+
+// Block 11 entry: per-cell options of a fare cell.
+struct DegitCellInfo {
+    qint16 Shift = 0;
+    qint16 ZeroMode = 0;
+    qint16 FillZero = 0;
+
+    bool operator==(const DegitCellInfo &) const = default;
+};
+
+// The 23 cell entries, indexed 1..23 like the fare cells.
+class DegitCellArray {
+public:
+    // n is 1..23; any other index throws platform::Failure(IndexOutOfRange).
+    DegitCellInfo &operator[](int n);
+    const DegitCellInfo &operator[](int n) const;
+    static constexpr int size() { return kDegitCellCount; }
+    bool operator==(const DegitCellArray &) const = default;
+
+private:
+    std::array<DegitCellInfo, kDegitCellCount> m_entries{};
+};
+
+// The module-level records of the settings file.
+namespace mdlIniIoEx {
+
+extern FolderInfo folderInfo;
+extern PanelInfo panelInfo;
+extern DegitInfo degitInfo;
+extern ChimeiInfo chimeiInfo;
+extern SoundInfo soundInfo;
+extern SeirikenInfo seirikenInfo;
+extern CtrlDataInfo ctrlDataInfo;
+extern FormInfo formInfo;
+// Read and written in place by the options dialog's colour buttons.
+extern CustColors custColors;
+extern qint16 cellCount;
+extern DegitCellArray degitCellInfo;
+
+// Puts every record back to its default (for tests and a fresh start).
+void resetRecords();
+
+} // namespace mdlIniIoEx

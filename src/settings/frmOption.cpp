@@ -1,0 +1,1029 @@
+#include "settings/frmOption.h"
+
+#include "companion/Companion.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "platform/Units.h"
+#include "settings/Records.h"
+#include "widgets/M_Degit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+using settings::ColorButton;
+using settings::OptionPushButton;
+
+namespace {
+
+// Client area of the dialog (its outer size is 9570 x 5610 twips with the
+// frame).
+constexpr int kClientWidth = 632;
+constexpr int kClientHeight = 346;
+// Where the six pages lie, over each other.
+constexpr QRect kPageRect(112, 4, 514, 302);
+
+const QString kFolderTitle = QStringLiteral("フォルダーを選択してください");
+
+// A file-picker filter: description and pattern pairs, each followed by NUL,
+// ended by one more NUL.
+QString filterList(std::initializer_list<const char16_t *> parts)
+{
+    QString s;
+    for (const char16_t *part : parts) {
+        s += QString::fromUtf16(part);
+        s += QChar(0);
+    }
+    s += QChar(0);
+    return s;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r, bool wrap = false)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(r);
+    l->setWordWrap(wrap);
+    l->setAlignment(Qt::AlignLeft | (wrap ? Qt::AlignTop : Qt::AlignVCenter));
+    l->setAccessibleName(text);
+    return l;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &text, const QRect &r)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setGeometry(r);
+    c->setAccessibleName(text);
+    return c;
+}
+
+template <typename Radio = QRadioButton>
+Radio *makeRadio(QWidget *parent, const QString &text, const QRect &r)
+{
+    auto *o = new Radio(text, parent);
+    o->setGeometry(r);
+    o->setAccessibleName(text);
+    return o;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &text, const QRect &r, const QString &description = {})
+{
+    auto *b = new QPushButton(text, parent);
+    b->setGeometry(r);
+    b->setAccessibleName(text);
+    if (!description.isEmpty())
+        b->setAccessibleDescription(description);
+    return b;
+}
+
+QLineEdit *makeEdit(QWidget *parent, const QString &name, const QRect &r)
+{
+    auto *e = new QLineEdit(parent);
+    e->setGeometry(r);
+    e->setAccessibleName(name);
+    return e;
+}
+
+QComboBox *makeCombo(QWidget *parent, const QString &name, const QRect &r)
+{
+    auto *c = new QComboBox(parent);
+    c->setGeometry(r);
+    c->setEditable(false);
+    c->setAccessibleName(name);
+    return c;
+}
+
+ColorButton *makeColor(QWidget *parent, const QString &name, const QRect &r, quint32 colour)
+{
+    auto *b = new ColorButton(parent);
+    b->setGeometry(r);
+    b->setAccessibleName(name);
+    b->setBackColor(colour);
+    return b;
+}
+
+QGroupBox *makeGroup(QWidget *parent, const QString &title, const QRect &r)
+{
+    auto *g = new QGroupBox(title, parent);
+    g->setGeometry(r);
+    if (!title.isEmpty())
+        g->setAccessibleName(title);
+    return g;
+}
+
+// An exclusive group for the given option buttons; the buttons keep their own
+// parents.
+void groupOptions(QObject *owner, std::initializer_list<QAbstractButton *> buttons)
+{
+    auto *group = new QButtonGroup(owner);
+    group->setExclusive(true);
+    for (QAbstractButton *b : buttons)
+        group->addButton(b);
+}
+
+// The x range of the n-th run of blanks (spaces and ideographic spaces) in a
+// text drawn with fm.
+std::pair<int, int> gapRange(const QString &text, const QFontMetrics &fm, int n)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
+    int run = -1;
+    for (int i = 0; i < text.size();) {
+        if (!blank(text[i])) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < text.size() && blank(text[j]))
+            ++j;
+        if (++run == n)
+            return {fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.left(j))};
+        i = j;
+    }
+    return {0, 0};
+}
+
+// Places a list over the n-th blank run of a caption whose text starts at
+// textLeft inside owner.
+void placeOverGap(QComboBox *list, const QWidget *owner, int textLeft, const QString &caption, int n,
+                  int maxWidth = 80)
+{
+    const auto [from, to] = gapRange(caption, QFontMetrics(owner->font()), n);
+    const int gap = to - from;
+    const int w = std::min(gap, maxWidth);
+    const QPoint origin = owner->mapTo(list->parentWidget(), QPoint(textLeft, 0));
+    list->setGeometry(origin.x() + from + (gap - w) / 2, owner->y() + (owner->height() - 20) / 2, w, 20);
+    list->raise();
+}
+
+// Where a check box's caption starts inside the box.
+int checkTextLeft(const QCheckBox *box)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(box);
+    const QStyle *s = box->style();
+    return s->pixelMetric(QStyle::PM_IndicatorWidth, &opt, box) +
+           s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, box);
+}
+
+// A small cross, drawn for the "forget" button (its caption is a symbol-font
+// glyph elsewhere).
+QIcon crossIcon()
+{
+    QPixmap pm(10, 10);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::black, 1.6));
+    p.drawLine(QPointF(1.5, 1.5), QPointF(8.5, 8.5));
+    p.drawLine(QPointF(8.5, 1.5), QPointF(1.5, 8.5));
+    return QIcon(pm);
+}
+
+} // namespace
+
+frmOption::frmOption(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("オプション"));
+    setAccessibleName(QStringLiteral("オプション"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setSizeGripEnabled(false);
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPixelSize(12);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, platform::colorFromBgr(0x00C0C0C0));
+    pal.setColor(QPalette::Button, platform::colorFromBgr(0x00C0C0C0));
+    // Disabled captions stay readable on the grey face.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, platform::colorFromBgr(0x00808080));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setGeometry(kPageRect);
+    static const char16_t *const buttonCaptions[6] = {u"運賃データと　放送用データ",
+                                                      u"パネルと整理券番号表示",
+                                                      u"デジタル部品と情報用数字",
+                                                      u"停名の設定",
+                                                      u"サウンド",
+                                                      u"　　整理券　　　プレビュー"};
+    static const char16_t *const pageCaptions[6] = {
+        u"運賃データと放送用データ",
+        u"パネルと整理券番号表示",
+        u"デジタル部品と情報用数字",
+        u"停名の設定",
+        u"サウンド（鳴らさなくてもいい項目にはファイル名を入れないで下さい）",
+        u"整理券プレビュー"};
+    auto *pageGroup = new QButtonGroup(this);
+    for (int k = 0; k < 6; ++k) {
+        const QString caption = QString::fromUtf16(buttonCaptions[k]);
+        Option1[k] = new OptionPushButton(caption, this);
+        Option1[k]->setGeometry(6, 8 + 50 * k, 100, 46);
+        Option1[k]->setAccessibleName(caption);
+        pageGroup->addButton(Option1[k], k);
+        Frame1[k] = new QGroupBox(QString::fromUtf16(pageCaptions[k]));
+        Frame1[k]->setAccessibleName(Frame1[k]->title());
+        m_pages->addWidget(Frame1[k]);
+    }
+    Option1[0]->setChecked(true);
+    Command4 = makeButton(this, QStringLiteral("OK"), QRect(530, 312, 94, 28));
+    Command4->setDefault(true);
+
+    buildPage0();
+    buildPage1();
+    buildPage2();
+    buildPage3();
+    buildPage4();
+    buildPage5();
+    linkLabels();
+    connectReactions();
+    load();
+}
+
+frmOption::~frmOption() = default;
+
+void frmOption::buildPage0()
+{
+    QGroupBox *page = Frame1[0];
+    const QString fareLabel = QStringLiteral("運賃データ(*.hy3)のあるフォルダー：");
+    const QString tapeLabel = QStringLiteral("放送用データ(*****Tp.csv)のあるフォルダー：");
+    const QString openCaptions[2] = {QStringLiteral("上記運賃データの場所をエクスプローラで開く"),
+                                     QStringLiteral("上記放送用データの場所をエクスプローラで開く")};
+    for (int k = 0; k < 2; ++k) {
+        const int y = 28 + 96 * k;
+        Label3[k] = makeLabel(page, k == 0 ? fareLabel : tapeLabel, QRect(12, y, 490, 16));
+        Text2[k] = makeEdit(page, Label3[k]->text(), QRect(12, y + 18, 450, 22));
+        Command3[k] = makeButton(page, QStringLiteral("..."), QRect(466, y + 18, 36, 22), Label3[k]->text());
+        Command10[k] = makeButton(page, openCaptions[k], QRect(12, y + 46, 300, 24));
+    }
+}
+
+void frmOption::buildPage1()
+{
+    QGroupBox *page = Frame1[1];
+    Check1 = makeCheck(page, QStringLiteral("整理券番号自動表示機能を使用"), QRect(10, 18, 300, 18));
+    Check1->setChecked(true);
+
+    Frame3 = makeGroup(page, QString(), QRect(10, 38, 494, 110));
+    Frame3->setAccessibleName(Check1->text());
+    Label15 = makeLabel(Frame3,
+                        QStringLiteral("※ユーザーパネルに直接番号をデザインしている場合"
+                                       "には上記チェックをOFFにしてください。"),
+                        QRect(8, 6, 478, 30), true);
+    Label4[1] =
+        makeLabel(Frame3, QStringLiteral("整理券番号のバックライトカラー(文字色)"), QRect(8, 40, 230, 18));
+    const QString colourLabels[3] = {QStringLiteral("OFF："), QStringLiteral("ON1："),
+                                     QStringLiteral("ON2：")};
+    const quint32 colourDefaults[3] = {0x00FFFFFF, 0x00C0FFC0, 0x00C0FFC0};
+    for (int k = 0; k < 3; ++k) {
+        const int x = 240 + 82 * k;
+        Label4[k + 2] = makeLabel(Frame3, colourLabels[k], QRect(x, 40, 34, 18));
+        Command5[k] = makeColor(Frame3, colourLabels[k], QRect(x + 34, 39, 40, 20), colourDefaults[k]);
+    }
+    Label4[5] = makeLabel(Frame3, QStringLiteral("整理券番号表示設定"), QRect(8, 64, 110, 18));
+    Combo2 = makeCombo(Frame3, Label4[5]->text(), QRect(118, 62, 190, 22));
+    Check2 = makeCheck(Frame3, QStringLiteral("数字が1桁の番号は頭に0を付け足す"), QRect(8, 88, 300, 18));
+
+    Frame4 = makeGroup(page, QStringLiteral("本体パネル"), QRect(10, 150, 494, 106));
+    Option3[0] =
+        makeRadio(Frame4, QStringLiteral("内蔵しているパネルを自動で割り当てる"), QRect(8, 18, 260, 18));
+    Option3[1] = makeRadio(Frame4, QStringLiteral("個別に設定する"), QRect(280, 18, 200, 18));
+    groupOptions(this, {Option3[0], Option3[1]});
+    const QString groupTitles[3] = {QStringLiteral("バックライトOFF時の画像："),
+                                    QStringLiteral("ON1の画像："), QStringLiteral("ON2の画像：")};
+    // Built-in and user option of each group: OFF (7, 6), ON1 (3, 2), ON2 (4, 5).
+    const int builtin[3] = {7, 3, 4};
+    const int user[3] = {6, 2, 5};
+    for (int k = 0; k < 3; ++k) {
+        Frame6[k] = makeGroup(Frame4, groupTitles[k], QRect(8 + 160 * k, 38, 158, 64));
+        Option3[builtin[k]] = makeRadio(Frame6[k], QStringLiteral("内蔵"), QRect(6, 18, 46, 18));
+        Option3[user[k]] = makeRadio(Frame6[k], QStringLiteral("ユーザーパネル"), QRect(52, 18, 104, 18));
+        groupOptions(this, {Option3[builtin[k]], Option3[user[k]]});
+        Option3[builtin[k]]->setChecked(true);
+        txtSelectPanel[k] = makeEdit(Frame6[k], groupTitles[k], QRect(6, 38, 118, 20));
+        Command6[k] = makeButton(Frame6[k], QStringLiteral("..."), QRect(126, 38, 26, 20), groupTitles[k]);
+    }
+    Option3[0]->setChecked(true);
+
+    Label12 = new QLabel(page);
+    Label12->setGeometry(10, 258, 494, 42);
+    Label12->setAutoFillBackground(true);
+    QPalette yellow = Label12->palette();
+    yellow.setColor(QPalette::Window, platform::colorFromBgr(0x0000FFFF));
+    Label12->setPalette(yellow);
+    Label5[1] =
+        makeLabel(page,
+                  QStringLiteral("※ユーザーパネルには、現在の機種に対応の画像をご使用ください。"
+                                 "大きいパネルの場合、はみ出た部分（右・下）が切り取られます。"
+                                 "逆に小さいパネルの場合は左上から表示され、余白部分はグレーになります"
+                                 "ので"
+                                 "ご注意ください。"),
+                  QRect(14, 258, 488, 42), true);
+}
+
+void frmOption::buildPage2()
+{
+    QGroupBox *page = Frame1[2];
+    Frame5[0] = makeGroup(page,
+                          QStringLiteral("デジタル部品の背景色と文字色（時計つき"
+                                         "の場合はこの部分も同色となります）"),
+                          QRect(10, 18, 494, 78));
+    const QString colourLabels[3] = {QStringLiteral("背景色："), QStringLiteral("未発光時の文字色："),
+                                     QStringLiteral("発光時の文字色：")};
+    const QRect labelRects[3] = {QRect(8, 22, 52, 18), QRect(120, 22, 108, 18), QRect(286, 22, 96, 18)};
+    const quint32 colourDefaults[3] = {0x00808080, 0x00969696, 0x0072D2F8};
+    for (int k = 0; k < 3; ++k) {
+        Label6[k] = makeLabel(Frame5[0], colourLabels[k], labelRects[k]);
+        Command8[k] = makeColor(Frame5[0], colourLabels[k], QRect(labelRects[k].right() + 1, 21, 40, 20),
+                                colourDefaults[k]);
+    }
+    Label6[3] = makeLabel(Frame5[0], QStringLiteral("プレビュー"), QRect(8, 50, 60, 18));
+    M_Degit1 = new M_Degit(Frame5[0]);
+    M_Degit1->move(68, 49);
+    M_Degit1->setAccessibleDescription(Label6[3]->text());
+    M_Degit1->setValue(123);
+
+    Frame5[1] = makeGroup(page, QStringLiteral("情報用数字の設定"), QRect(10, 100, 494, 200));
+    const QString captions[4] = {
+        QStringLiteral("停留所の順番（区間・個数）を、　　　　　　  コマ目に表示する。"),
+        QStringLiteral("整理券番号を、  　　　　　　コマ目に表示する。"),
+        QStringLiteral("系統番号を、  　　　　　　コマ目に表示する。"),
+        QStringLiteral("データの　　　  　　　　　列目の値を、  "
+                       "　　　　　　コマ目に表示する。"),
+    };
+    for (int k = 0; k < 4; ++k) {
+        const QRect r(8, 20 + 28 * k, 478, 22);
+        Check3[k] = makeCheck(Frame5[1], captions[k], r);
+        Check3[k]->setGeometry(r.x(), r.y(), std::min(Check3[k]->sizeHint().width(), r.width()), r.height());
+        Combo4[k] = makeCombo(Frame5[1], captions[k], QRect());
+    }
+    Combo4[4] = makeCombo(Frame5[1], captions[3], QRect());
+    Check3[4] = makeCheck(Frame5[1], QStringLiteral("0から数える"), QRect(0, 20, 100, 22));
+    Check3[4]->setGeometry(Check3[0]->geometry().right() + 12, 20, Check3[4]->sizeHint().width(), 22);
+    for (int k = 0; k < 3; ++k)
+        placeOverGap(Combo4[k], Check3[k], checkTextLeft(Check3[k]), captions[k], 0);
+    placeOverGap(Combo4[4], Check3[3], checkTextLeft(Check3[3]), captions[3], 0);
+    placeOverGap(Combo4[3], Check3[3], checkTextLeft(Check3[3]), captions[3], 1);
+    Label7 = makeLabel(Frame5[1],
+                       QStringLiteral("デジタル数字の桁ずらし、ゼロ埋めの設定は各"
+                                      "部品をダブルクリックして設定"
+                                      "してください。また、これら情報用数字は運賃"
+                                      "の表示よりも優先されます。"),
+                       QRect(8, 136, 478, 44), true);
+}
+
+void frmOption::buildPage3()
+{
+    QGroupBox *page = Frame1[3];
+    Frame11 = makeGroup(page, QStringLiteral("停名部分の設定"), QRect(10, 18, 494, 104));
+    Label8[0] = makeLabel(Frame11, QStringLiteral("背景色："), QRect(8, 22, 52, 18));
+    Command9[0] = makeColor(Frame11, Label8[0]->text(), QRect(60, 21, 40, 20), 0x00808080);
+    Label8[1] = makeLabel(Frame11, QStringLiteral("文字色："), QRect(120, 22, 52, 18));
+    Command9[1] = makeColor(Frame11, Label8[1]->text(), QRect(172, 21, 40, 20), 0x0000FFFF);
+    Label9 = makeLabel(Frame11, QStringLiteral("フォントオプション："), QRect(8, 50, 140, 18));
+    Combo3 = makeCombo(Frame11, Label9->text(), QRect(150, 48, 260, 22));
+    Check4 =
+        makeCheck(Frame11, QStringLiteral("太字（表示の不具合はサポート対象外）"), QRect(8, 76, 300, 18));
+
+    Frame12 = makeGroup(page, QStringLiteral("「次は」の表示設定(データの最初は「次は」は表示されません)"),
+                        QRect(10, 128, 494, 130));
+    Label17 = makeLabel(Frame12, QStringLiteral("「次は」表示オプション："), QRect(8, 24, 140, 18));
+    Combo6 = makeCombo(Frame12, Label17->text(), QRect(150, 22, 260, 22));
+    Label8[2] = makeLabel(Frame12, QStringLiteral("「次は」の文字色："), QRect(8, 52, 140, 18));
+    Command9[2] = makeColor(Frame12, Label8[2]->text(), QRect(150, 51, 40, 20), 0x0000FFFF);
+    Label16 = makeLabel(Frame12, QStringLiteral("フォントオプション："), QRect(8, 80, 140, 18));
+    Combo5 = makeCombo(Frame12, Label16->text(), QRect(150, 78, 260, 22));
+    Check5 =
+        makeCheck(Frame12, QStringLiteral("太字（表示の不具合はサポート対象外）"), QRect(8, 104, 300, 18));
+}
+
+void frmOption::buildPage4()
+{
+    QGroupBox *page = Frame1[4];
+    auto slot = [this](QWidget *parent, int k, const QString &name, const QRect &r) {
+        txtSelectSound[k] = makeEdit(parent, name, QRect(r.x(), r.y(), r.width() - 30, r.height()));
+        cmdSelectSound[k] =
+            makeButton(parent, QStringLiteral("..."), QRect(r.right() - 25, r.y(), 26, r.height()), name);
+    };
+    Label1[0] = makeLabel(page, QStringLiteral("系統設定時のサウンド："), QRect(10, 20, 130, 20));
+    slot(page, 0, Label1[0]->text(), QRect(140, 20, 364, 20));
+    Label1[1] = makeLabel(page, QStringLiteral("リセット時のサウンド："), QRect(10, 42, 130, 20));
+    slot(page, 1, Label1[1]->text(), QRect(140, 42, 364, 20));
+    Option5[1] = new OptionPushButton(QStringLiteral("送り・戻し時のサウンド..."), page);
+    Option5[1]->setGeometry(10, 64, 170, 22);
+    Option5[0] = new OptionPushButton(QStringLiteral("放送前のサウンド..."), page);
+    Option5[0]->setGeometry(184, 64, 150, 22);
+    auto *subGroup = new QButtonGroup(this);
+    for (int k = 0; k < 2; ++k) {
+        Option5[k]->setAccessibleName(Option5[k]->text());
+        subGroup->addButton(Option5[k], k);
+    }
+
+    m_soundPages = new QStackedWidget(page);
+    m_soundPages->setGeometry(10, 88, 494, 212);
+    Frame2[0] = new QGroupBox(QStringLiteral("放送前のサウンド：※音声合成放送機能が有効で"
+                                             "ない場合は以下の設定は意味を持ちません。"));
+    Frame2[1] = new QGroupBox(QStringLiteral("送り・戻し時のサウンド"));
+    for (QGroupBox *g : Frame2)
+        g->setAccessibleName(g->title());
+    m_soundPages->addWidget(Frame2[1]);
+    m_soundPages->addWidget(Frame2[0]);
+
+    // Step sounds.
+    QGroupBox *step = Frame2[1];
+    Frame8 = makeGroup(step, QStringLiteral("再生方法"), QRect(6, 16, 482, 52));
+    Option6[0] = makeRadio(Frame8, QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"),
+                           QRect(8, 16, 466, 16));
+    Option6[1] = makeRadio(Frame8, QStringLiteral("非同期再生(サウンドを再生しながら運賃切り替え)"),
+                           QRect(8, 32, 466, 16));
+    groupOptions(this, {Option6[0], Option6[1]});
+    Option2[0] = makeRadio(step, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
+    slot(step, 7, Option2[0]->text(), QRect(190, 70, 298, 20));
+    Option2[1] = makeRadio<settings::WrapRadioButton>(
+        step,
+        QStringLiteral("運賃データ(*.hy3)"
+                       "の特定の列のデータから判断して、以下の指定したサウンドを鳴らす"
+                       "（指定した列のデータの内容が1～3以外の場合はサウンドは鳴りません）"),
+        QRect(6, 92, 482, 30));
+    groupOptions(this, {Option2[0], Option2[1]});
+    const QString columnCaption = QStringLiteral("運賃データの                        "
+                                                 "　　　　　　　　　列目                     のデータが、");
+    Label1[2] = makeLabel(step, columnCaption, QRect(26, 122, 462, 22));
+    Combo1 = makeCombo(step, columnCaption, QRect());
+    placeOverGap(Combo1, Label1[2], 0, columnCaption, 0);
+    const int stepSlots[3] = {8, 9, 10};
+    for (int v = 0; v < 3; ++v) {
+        const int y = 144 + 22 * v;
+        Label1[3 + v] = makeLabel(step, QStringLiteral("「%1」の場合").arg(v + 1), QRect(26, y, 70, 20));
+        slot(step, stepSlots[v], Label1[3 + v]->text(), QRect(96, y, 392, 20));
+    }
+
+    // Pre-announcement sounds.
+    QGroupBox *tape = Frame2[0];
+    Frame9 = makeGroup(tape, QStringLiteral("再生方法"), QRect(6, 16, 482, 52));
+    Option7[0] = makeRadio(Frame9, QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"),
+                           QRect(8, 16, 466, 16));
+    Option7[1] = makeRadio(Frame9, QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"),
+                           QRect(8, 32, 466, 16));
+    groupOptions(this, {Option7[0], Option7[1]});
+    Option2[2] = makeRadio(tape, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
+    slot(tape, 3, Option2[2]->text(), QRect(190, 70, 298, 20));
+    Option2[3] = makeRadio<settings::WrapRadioButton>(
+        tape,
+        QStringLiteral("放送データ(*.Tp.csv)"
+                       "内のフラグから判断して、以下の指定したサウンドを鳴らす"
+                       "（フラグの内容が1～3以外の場合はサウンドは鳴りません）"),
+        QRect(6, 92, 482, 30));
+    groupOptions(this, {Option2[2], Option2[3]});
+    const int tapeSlots[3] = {4, 5, 6};
+    for (int v = 0; v < 3; ++v) {
+        const int y = 124 + 22 * v;
+        Label1[9 + v] = makeLabel(tape, QStringLiteral("「%1」の場合").arg(v + 1), QRect(26, y, 70, 20));
+        slot(tape, tapeSlots[v], Label1[9 + v]->text(), QRect(96, y, 392, 20));
+    }
+    Label1[7] = makeLabel(tape,
+                          QStringLiteral("「放送前のサウンド」再生時は、停名のス"
+                                         "クロールが停止することがあります"
+                                         "ので、あらかじめご了承ください。"),
+                          QRect(8, 180, 478, 28), true);
+
+    Option6[1]->setChecked(true);
+    Option2[0]->setChecked(true);
+    Option7[0]->setChecked(true);
+    Option2[2]->setChecked(true);
+    Option5[1]->setChecked(true);
+    m_soundPages->setCurrentWidget(Frame2[1]);
+}
+
+void frmOption::buildPage5()
+{
+    QGroupBox *page = Frame1[5];
+    chkUseSeiriPrev =
+        makeCheck(page, QStringLiteral("整理券プレビュー機能を使用する"), QRect(10, 18, 300, 18));
+
+    Frame10 = makeGroup(page, QStringLiteral("整理券プラグイン設定"), QRect(10, 38, 494, 152));
+    Label2 = makeLabel(Frame10,
+                       QStringLiteral("整理券プラグイン（整理券プレビューを使用し"
+                                      "ない場合は、何も入れないでください）："),
+                       QRect(8, 16, 478, 18));
+    txtSeiriPlgDir = makeEdit(Frame10, Label2->text(), QRect(8, 36, 420, 20));
+    Command1 = makeButton(Frame10, QStringLiteral("..."), QRect(432, 36, 26, 20), Label2->text());
+    Command11 = makeButton(Frame10, QString(), QRect(462, 36, 24, 20));
+    Command11->setIcon(crossIcon());
+    Command11->setAccessibleName(QStringLiteral("r"));
+    Command11->setAccessibleDescription(QStringLiteral("プラグインの指定を解除"));
+    Command11->setToolTip(Command11->accessibleDescription());
+    Label11 = makeLabel(Frame10, QStringLiteral("上記プラグインのプロパティ："), QRect(8, 60, 234, 16));
+    List1 = new QListWidget(Frame10);
+    List1->setGeometry(8, 78, 234, 68);
+    List1->setAccessibleName(Label11->text());
+    Label13 = makeLabel(Frame10, QStringLiteral("上記プラグインの特記事項："), QRect(250, 60, 236, 16));
+    txtPlginComment = new QPlainTextEdit(Frame10);
+    txtPlginComment->setGeometry(250, 78, 236, 68);
+    txtPlginComment->setReadOnly(true);
+    txtPlginComment->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtPlginComment->setAccessibleName(Label13->text());
+    QPalette grey = txtPlginComment->palette();
+    grey.setColor(QPalette::Base, platform::colorFromBgr(0x00C0C0C0));
+    txtPlginComment->setPalette(grey);
+
+    Frame7 = makeGroup(page,
+                       QStringLiteral("日付の設定（整理券プラグインが日付の印字を"
+                                      "サポートしているときに有効）"),
+                       QRect(10, 194, 494, 106));
+    Option4[0] =
+        makeRadio(Frame7, QStringLiteral("システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）"),
+                  QRect(8, 18, 478, 16));
+    Option4[1] = makeRadio(Frame7, QStringLiteral("システムの日付を使用（系統設定した時点の日付を保持）"),
+                           QRect(8, 36, 478, 16));
+    Label14 = makeLabel(Frame7,
+                        QStringLiteral("系統設定した際の日付が保持され、日付が途"
+                                       "中で変わっても次回系統設定するまで"
+                                       "整理券の日付変更を行いません。"),
+                        QRect(26, 52, 460, 28), true);
+    Option4[2] = makeRadio(Frame7, QStringLiteral("右記の日付に固定"), QRect(8, 82, 130, 18));
+    groupOptions(this, {Option4[0], Option4[1], Option4[2]});
+    Option4[0]->setChecked(true);
+    Label10 = new QLabel(Frame7);
+    Label10->setGeometry(140, 80, 90, 20);
+    Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label10->setAccessibleDescription(Option4[2]->text());
+    Command7 = makeButton(Frame7, QStringLiteral("日付選択..."), QRect(236, 79, 84, 22));
+}
+
+// A label beside a control names it for screen readers (lists report their label this way).
+void frmOption::linkLabels()
+{
+    const std::vector<std::pair<QLabel *, QWidget *>> pairs = {
+        {Label3[0], Text2[0]},
+        {Label3[1], Text2[1]},
+        {Label4[2], Command5[0]},
+        {Label4[3], Command5[1]},
+        {Label4[4], Command5[2]},
+        {Label4[5], Combo2},
+        {Label6[0], Command8[0]},
+        {Label6[1], Command8[1]},
+        {Label6[2], Command8[2]},
+        {Label6[3], M_Degit1},
+        {Label8[0], Command9[0]},
+        {Label8[1], Command9[1]},
+        {Label8[2], Command9[2]},
+        {Label9, Combo3},
+        {Label17, Combo6},
+        {Label16, Combo5},
+        {Label1[0], txtSelectSound[0]},
+        {Label1[1], txtSelectSound[1]},
+        {Label1[2], Combo1},
+        {Label1[3], txtSelectSound[8]},
+        {Label1[4], txtSelectSound[9]},
+        {Label1[5], txtSelectSound[10]},
+        {Label1[9], txtSelectSound[4]},
+        {Label1[10], txtSelectSound[5]},
+        {Label1[11], txtSelectSound[6]},
+        {Label2, txtSeiriPlgDir},
+        {Label11, List1},
+        {Label13, txtPlginComment},
+    };
+    for (const auto &[label, control] : pairs)
+        label->setBuddy(control);
+}
+
+void frmOption::connectReactions()
+{
+    for (int k = 0; k < 6; ++k)
+        connect(Option1[k], &QAbstractButton::toggled, this, [this, k](bool on) {
+            if (on)
+                m_pages->setCurrentIndex(k);
+        });
+    for (int k = 0; k < 2; ++k)
+        connect(Option5[k], &QAbstractButton::toggled, this, [this, k](bool on) {
+            if (on)
+                m_soundPages->setCurrentWidget(Frame2[k]);
+        });
+
+    // Each group or list is usable exactly while its check box is not cleared.
+    auto follow = [this](QCheckBox *box, std::initializer_list<QWidget *> targets) {
+        std::vector<QWidget *> list(targets);
+        auto apply = [box, list] {
+            for (QWidget *w : list)
+                w->setEnabled(box->checkState() != Qt::Unchecked);
+        };
+        connect(box, &QCheckBox::stateChanged, this, apply);
+        apply();
+    };
+    follow(Check1, {Frame3});
+    follow(Check3[0], {Combo4[0], Check3[4]});
+    follow(Check3[1], {Combo4[1]});
+    follow(Check3[2], {Combo4[2]});
+    follow(Check3[3], {Combo4[3], Combo4[4]});
+
+    // The three picture groups count only while the pictures are set one by one.
+    auto pictureGroups = [this] {
+        const bool each = !Option3[0]->isChecked();
+        for (QGroupBox *g : Frame6) {
+            g->setEnabled(each);
+            g->setVisible(each);
+        }
+    };
+    for (QRadioButton *o : Option3)
+        connect(o, &QAbstractButton::toggled, this, pictureGroups);
+    pictureGroups();
+
+    auto preview = [this] {
+        const bool on = chkUseSeiriPrev->checkState() == Qt::Checked;
+        for (QGroupBox *g : {Frame10, Frame7}) {
+            g->setEnabled(on);
+            g->setVisible(on);
+        }
+    };
+    connect(chkUseSeiriPrev, &QCheckBox::stateChanged, this, preview);
+    preview();
+
+    connect(Command4, &QPushButton::clicked, this, &frmOption::okClicked);
+    for (int k = 0; k < 2; ++k) {
+        connect(Command3[k], &QPushButton::clicked, this, [this, k] { pickFolder(k); });
+        connect(Command10[k], &QPushButton::clicked, this, [this, k] { openFolder(k); });
+    }
+    for (int k = 0; k < 11; ++k)
+        if (cmdSelectSound[k])
+            connect(cmdSelectSound[k], &QPushButton::clicked, this, [this, k] { pickSound(k); });
+    for (int k = 0; k < 3; ++k)
+        connect(Command6[k], &QPushButton::clicked, this, [this, k] { pickPanel(k); });
+    for (const auto &buttons : {Command5, Command8, Command9})
+        for (ColorButton *b : buttons)
+            connect(b, &QPushButton::clicked, this, [this, b] { chooseColor(b); });
+    connect(Command1, &QPushButton::clicked, this, &frmOption::pickPlugin);
+    connect(Command11, &QPushButton::clicked, this, &frmOption::forgetPlugin);
+    connect(Command7, &QPushButton::clicked, this, &frmOption::pickDate);
+}
+
+// The dialog's own load: the sample cell, the number lists and the date.
+void frmOption::load()
+{
+    M_Degit1->setDegitSize(0);
+    updateSampleCell();
+    for (int k = 0; k < 4; ++k) {
+        for (int n = 1; n <= 23; ++n)
+            Combo4[k]->addItem(QString::number(n));
+        Combo4[k]->setCurrentIndex(0);
+    }
+    for (QComboBox *list : {Combo1, Combo4[4]}) {
+        for (int n = 1; n <= 150; ++n)
+            list->addItem(QString::number(n));
+        list->setCurrentIndex(0);
+    }
+    AddComboItem();
+    Label10->setText(platform::clock().now().toString(QStringLiteral("yyyy/MM/dd")));
+    Label10->setAccessibleName(Label10->text());
+
+    static const char16_t *const fontModes[5] = {u"ゴシック体", u"明朝体", u"漢字はゴシック、それ以外は明朝",
+                                                 u"漢字は明朝、それ以外はゴシック",
+                                                 u"英数字はゴシック、それ以外は明朝"};
+    for (const char16_t *item : fontModes)
+        Combo3->addItem(QString::fromUtf16(item));
+    static const char16_t *const tsugiwaModes[3] = {u"「次は」表示なし", u"「次は」を表示（「は」が小さい）",
+                                                    u"「次は」を表示（同じ大きさ）"};
+    for (const char16_t *item : tsugiwaModes)
+        Combo6->addItem(QString::fromUtf16(item));
+    static const char16_t *const tsugiwaFonts[4] = {u"すべてゴシック体", u"「は」だけ明朝体", u"すべて明朝体",
+                                                    u"「は」だけゴシック体"};
+    for (const char16_t *item : tsugiwaFonts)
+        Combo5->addItem(QString::fromUtf16(item));
+    for (QComboBox *list : {Combo3, Combo5, Combo6})
+        list->setCurrentIndex(-1);
+}
+
+void frmOption::AddComboItem()
+{
+    static const char16_t *const prefixes[12] = {
+        u"1,2,3...",           u"0,1,2...",           u"「なし」、1,2...",   u"「なし」、2,3...",
+        u"「無券」、1,2...",   u"「無券」、2,3...",   u"「券なし」、1,2...", u"「券なし」、2,3...",
+        u"「券無し」、1,2...", u"「券無し」、2,3...", u"(無地)、1,2...",     u"(無地)、2,3..."};
+    for (int i = 0; i < 12; ++i) {
+        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? 23 : 22;
+        QString item = QString::fromUtf16(prefixes[i]) + QLatin1Char(' ') + QString::number(last);
+        if (i == 0)
+            item += QStringLiteral(" （既定の表示）");
+        Combo2->addItem(item);
+    }
+    Combo2->setCurrentIndex(0);
+}
+
+void frmOption::reject() {}
+
+void frmOption::okClicked()
+{
+    SetProp();
+    accept();
+}
+
+void frmOption::SetProp()
+{
+    if (onSetProp)
+        onSetProp();
+}
+
+bool frmOption::SetPlgin(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    return onSetPlgin ? onSetPlgin(path) : false;
+}
+
+QString frmOption::GetPathString(const QString &)
+{
+    return Kv3FolderDlg(this, kFolderTitle);
+}
+
+void frmOption::pickFolder(int k)
+{
+    const QString folder = GetPathString(QString());
+    if (!folder.isEmpty())
+        Text2[k]->setText(folder);
+}
+
+// Opens the folder in the desktop's file manager, and only an existing folder:
+// a file named here is never opened (let alone run), and nothing is shown when
+// the text names no folder.
+void frmOption::openFolder(int k)
+{
+    const QString text = Text2[k]->text();
+    if (text.trimmed().isEmpty())
+        return;
+    const QFileInfo info(text);
+    if (!info.isDir())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void frmOption::pickSound(int k)
+{
+    static const QString filter =
+        filterList({u"Waveサウンド(*.wav)", u"*.wav", u"MIDIサウンド(*.mid)", u"*.mid"});
+    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
+    if (!path.isEmpty())
+        txtSelectSound[k]->setText(path);
+}
+
+void frmOption::pickPanel(int k)
+{
+    static const QString filter = filterList(
+        {u"ビットマップ(*.bmp)", u"*.bmp", u"GIF画像(*.gif)", u"*.gif", u"JPEG画像(*.jpg)", u"*.jpg"});
+    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
+    if (!path.isEmpty())
+        txtSelectPanel[k]->setText(path);
+}
+
+void frmOption::pickPlugin()
+{
+    static const QString filter = filterList({u"整理券プラグイン(*.4SP)", u"*.4SP"});
+    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
+    if (path.isEmpty())
+        return;
+    if (onClearCompanyList)
+        onClearCompanyList();
+    if (SetPlgin(path)) {
+        txtSeiriPlgDir->setText(path);
+        return;
+    }
+    platform::messageBox(this, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"),
+                         QStringLiteral("プラグインロードエラー"), platform::MsgIcon::Critical,
+                         platform::MsgButtons::Ok);
+}
+
+void frmOption::forgetPlugin()
+{
+    txtSeiriPlgDir->clear();
+    List1->clear();
+    txtPlginComment->clear();
+}
+
+void frmOption::pickDate()
+{
+    SystemTime date{};
+    if (Call_dlg111(this, date) == 0)
+        return;
+    Label10->setText(QStringLiteral("%1/%2/%3")
+                         .arg(date.wYear)
+                         .arg(date.wMonth, 2, 10, QLatin1Char('0'))
+                         .arg(date.wDay, 2, 10, QLatin1Char('0')));
+    Label10->setAccessibleName(Label10->text());
+}
+
+void frmOption::GetBtnColor(ColorButton *button)
+{
+    qint32 colour = static_cast<qint32>(button->BackColor());
+    if (Kv3ChooseColor(this, colour, mdlIniIoEx::custColors) != 0)
+        button->setBackColor(static_cast<quint32>(colour));
+}
+
+void frmOption::chooseColor(ColorButton *button)
+{
+    GetBtnColor(button);
+    if (std::find(Command8.begin(), Command8.end(), button) != Command8.end())
+        updateSampleCell();
+}
+
+void frmOption::updateSampleCell()
+{
+    M_Degit1->setBackColor(Command8[0]->BackColor());
+    M_Degit1->setBaseForeColor(Command8[1]->BackColor());
+    M_Degit1->setDegitForeColor(Command8[2]->BackColor());
+}
+
+void frmOption::GetOptionInfo()
+{
+    using namespace settings;
+    using namespace mdlIniIoEx;
+    folderInfo.FareDataFolder = Text2[0]->text();
+    folderInfo.TapeDataFolder = Text2[1]->text();
+
+    PanelInfo &p = panelInfo;
+    p.AutoSeiriNum = checkValue(Check1);
+    p.SeiriNumColorOff = static_cast<qint32>(Command5[0]->BackColor());
+    p.SeiriNumColorOn1 = static_cast<qint32>(Command5[1]->BackColor());
+    p.SeiriNumColorOn2 = static_cast<qint32>(Command5[2]->BackColor());
+    p.SeiriNumStyle = listIndex(Combo2);
+    p.SeiriNumZero = checkValue(Check2);
+    p.PanelAuto = optionValue(Option3[0]);
+    p.PanelEach = optionValue(Option3[1]);
+    p.PanelOffBuiltin = optionValue(Option3[7]);
+    p.PanelOffUser = optionValue(Option3[6]);
+    p.PanelOn1Builtin = optionValue(Option3[3]);
+    p.PanelOn1User = optionValue(Option3[2]);
+    p.PanelOn2Builtin = optionValue(Option3[4]);
+    p.PanelOn2User = optionValue(Option3[5]);
+    p.PanelOffFile = txtSelectPanel[0]->text();
+    p.PanelOn1File = txtSelectPanel[1]->text();
+    p.PanelOn2File = txtSelectPanel[2]->text();
+
+    DegitInfo &d = degitInfo;
+    d.DegitBackColor = static_cast<qint32>(Command8[0]->BackColor());
+    d.DegitBaseColor = static_cast<qint32>(Command8[1]->BackColor());
+    d.DegitLitColor = static_cast<qint32>(Command8[2]->BackColor());
+    d.InfoStopShow = checkValue(Check3[0]);
+    d.InfoStopCell = listIndex(Combo4[0]);
+    d.InfoStopFromZero = checkValue(Check3[4]);
+    d.InfoSeiriShow = checkValue(Check3[1]);
+    d.InfoSeiriCell = listIndex(Combo4[1]);
+    d.InfoKeitouShow = checkValue(Check3[2]);
+    d.InfoKeitouCell = listIndex(Combo4[2]);
+    d.InfoColumnShow = checkValue(Check3[3]);
+    d.InfoColumnIndex = listIndex(Combo4[4]);
+    d.InfoColumnCell = listIndex(Combo4[3]);
+
+    ChimeiInfo &c = chimeiInfo;
+    c.ChimeiBackColor = static_cast<qint32>(Command9[0]->BackColor());
+    c.ChimeiForeColor = static_cast<qint32>(Command9[1]->BackColor());
+    c.ChimeiFontMode = listIndex(Combo3);
+    c.ChimeiBold = checkValue(Check4);
+    c.TsugiwaModeIndex = listIndex(Combo6);
+    c.TsugiwaColorValue = static_cast<qint32>(Command9[2]->BackColor());
+    c.TsugiwaFontIndex = listIndex(Combo5);
+    c.TsugiwaBoldCheck = checkValue(Check5);
+
+    SoundInfo &s = soundInfo;
+    s.SndKeitou = txtSelectSound[0]->text();
+    s.SndReset = txtSelectSound[1]->text();
+    s.StepSndAlways = optionValue(Option2[0]);
+    s.StepSndByColumn = optionValue(Option2[1]);
+    s.StepSndSync = optionValue(Option6[0]);
+    s.StepSndAsync = optionValue(Option6[1]);
+    s.StepSnd = txtSelectSound[7]->text();
+    s.StepSndColumn = listIndex(Combo1);
+    s.StepSnd1 = txtSelectSound[8]->text();
+    s.StepSnd2 = txtSelectSound[9]->text();
+    s.StepSnd3 = txtSelectSound[10]->text();
+    s.TapeSndAlways = optionValue(Option2[2]);
+    s.TapeSndByFlag = optionValue(Option2[3]);
+    s.TapeSndSync = optionValue(Option7[0]);
+    s.TapeSndAsync = optionValue(Option7[1]);
+    s.TapeSnd = txtSelectSound[3]->text();
+    s.TapeSnd1 = txtSelectSound[4]->text();
+    s.TapeSnd2 = txtSelectSound[5]->text();
+    s.TapeSnd3 = txtSelectSound[6]->text();
+
+    SeirikenInfo &t = seirikenInfo;
+    t.UseSeiriPrev = checkValue(chkUseSeiriPrev);
+    t.SeiriPlgFile = txtSeiriPlgDir->text();
+    t.DateEachPrint = optionValue(Option4[0]);
+    t.DateAtKeitou = optionValue(Option4[1]);
+    t.DateFixed = optionValue(Option4[2]);
+    t.FixedDate = Label10->text();
+}
+
+void frmOption::SetOptionInfo()
+{
+    using namespace settings;
+    using namespace mdlIniIoEx;
+    auto colour = [](ColorButton *b, qint32 v) { b->setBackColor(static_cast<quint32>(v)); };
+
+    // 1. Folders, labels and panel pictures.
+    Text2[0]->setText(folderInfo.FareDataFolder);
+    Text2[1]->setText(folderInfo.TapeDataFolder);
+    const PanelInfo &p = panelInfo;
+    setCheckValue(Check1, p.AutoSeiriNum);
+    colour(Command5[0], p.SeiriNumColorOff);
+    colour(Command5[1], p.SeiriNumColorOn1);
+    colour(Command5[2], p.SeiriNumColorOn2);
+    setListIndex(Combo2, p.SeiriNumStyle);
+    setCheckValue(Check2, p.SeiriNumZero);
+    setOptionValue(Option3[0], p.PanelAuto);
+    setOptionValue(Option3[1], p.PanelEach);
+    setOptionValue(Option3[7], p.PanelOffBuiltin);
+    setOptionValue(Option3[6], p.PanelOffUser);
+    setOptionValue(Option3[3], p.PanelOn1Builtin);
+    setOptionValue(Option3[2], p.PanelOn1User);
+    setOptionValue(Option3[4], p.PanelOn2Builtin);
+    setOptionValue(Option3[5], p.PanelOn2User);
+    txtSelectPanel[0]->setText(p.PanelOffFile);
+    txtSelectPanel[1]->setText(p.PanelOn1File);
+    txtSelectPanel[2]->setText(p.PanelOn2File);
+
+    // 2. The restored pictures take effect at once.
+    if (onReapplyBacklight)
+        onReapplyBacklight();
+
+    // 3. Digit colours and information digits.
+    const DegitInfo &d = degitInfo;
+    colour(Command8[0], d.DegitBackColor);
+    colour(Command8[1], d.DegitBaseColor);
+    colour(Command8[2], d.DegitLitColor);
+    setCheckValue(Check3[0], d.InfoStopShow);
+    setListIndex(Combo4[0], d.InfoStopCell);
+    setCheckValue(Check3[4], d.InfoStopFromZero);
+    setCheckValue(Check3[1], d.InfoSeiriShow);
+    setListIndex(Combo4[1], d.InfoSeiriCell);
+    setCheckValue(Check3[2], d.InfoKeitouShow);
+    setListIndex(Combo4[2], d.InfoKeitouCell);
+    setCheckValue(Check3[3], d.InfoColumnShow);
+    setListIndex(Combo4[4], d.InfoColumnIndex);
+    setListIndex(Combo4[3], d.InfoColumnCell);
+
+    // 4. The sample cell.
+    updateSampleCell();
+
+    // 5. Stop-name display.
+    const ChimeiInfo &c = chimeiInfo;
+    colour(Command9[0], c.ChimeiBackColor);
+    colour(Command9[1], c.ChimeiForeColor);
+    setListIndex(Combo3, c.ChimeiFontMode);
+    setCheckValue(Check4, c.ChimeiBold);
+    setListIndex(Combo6, c.TsugiwaModeIndex);
+    colour(Command9[2], c.TsugiwaColorValue);
+    setListIndex(Combo5, c.TsugiwaFontIndex);
+    setCheckValue(Check5, c.TsugiwaBoldCheck);
+
+    // 6. Sounds.
+    const SoundInfo &s = soundInfo;
+    txtSelectSound[0]->setText(s.SndKeitou);
+    txtSelectSound[1]->setText(s.SndReset);
+    setOptionValue(Option6[0], s.StepSndSync);
+    setOptionValue(Option6[1], s.StepSndAsync);
+    setOptionValue(Option2[0], s.StepSndAlways);
+    setOptionValue(Option2[1], s.StepSndByColumn);
+    txtSelectSound[7]->setText(s.StepSnd);
+    setListIndex(Combo1, s.StepSndColumn);
+    txtSelectSound[8]->setText(s.StepSnd1);
+    txtSelectSound[9]->setText(s.StepSnd2);
+    txtSelectSound[10]->setText(s.StepSnd3);
+    setOptionValue(Option7[0], s.TapeSndSync);
+    setOptionValue(Option7[1], s.TapeSndAsync);
+    setOptionValue(Option2[2], s.TapeSndAlways);
+    setOptionValue(Option2[3], s.TapeSndByFlag);
+    txtSelectSound[3]->setText(s.TapeSnd);
+    txtSelectSound[4]->setText(s.TapeSnd1);
+    txtSelectSound[5]->setText(s.TapeSnd2);
+    txtSelectSound[6]->setText(s.TapeSnd3);
+
+    // 7. Ticket preview.
+    const SeirikenInfo &t = seirikenInfo;
+    setCheckValue(chkUseSeiriPrev, t.UseSeiriPrev);
+    txtSeiriPlgDir->setText(t.SeiriPlgFile);
+    setOptionValue(Option4[0], t.DateEachPrint);
+    setOptionValue(Option4[1], t.DateAtKeitou);
+    setOptionValue(Option4[2], t.DateFixed);
+    Label10->setText(t.FixedDate);
+    Label10->setAccessibleName(t.FixedDate);
+
+    // 8. Reload the plug-in; a failure stays silent here.
+    SetPlgin(txtSeiriPlgDir->text());
+}

@@ -1,0 +1,97 @@
+#include "speech/EspeakSynth.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+namespace {
+
+struct SynthJob {
+    std::vector<float> *out;
+    const std::function<bool()> *cancelled;
+    bool aborted = false;
+};
+
+int collect(short *wav, int count, espeak_EVENT *events)
+{
+    auto *job = static_cast<SynthJob *>(events ? events->user_data : nullptr);
+    if (!job)
+        return 0;
+    if (*job->cancelled && (*job->cancelled)()) {
+        job->aborted = true;
+        return 1;
+    }
+    if (wav && count > 0) {
+        job->out->reserve(job->out->size() + static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            job->out->push_back(static_cast<float>(wav[i]) / 32768.0f);
+    }
+    return 0;
+}
+
+} // namespace
+
+EspeakSynth::~EspeakSynth()
+{
+    if (m_open)
+        espeak_Terminate();
+}
+
+EspeakSynth &EspeakSynth::shared()
+{
+    static EspeakSynth synth;
+    return synth;
+}
+
+bool EspeakSynth::open(const QString &dataFolder)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_open)
+        return dataFolder.isEmpty() || dataFolder == m_dataFolder;
+    QByteArray path;
+    if (!dataFolder.isEmpty()) {
+        // espeak-ng prints and exits on some missing files; check the voice's data first.
+        if (!QFile::exists(dataFolder + QStringLiteral("/phontab")) ||
+            !QFile::exists(dataFolder + QStringLiteral("/ja_dict")))
+            return false;
+        path = QFile::encodeName(dataFolder);
+    }
+    espeak_ng_InitializePath(path.isEmpty() ? nullptr : path.constData());
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    if (espeak_ng_Initialize(&context) != ENS_OK) {
+        espeak_ng_ClearErrorContext(&context);
+        return false;
+    }
+    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK ||
+        espeak_ng_SetVoiceByName("ja") != ENS_OK) {
+        espeak_Terminate();
+        return false;
+    }
+    espeak_SetSynthCallback(collect);
+    m_sampleRate = espeak_ng_GetSampleRate();
+    m_dataFolder = dataFolder;
+    m_open = true;
+    return true;
+}
+
+std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSettings &voice,
+                                           const std::function<bool()> &cancelled)
+{
+    std::vector<float> out;
+    std::lock_guard lock(m_mutex);
+    if (!m_open || kana.trimmed().isEmpty())
+        return out;
+    espeak_SetParameter(espeakRATE, voice.rate, 0);
+    espeak_SetParameter(espeakPITCH, voice.pitch, 0);
+    espeak_SetParameter(espeakVOLUME, voice.volume, 0);
+    const QByteArray utf8 = kana.toUtf8();
+    SynthJob job{&out, &cancelled};
+    espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                 espeakCHARS_UTF8, nullptr, &job);
+    espeak_Synchronize();
+    if (job.aborted)
+        out.clear();
+    return out;
+}

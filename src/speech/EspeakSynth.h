@@ -1,0 +1,39 @@
+#pragma once
+
+#include "speech/VoiceSettings.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// espeak-ng with the Japanese voice, synthesising synchronously into a buffer. espeak-ng keeps
+// global state and cannot be started again once terminated, so there is one instance per process,
+// opened once; synthesize() serialises callers from any thread.
+class EspeakSynth {
+public:
+    static EspeakSynth &shared();
+    ~EspeakSynth();
+    EspeakSynth(const EspeakSynth &) = delete;
+    EspeakSynth &operator=(const EspeakSynth &) = delete;
+
+    // Loads the data folder (empty: the installed one) and the voice "ja"; false when either is
+    // missing.
+    bool open(const QString &dataFolder = QString());
+    bool isOpen() const { return m_open; }
+    int sampleRate() const { return m_sampleRate; }
+
+    // Synthesises kana text into mono float samples at sampleRate(). cancelled() is polled between
+    // chunks; when it turns true synthesis ends early and the result is empty.
+    std::vector<float> synthesize(const QString &kana, const VoiceSettings &voice,
+                                  const std::function<bool()> &cancelled = {});
+
+private:
+    EspeakSynth() = default;
+    std::mutex m_mutex;
+    QString m_dataFolder;
+    bool m_open = false;
+    int m_sampleRate = 22050;
+};

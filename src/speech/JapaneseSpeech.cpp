@@ -1,0 +1,113 @@
+#include "speech/JapaneseSpeech.h"
+
+#include "speech/VoiceDialog.h"
+
+#include <QMetaObject>
+
+std::unique_ptr<JapaneseSpeech> JapaneseSpeech::create(SpeechOutput output, const Paths &paths)
+{
+    std::unique_ptr<JapaneseSpeech> engine(new JapaneseSpeech(std::move(output), paths));
+    if (!engine->m_reader.open(paths.dictionaryFolder) || !engine->m_synth.open(paths.espeakDataFolder))
+        return nullptr;
+    engine->m_voiceState = engine->m_voice.load(paths.voiceSettingsFile);
+    engine->m_worker = std::thread([e = engine.get()] { e->run(); });
+    return engine;
+}
+
+JapaneseSpeech::JapaneseSpeech(SpeechOutput output, const Paths &paths)
+    : m_output(std::move(output))
+    , m_paths(paths)
+{
+}
+
+JapaneseSpeech::~JapaneseSpeech()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void JapaneseSpeech::Speak(const QString &sentence)
+{
+    // Cut whatever is being spoken or prepared.
+    const quint64 generation = ++m_generation;
+    if (m_output.stop)
+        m_output.stop();
+    if (sentence.trimmed().isEmpty()) {
+        m_status = -1;
+        return;
+    }
+    m_status = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = Request{generation, sentence, m_voice};
+    }
+    m_wake.notify_one();
+}
+
+void JapaneseSpeech::Stop()
+{
+    ++m_generation;
+    if (m_output.stop)
+        m_output.stop();
+}
+
+std::vector<float> JapaneseSpeech::synthesizeNow(const QString &sentence)
+{
+    return m_synth.synthesize(m_reader.reading(sentence), m_voice);
+}
+
+void JapaneseSpeech::run()
+{
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_quit || m_pending.has_value(); });
+            if (m_quit)
+                return;
+            request = std::move(*m_pending);
+            m_pending.reset();
+        }
+        const auto stale = [&] { return m_generation.load() != request.generation; };
+        const QString kana = m_reader.reading(request.text);
+        std::vector<float> samples = m_synth.synthesize(kana, request.voice, stale);
+        if (stale() || samples.empty())
+            continue;
+        const int rate = m_synth.sampleRate();
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = request.generation, samples = std::move(samples), rate]() mutable {
+                // A newer sentence or a stop may have come while the audio was made.
+                if (m_generation.load() != generation)
+                    return;
+                if (m_output.play)
+                    m_output.play(std::move(samples), rate);
+                emit started(generation);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void JapaneseSpeech::ShowVoiceDialog(QWidget *parent, const QString &title)
+{
+    VoiceDialog dialog(parent, title, m_voice, m_voiceState);
+    connect(&dialog, &VoiceDialog::testRequested, this, [this](const VoiceSettings &trial) {
+        const VoiceSettings kept = m_voice;
+        m_voice = trial;
+        Speak(QStringLiteral("次は、市役所前です。"));
+        m_voice = kept;
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_voice = dialog.settings();
+    if (m_voice.save(m_paths.voiceSettingsFile))
+        m_voiceState = VoiceSettings::LoadResult::Loaded;
+    else
+        dialog.reportSaveFailure(m_paths.voiceSettingsFile);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "speech/EspeakSynth.h"
+#include "speech/KanaReader.h"
+#include "speech/SpeechEngine.h"
+#include "speech/VoiceSettings.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// Where synthesised speech goes: a mixer source of its own, so that stopping is immediate.
+struct SpeechOutput {
+    std::function<void(std::vector<float> samples, int sampleRate)> play;
+    std::function<void()> stop;
+};
+
+// Japanese text-to-speech: MeCab turns the sentence into kana, espeak-ng speaks the kana into a
+// buffer on a worker thread, and the buffer plays through SpeechOutput on the UI thread.
+class JapaneseSpeech : public QObject, public SpeechEngine {
+    Q_OBJECT
+public:
+    struct Paths {
+        QString dictionaryFolder = KanaReader::defaultDictionaryFolder();
+        QString espeakDataFolder; // empty: the installed data
+        QString voiceSettingsFile = VoiceSettings::defaultPath();
+    };
+
+    // Loads the dictionary and the voice once; nullptr when either is missing.
+    static std::unique_ptr<JapaneseSpeech> create(SpeechOutput output, const Paths &paths);
+    static std::unique_ptr<JapaneseSpeech> create(SpeechOutput output)
+    {
+        return create(std::move(output), Paths());
+    }
+    ~JapaneseSpeech() override;
+
+    void Speak(const QString &sentence) override;
+    void Stop() override;
+    qint32 Status() const override { return m_status; }
+    void ShowVoiceDialog(QWidget *parent, const QString &title) override;
+
+    QString reading(const QString &sentence) const { return m_reader.reading(sentence); }
+    const VoiceSettings &voice() const { return m_voice; }
+    void setVoice(const VoiceSettings &voice) { m_voice = voice; }
+    VoiceSettings::LoadResult voiceFileState() const { return m_voiceState; }
+    const QString &voiceSettingsFile() const { return m_paths.voiceSettingsFile; }
+
+    // Synthesises without playing (used by tests and the benchmark); runs on the caller's thread.
+    std::vector<float> synthesizeNow(const QString &sentence);
+    int sampleRate() const { return m_synth.sampleRate(); }
+
+signals:
+    // Emitted on the UI thread when a sentence's audio has been handed to the output.
+    void started(quint64 generation);
+
+private:
+    JapaneseSpeech(SpeechOutput output, const Paths &paths);
+    void run();
+
+    struct Request {
+        quint64 generation;
+        QString text;
+        VoiceSettings voice;
+    };
+
+    SpeechOutput m_output;
+    Paths m_paths;
+    KanaReader m_reader;
+    EspeakSynth &m_synth = EspeakSynth::shared();
+    VoiceSettings m_voice;
+    VoiceSettings::LoadResult m_voiceState = VoiceSettings::LoadResult::Missing;
+    qint32 m_status = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Request> m_pending;
+    bool m_quit = false;
+    std::atomic<quint64> m_generation{0};
+    std::thread m_worker;
+};

@@ -1,0 +1,62 @@
+#include "speech/KanaReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mecab.h>
+
+KanaReader::KanaReader() = default;
+
+KanaReader::~KanaReader()
+{
+    delete m_tagger;
+}
+
+QString KanaReader::defaultDictionaryFolder()
+{
+    const QStringList candidates = {
+        QStringLiteral("/var/lib/mecab/dic/ipadic-utf8"),
+        QStringLiteral("/var/lib/mecab/dic/debian"),
+        QStringLiteral("/usr/lib/x86_64-linux-gnu/mecab/dic/ipadic-utf8"),
+        QStringLiteral("/usr/lib/mecab/dic/ipadic-utf8"),
+        QStringLiteral("/usr/share/mecab/dic/ipadic"),
+    };
+    for (const QString &dir : candidates) {
+        if (QFileInfo::exists(dir + QStringLiteral("/sys.dic")))
+            return QFileInfo(dir).canonicalFilePath();
+    }
+    return {};
+}
+
+bool KanaReader::open(const QString &dictionaryFolder)
+{
+    delete m_tagger;
+    m_tagger = nullptr;
+    if (dictionaryFolder.isEmpty() || !QFileInfo::exists(dictionaryFolder + QStringLiteral("/sys.dic")))
+        return false;
+    // An empty rc file keeps the system-wide mecabrc from choosing another dictionary.
+    const QByteArray args = "-r /dev/null -d " + QFile::encodeName(dictionaryFolder);
+    m_tagger = MeCab::createTagger(args.constData());
+    return m_tagger != nullptr;
+}
+
+QString KanaReader::reading(const QString &text) const
+{
+    if (!m_tagger || text.isEmpty())
+        return text;
+    const QByteArray utf8 = text.toUtf8();
+    QString out;
+    for (const MeCab::Node *node = m_tagger->parseToNode(utf8.constData(), static_cast<size_t>(utf8.size()));
+         node; node = node->next) {
+        if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
+            continue;
+        const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+        // ipadic features: part of speech (4), conjugation (2), base form, reading, pronunciation.
+        const QStringList features = QString::fromUtf8(node->feature).split(QLatin1Char(','));
+        if (node->stat != MECAB_UNK_NODE && features.size() > 8 && features.at(8) != QLatin1String("*"))
+            out += features.at(8);
+        else
+            out += surface;
+    }
+    return out;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// The drawing pieces of the stop-name display, free of any window: the cell layout of a name,
+// the face rule, glyph sampling on the 18 x 18 scratch canvas (cached) and the dot painter.
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+
+namespace chimei {
+
+// A character cell is 18 x 18 dots at a 3-pixel pitch, 2 x 2 pixels each: 54 pixels wide.
+inline constexpr int kDots = 18;
+inline constexpr int kDotPitch = 3;
+inline constexpr int kCellWidth = kDots * kDotPitch;
+// The visible display: eight cells.
+inline constexpr int kViewWidth = 432;
+inline constexpr int kViewHeight = 58;
+inline constexpr int kCanvasHeight = 56;
+// An absurdly long name still gets a canvas that can be allocated; dots beyond it are dropped.
+inline constexpr int kMaxCanvasWidth = kCellWidth * 1000;
+
+QString gothicFace(); // "ＭＳ ゴシック"
+QString minchoFace(); // "ＭＳ 明朝"
+
+// Where the cells of a name go: first cell at x0, then every pitch pixels, chunks 2-byte chunks
+// drawn, and the width of the display canvas.
+struct Layout {
+    int x0 = 0;
+    int pitch = 0;
+    int chunks = 0;
+    int width = kViewWidth;
+};
+// bytes: the name's length in code page 932 bytes; prefix: the "次は" cells are drawn.
+Layout layoutFor(qint32 bytes, bool prefix);
+
+// The code page 932 code of the first character of ch as a signed 16-bit number: a single byte
+// is 0..255, a double-byte character (lead * 256 + trail) - 65536. Empty text is 0.
+qint16 charCode(const QString &ch);
+
+// The face a name character is printed in under the face rule mode (unknown modes: Gothic).
+QString faceFor(qint16 fontMode, qint16 code);
+
+// The vertical-writing forms that have a horizontal counterpart, replaced only when the cell holds
+// exactly that one character.
+QString horizontalForm(const QString &ch);
+
+// The persistent font state of the scratch canvas.
+struct ScratchFont {
+    QString face = gothicFace();
+    int pixelSize = 19;
+    bool bold = false;
+    int row = 0;
+
+    bool operator==(const ScratchFont &other) const = default;
+};
+
+// One printed scratch canvas and which of its pixels are exactly black.
+struct Glyph {
+    QImage scratch;
+    // Bit j of columns[i] is set when the scratch pixel (i, j) is lit.
+    std::array<quint32, kDots> columns{};
+
+    bool lit(int i, int j) const
+    {
+        return i >= 0 && i < kDots && j >= 0 && j < kDots && ((columns[i] >> j) & 1u) != 0;
+    }
+    int dotCount() const;
+};
+
+// A blank scratch canvas: the window background, white.
+QImage blankScratch();
+
+// Prints text black on a blank scratch canvas at column 0 of the font's row, bi-level, and samples
+// it. Bold is printed twice, the second time one pixel to the right, which keeps the strokes of the
+// 18-dot matrix apart (the faces have no bold of their own).
+Glyph renderGlyph(const QString &text, const ScratchFont &font);
+
+// renderGlyph through a process-wide cache keyed by text, face, size, weight and row.
+Glyph glyph(const QString &text, const ScratchFont &font);
+void clearGlyphCache();
+qsizetype glyphCacheSize();
+
+// Paints the lit samples of g as 2 x 2 squares at a 3-pixel pitch with the cell corner at x, y,
+// clipped to the canvas.
+void drawDots(QImage &canvas, int x, int y, const Glyph &g, QRgb colour);
+
+} // namespace chimei

@@ -1,0 +1,205 @@
+#include "speech/JapaneseSpeech.h"
+#include "speech/VoiceDialog.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct RecordingOutput {
+    std::vector<std::vector<float>> played;
+    int stops = 0;
+    SpeechOutput output()
+    {
+        return {[this](std::vector<float> s, int) { played.push_back(std::move(s)); }, [this] { ++stops; }};
+    }
+};
+
+JapaneseSpeech::Paths pathsIn(const QString &dir)
+{
+    JapaneseSpeech::Paths p;
+    p.voiceSettingsFile = dir + QStringLiteral("/test.voice");
+    return p;
+}
+
+double rms(const std::vector<float> &s)
+{
+    double sum = 0;
+    for (float v : s)
+        sum += static_cast<double>(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+TEST(KanaReader, KanjiStopNamesBecomeTheirPronunciation)
+{
+    KanaReader reader;
+    ASSERT_TRUE(reader.open(KanaReader::defaultDictionaryFolder()));
+    const QString kana = reader.reading(QStringLiteral("次は、市役所前です。"));
+    EXPECT_TRUE(kana.contains(QStringLiteral("シヤクショマエ"))) << kana.toStdString();
+    // The particle は is pronounced ワ.
+    EXPECT_TRUE(kana.startsWith(QStringLiteral("ツギワ"))) << kana.toStdString();
+    // Kana the dictionary does not know stays as written.
+    EXPECT_TRUE(reader.reading(QStringLiteral("ぽにょぽにょ")).contains(QStringLiteral("ぽにょ")));
+}
+
+TEST(KanaReader, MissingDictionaryFailsToOpen)
+{
+    KanaReader reader;
+    EXPECT_FALSE(reader.open(testsupport::tempFolder()));
+    EXPECT_FALSE(reader.isOpen());
+    // Without a dictionary the text passes through unchanged.
+    EXPECT_EQ(reader.reading(QStringLiteral("駅前")), QStringLiteral("駅前"));
+}
+
+class SpeechTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine = JapaneseSpeech::create(out.output(), pathsIn(testsupport::tempFolder()));
+        ASSERT_NE(engine, nullptr);
+    }
+    RecordingOutput out;
+    std::unique_ptr<JapaneseSpeech> engine;
+};
+
+TEST_F(SpeechTest, SentenceWithKanjiRendersNonSilentAudio)
+{
+    const std::vector<float> samples = engine->synthesizeNow(QStringLiteral("次は、市役所前です。"));
+    // Over half a second of audio at a speaking level.
+    EXPECT_GT(samples.size(), static_cast<size_t>(engine->sampleRate() / 2));
+    EXPECT_GT(rms(samples), 0.01);
+}
+
+TEST_F(SpeechTest, SpeakPlaysThroughTheOutputOffTheUiThread)
+{
+    QSignalSpy started(engine.get(), &JapaneseSpeech::started);
+    engine->Speak(QStringLiteral("次は、市役所前です。"));
+    EXPECT_EQ(engine->Status(), 0);
+    ASSERT_TRUE(started.wait(5000));
+    ASSERT_EQ(out.played.size(), 1u);
+    EXPECT_GT(rms(out.played[0]), 0.01);
+}
+
+TEST_F(SpeechTest, NewSentenceCutsTheRunningOne)
+{
+    QSignalSpy started(engine.get(), &JapaneseSpeech::started);
+    engine->Speak(QStringLiteral("次は、市役所前です。"));
+    const int stopsBefore = out.stops;
+    engine->Speak(QStringLiteral("次は、駅前です。"));
+    EXPECT_GT(out.stops, stopsBefore);
+    ASSERT_TRUE(started.wait(5000));
+    QTest::qWait(200);
+    // Only the newest sentence reaches the output, however far the first one got.
+    ASSERT_GE(out.played.size(), 1u);
+    EXPECT_EQ(started.count(), static_cast<qsizetype>(out.played.size()));
+    const auto last = started.takeLast().at(0).toULongLong();
+    EXPECT_EQ(last, 2u);
+}
+
+TEST_F(SpeechTest, StopBeforeTheAudioIsReadyPlaysNothing)
+{
+    engine->Speak(QStringLiteral("お降りの方はお知らせください。"));
+    engine->Stop();
+    QTest::qWait(300);
+    EXPECT_TRUE(out.played.empty());
+}
+
+TEST_F(SpeechTest, EmptySentenceReportsMinusOne)
+{
+    engine->Speak(QStringLiteral("   "));
+    EXPECT_EQ(engine->Status(), -1);
+    engine->Speak(QStringLiteral("駅前"));
+    EXPECT_EQ(engine->Status(), 0);
+}
+
+TEST(SpeechCreate, FailsCleanlyWithoutDictionaryOrVoiceData)
+{
+    RecordingOutput out;
+    JapaneseSpeech::Paths noDictionary = pathsIn(testsupport::tempFolder());
+    noDictionary.dictionaryFolder = testsupport::tempFolder();
+    EXPECT_EQ(JapaneseSpeech::create(out.output(), noDictionary), nullptr);
+
+    JapaneseSpeech::Paths noVoice = pathsIn(testsupport::tempFolder());
+    noVoice.espeakDataFolder = testsupport::tempFolder();
+    EXPECT_EQ(JapaneseSpeech::create(out.output(), noVoice), nullptr);
+}
+
+TEST(VoiceSettingsFile, MissingDamagedAndGoodFiles)
+{
+    const QString dir = testsupport::tempFolder();
+    const QString path = dir + QStringLiteral("/v.voice");
+    VoiceSettings s;
+    EXPECT_EQ(s.load(path), VoiceSettings::LoadResult::Missing);
+    EXPECT_EQ(s, VoiceSettings());
+
+    struct Case {
+        const char *content;
+        VoiceSettings::LoadResult result;
+    } cases[] = {
+        {"not json", VoiceSettings::LoadResult::Damaged},
+        {"[1,2,3]", VoiceSettings::LoadResult::Damaged},
+        {R"({"rate": 175, "pitch": 50})", VoiceSettings::LoadResult::Damaged},
+        {R"({"rate": 9999, "pitch": 50, "volume": 100})", VoiceSettings::LoadResult::Damaged},
+        {R"({"rate": "fast", "pitch": 50, "volume": 100})", VoiceSettings::LoadResult::Damaged},
+        {R"({"rate": 200, "pitch": 60, "volume": 120})", VoiceSettings::LoadResult::Loaded},
+    };
+    for (const auto &c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        VoiceSettings v;
+        v.rate = 300;
+        EXPECT_EQ(v.load(path), c.result) << c.content;
+        if (c.result == VoiceSettings::LoadResult::Damaged) {
+            EXPECT_EQ(v, VoiceSettings()) << c.content;
+        }
+    }
+    VoiceSettings loaded;
+    loaded.load(path);
+    EXPECT_EQ(loaded.rate, 200);
+    EXPECT_EQ(loaded.volume, 120);
+
+    VoiceSettings saved;
+    saved.rate = 90;
+    saved.pitch = 10;
+    saved.volume = 0;
+    ASSERT_TRUE(saved.save(path));
+    VoiceSettings back;
+    EXPECT_EQ(back.load(path), VoiceSettings::LoadResult::Loaded);
+    EXPECT_EQ(back, saved);
+    EXPECT_FALSE(saved.save(dir + QStringLiteral("/no/such/folder/v.voice")));
+}
+
+TEST(VoiceDialog, ShowsTheFallbackAndHandsBackTheSliders)
+{
+    VoiceSettings start;
+    VoiceDialog damaged(nullptr, QStringLiteral("音声の調節"), start, VoiceSettings::LoadResult::Damaged);
+    EXPECT_EQ(damaged.windowTitle(), QStringLiteral("音声の調節"));
+    EXPECT_TRUE(damaged.stateText().contains(QStringLiteral("壊れている")));
+    VoiceDialog missing(nullptr, QStringLiteral("音声の調節"), start, VoiceSettings::LoadResult::Missing);
+    EXPECT_TRUE(missing.stateText().contains(QStringLiteral("ない")));
+    VoiceDialog loaded(nullptr, QStringLiteral("音声の調節"), start, VoiceSettings::LoadResult::Loaded);
+    EXPECT_TRUE(loaded.stateText().isEmpty());
+
+    loaded.rateSlider()->setValue(250);
+    loaded.pitchSlider()->setValue(70);
+    loaded.volumeSlider()->setValue(9999); // clamped by the slider's range
+    const VoiceSettings s = loaded.settings();
+    EXPECT_EQ(s.rate, 250);
+    EXPECT_EQ(s.pitch, 70);
+    EXPECT_EQ(s.volume, VoiceSettings::kMaxVolume);
+    QSignalSpy test(&loaded, &VoiceDialog::testRequested);
+    loaded.findChild<QPushButton *>()->click();
+    EXPECT_EQ(test.count(), 1);
+}
+
+} // namespace
