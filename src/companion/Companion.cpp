@@ -8,6 +8,9 @@
 #include "platform/Units.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QCalendarWidget>
 #include <QColorDialog>
 #include <QDialog>
@@ -45,6 +48,21 @@ const DialogHook &dialogHook()
 }
 
 namespace {
+
+// Qt's own dialog texts (colour chooser, file dialog) in Japanese, loaded once.
+void ensureJapaneseQtTexts()
+{
+    static bool done = false;
+    if (done || !QCoreApplication::instance())
+        return;
+    done = true;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
 
 // Runs a built dialog modally, or hands it to the test hook; returns the dialog's result.
 int runDialog(QDialog &dialog)
@@ -129,6 +147,7 @@ using companion::runDialog;
 qint32 Call_dlg100(QWidget *owner, qint16 keta, qint16 &zeroMode, qint16 &shift, qint16 &fillZero)
 {
     const int digits = std::max<int>(keta, 1);
+    companion::ensureJapaneseQtTexts();
     QDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("桁表示の設定"));
 
@@ -180,6 +199,7 @@ qint32 Call_dlg100(QWidget *owner, qint16 keta, qint16 &zeroMode, qint16 &shift,
 qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text)
 {
     Q_UNUSED(kind);
+    companion::ensureJapaneseQtTexts();
     QDialog dialog(owner);
     dialog.setWindowTitle(platform::applicationTitle());
     auto *label = new QLabel(text, &dialog);
@@ -198,6 +218,7 @@ qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text)
 
 qint32 Call_dlg111(QWidget *owner, SystemTime &time)
 {
+    companion::ensureJapaneseQtTexts();
     QDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("日付の選択"));
     auto *calendar = new QCalendarWidget(&dialog);
@@ -224,6 +245,7 @@ qint32 Call_dlg111(QWidget *owner, SystemTime &time)
 
 QString Kv3FolderDlg(QWidget *owner, const QString &title)
 {
+    companion::ensureJapaneseQtTexts();
     QFileDialog dialog(owner, title);
     dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -245,6 +267,7 @@ QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QSt
 {
     Q_UNUSED(zero);
     Q_UNUSED(empty);
+    companion::ensureJapaneseQtTexts();
     QFileDialog dialog(owner, title);
     dialog.setObjectName(QStringLiteral("fileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -268,6 +291,7 @@ QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QSt
 
 qint32 Kv3ChooseColor(QWidget *owner, qint32 &colour, std::array<qint32, 17> &custom)
 {
+    companion::ensureJapaneseQtTexts();
     const int customCount = std::min(QColorDialog::customCount(), 16);
     QList<QColor> offered;
     for (int i = 0; i < customCount; ++i) {

@@ -57,22 +57,23 @@ int separatorAfter(int n)
     return (slotField(n).right() + slotField(n + 1).left()) / 2;
 }
 
-QFont captionFont(int pixelSize, bool bold)
+QFont captionFont(int pixelSize, bool bold, bool smooth = false)
 {
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
+    // Bi-level strokes like the rest of the picture; only the small caption is smoothed to stay legible.
+    if (!smooth)
+        font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
 void paintFace(QPainter &p)
 {
     p.fillRect(QRect(0, 0, kPictureWidth, kPictureHeight), kRimColor);
-    p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath face;
     face.addRoundedRect(QRectF(3, 3, kPictureWidth - 6, kPictureHeight - 6), 7, 7);
     p.fillPath(face, kFaceColor);
-    p.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void paintArrowSign(QPainter &p)
@@ -81,18 +82,16 @@ void paintArrowSign(QPainter &p)
     const int body = r.width() - r.height() / 2;
     const QPolygon arrow({r.topLeft(), QPoint(r.left() + body, r.top()), QPoint(r.right(), r.center().y()),
                           QPoint(r.left() + body, r.bottom()), r.bottomLeft()});
-    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPolygon(arrow);
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::black);
     p.setFont(captionFont(19, true));
     p.drawText(QRect(r.left() + 2, r.top(), body, r.height()), Qt::AlignCenter, QStringLiteral("次は"));
 }
 
-// Each slot: the grey field with a row of unlit digits, drawn by a real digit cell with the
-// fare cells' face and size so the segments line up with those of the cell above them.
+// Each slot: the grey field with a row of unlit slanted digits, drawn by a real digit cell of the
+// fare cell's size so that its positions line up with those of the cell above it.
 void paintSlots(QPainter &p)
 {
     for (int n = 1; n <= kCellCount; ++n) {
@@ -100,7 +99,7 @@ void paintSlots(QPainter &p)
         M_Degit cell;
         cell.setKeta(static_cast<qint16>(cellKeta(n)));
         cell.setDegitSize(2);
-        cell.setDegitStyle(1);
+        cell.setDegitStyle(0);
         cell.setBackColor(platform::bgrFromColor(kSlotFieldColor));
         cell.setBaseForeColor(platform::bgrFromColor(kUnlitColor));
         cell.setValue(QVariant(QString()));
@@ -129,7 +128,7 @@ void paintCaptions(QPainter &p)
     p.setPen(Qt::white);
     const int margin = gridLeftLine();
     const QRect firstLabels = labelField(rowFirst(0));
-    p.setFont(captionFont(10, false));
+    p.setFont(captionFont(11, false, true));
     p.drawText(QRect(3, firstLabels.top(), margin - 4, firstLabels.height()), Qt::AlignCenter,
                QStringLiteral("整理券"));
 

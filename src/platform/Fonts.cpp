@@ -66,27 +66,16 @@ bool segmentItalic(const QString &faceName)
     return faceFor(faceName).italic;
 }
 
-const SegmentFont &segmentFont(const QString &faceName, int positionWidth, int cellHeight, bool bold)
+SegmentFont makeSegmentFont(const QString &family, bool italic, int positionWidth, int cellHeight, bool bold)
 {
-    static QHash<QString, std::shared_ptr<SegmentFont>> cache;
-    const SegmentFace &face = faceFor(faceName);
-    const QString key = QStringLiteral("%1/%2/%3/%4")
-                            .arg(QLatin1String(face.name))
-                            .arg(positionWidth)
-                            .arg(cellHeight)
-                            .arg(bold ? 1 : 0);
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return **it;
-
-    auto made = std::make_shared<SegmentFont>();
-    const QString family = QLatin1String(face.family);
-    made->substitute = !QFontDatabase::families().contains(family);
-    QFont font(made->substitute ? QString::fromLatin1(kSubstituteFamily) : family);
-    font.setItalic(face.italic);
+    SegmentFont made;
+    made.substitute = !QFontDatabase::families().contains(family);
+    QFont font(made.substitute ? QString::fromLatin1(kSubstituteFamily) : family);
+    font.setItalic(italic);
     font.setBold(bold);
     font.setKerning(false);
     font.setStyleStrategy(QFont::PreferDefault);
-    made->blank = made->substitute ? QLatin1Char(' ') : QLatin1Char('!');
+    made.blank = made.substitute ? QLatin1Char(' ') : QLatin1Char('!');
 
     // The ink of "8" fills the cell's height: scale a large sample down, then check the real size
     // (hinting moves edges at small sizes) and set the stretch from the advance at that size.
@@ -111,8 +100,25 @@ const SegmentFont &segmentFont(const QString &faceName, int positionWidth, int c
     if (advance > 0)
         font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * positionWidth / advance)), 1, 4000));
     const QRectF ink = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8"));
-    made->baseline = -ink.top() + (height - ink.height()) / 2.0;
-    made->font = font;
+    made.baseline = -ink.top() + (height - ink.height()) / 2.0;
+    made.font = font;
+    return made;
+}
+
+const SegmentFont &segmentFont(const QString &faceName, int positionWidth, int cellHeight, bool bold)
+{
+    static QHash<QString, std::shared_ptr<SegmentFont>> cache;
+    const SegmentFace &face = faceFor(faceName);
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(QLatin1String(face.name))
+                            .arg(positionWidth)
+                            .arg(cellHeight)
+                            .arg(bold ? 1 : 0);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return **it;
+
+    auto made = std::make_shared<SegmentFont>(
+        makeSegmentFont(QLatin1String(face.family), face.italic, positionWidth, cellHeight, bold));
     cache.insert(key, made);
     return *made;
 }

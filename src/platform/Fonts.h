@@ -28,6 +28,10 @@ struct SegmentFont {
 QString segmentFamily(const QString &faceName);
 bool segmentItalic(const QString &faceName);
 
+// Fits a font of the given family (or, when that family is not installed, of a substitute face)
+// to a size class. segmentFont() keeps the results; this one computes every time.
+SegmentFont makeSegmentFont(const QString &family, bool italic, int positionWidth, int cellHeight, bool bold);
+
 // The ready font for a segment face, size class (position width and cell height in pixels) and
 // weight. Computed once per combination; the reference stays valid.
 const SegmentFont &segmentFont(const QString &faceName, int positionWidth, int cellHeight, bool bold);

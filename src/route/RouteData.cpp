@@ -28,6 +28,23 @@ std::array<StopRecord, kMaxStops + 1> &RouteTable()
 
 namespace {
 
+void checkIndex(qint16 entry, qint16 field)
+{
+    if (entry < 1 || entry > kMaxStops || field < 1 || field > kColumnCount + 2)
+        throw platform::Failure(platform::IndexOutOfRange);
+}
+
+// Stores a whole stop the way StoreField stores its fields 1..152 one by one: an entry out of range
+// fails before anything is stored.
+void storeStop(qint16 entry, const FileStop &stop)
+{
+    checkIndex(entry, 1);
+    StopRecord &record = RouteTable()[static_cast<size_t>(entry)];
+    record.StopName = platform::fromCp932(stop.nameBytes);
+    record.TicketNumber = stop.ticketNumber;
+    record.Columns = stop.columns;
+}
+
 ReadOutcome failed(const platform::Failure &failure)
 {
     return {ReadOutcome::Failed, failure.code(), failure.description()};
@@ -61,12 +78,7 @@ template <typename Source> ReadOutcome readFrom(Source &source)
     int stored = 0;
     try {
         for (int e = 1; e <= buffered; ++e) {
-            const FileStop &stop = buffer[static_cast<size_t>(e - 1)];
-            const auto entry = static_cast<qint16>(e);
-            DataIo::StoreField(entry, 1, platform::fromCp932(stop.nameBytes));
-            DataIo::StoreField(entry, 2, stop.ticketNumber);
-            for (int f = 3; f <= kColumnCount + 2; ++f)
-                DataIo::StoreField(entry, static_cast<qint16>(f), stop.columns[static_cast<size_t>(f - 2)]);
+            storeStop(static_cast<qint16>(e), buffer[static_cast<size_t>(e - 1)]);
             stored = e;
         }
     } catch (const platform::Failure &failure) {
@@ -179,8 +191,7 @@ void ClearRouteTable()
 
 void StoreField(qint16 entry, qint16 field, const QVariant &value)
 {
-    if (entry < 1 || entry > route::kMaxStops || field < 1 || field > route::kColumnCount + 2)
-        throw platform::Failure(platform::IndexOutOfRange);
+    route::checkIndex(entry, field);
     route::StopRecord &stop = route::RouteTable()[static_cast<size_t>(entry)];
     if (field == 1) {
         stop.StopName = value.toString();

@@ -1,0 +1,1 @@
+miratos_bench(degit_draw LIBS miratos_widgets)

@@ -1,0 +1,1 @@
+miratos_bench(route_read LIBS miratos_route)

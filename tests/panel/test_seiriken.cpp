@@ -1,0 +1,169 @@
+#include "TestSupport.h"
+
+#include "panel/Form1.h"
+#include "panel/mdlModelPanel.h"
+#include "platform/Failure.h"
+#include "platform/MessageBox.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QLabel *label(Form1 &panel, int n)
+{
+    return panel.lblSeiriNum[static_cast<std::size_t>(n)];
+}
+
+// A label no style wrote keeps this caption.
+const QString kUntouched = QStringLiteral("x");
+
+struct StyleCase {
+    int style;
+    int zeroPad;
+    QString label1;  // kUntouched when the style leaves it alone
+    int firstNumber; // number on label 2; -1 when labels 2..23 stay untouched
+    int label1Pixels;
+};
+
+// Numbers in full-width digits, typed out by hand.
+const StyleCase kStyles[] = {
+    {0, 0, QStringLiteral("１"), 2, 19},
+    {0, 1, QStringLiteral("０１"), 2, 19},
+    {1, 0, QStringLiteral("０"), 1, 19},
+    {1, 1, QStringLiteral("００"), 1, 19},
+    {2, 0, QStringLiteral("な し"), 1, 16},
+    {3, 0, QStringLiteral("な し"), 2, 16},
+    {4, 0, QStringLiteral("無 券"), 1, 16},
+    {5, 1, QStringLiteral("無 券"), 2, 16},
+    {6, 0, QStringLiteral("券なし"), 1, 16},
+    {7, 0, QStringLiteral("券なし"), 2, 16},
+    {8, 1, QStringLiteral("券無し"), 1, 16},
+    {9, 0, QStringLiteral("券無し"), 2, 16},
+    {10, 0, QString(), 1, 19},
+    {11, 0, QString(), 2, 19},
+    {-1, 0, kUntouched, -1, 19},
+    {12, 0, QString(), -1, 19},
+};
+
+QString fullWidth(int k, bool pad)
+{
+    static const QString digits = QStringLiteral("０１２３４５６７８９");
+    QString out;
+    const QString plain = pad && k < 10 ? QStringLiteral("0%1").arg(k) : QString::number(k);
+    for (QChar c : plain)
+        out += digits.at(c.digitValue());
+    return out;
+}
+
+class SeirikenStyles : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(SeirikenStyles, WritesTheLabelsOfTheStyle)
+{
+    const StyleCase &c = GetParam();
+    platform::MessageBoxRecorder messages;
+    Form1 panel;
+    for (int n = 1; n <= 23; ++n)
+        label(panel, n)->setText(kUntouched);
+
+    mdlModelPanel::SeirikenNumSet(panel, static_cast<qint16>(c.style), static_cast<qint16>(c.zeroPad));
+
+    EXPECT_EQ(label(panel, 1)->text(), c.label1);
+    for (int n = 2; n <= 23; ++n) {
+        const QString expected =
+            c.firstNumber < 0 ? kUntouched : fullWidth(c.firstNumber + n - 2, c.zeroPad != 0);
+        EXPECT_EQ(label(panel, n)->text(), expected) << "label " << n;
+    }
+    EXPECT_EQ(label(panel, 1)->font().pixelSize(), c.label1Pixels);
+    EXPECT_EQ(label(panel, 1)->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_TRUE(label(panel, 1)->font().bold());
+    EXPECT_EQ(label(panel, 2)->font().pixelSize(), 19);
+    EXPECT_TRUE(messages.entries().isEmpty());
+    for (int n = 1; n <= 23; ++n) {
+        for (QChar ch : label(panel, n)->text())
+            EXPECT_FALSE(ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+                << "half-width digit on label " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStyles, SeirikenStyles, ::testing::ValuesIn(kStyles),
+                         [](const ::testing::TestParamInfo<StyleCase> &p) {
+                             return "style" + std::to_string(p.param.style + 1) + "_pad" +
+                                    std::to_string(p.param.zeroPad);
+                         });
+
+TEST(Seiriken, SpotChecksAgainstTheCaptionsUsersSee)
+{
+    Form1 panel;
+    mdlModelPanel::SeirikenNumSet(panel, 0, 1);
+    EXPECT_EQ(label(panel, 9)->text(), QStringLiteral("０９"));
+    EXPECT_EQ(label(panel, 10)->text(), QStringLiteral("１０"));
+    EXPECT_EQ(label(panel, 23)->text(), QStringLiteral("２３"));
+    mdlModelPanel::SeirikenNumSet(panel, 1, 1);
+    EXPECT_EQ(label(panel, 2)->text(), QStringLiteral("０１"));
+    EXPECT_EQ(label(panel, 23)->text(), QStringLiteral("２２"));
+}
+
+TEST(Seiriken, SwitchingBackToStyleZeroRestoresTheFirstLabel)
+{
+    Form1 panel;
+    mdlModelPanel::SeirikenNumSet(panel, 2, 0);
+    ASSERT_EQ(label(panel, 1)->font().pixelSize(), 16);
+    mdlModelPanel::SeirikenNumSet(panel, 0, 0);
+    EXPECT_EQ(label(panel, 1)->text(), QStringLiteral("１"));
+    EXPECT_EQ(label(panel, 1)->font().pixelSize(), 19);
+    EXPECT_EQ(label(panel, 2)->text(), QStringLiteral("２"));
+}
+
+TEST(Seiriken, ColourAndVisibilityStayAsTheyWere)
+{
+    Form1 panel;
+    panel.setSeiriNumForeColor(0x00C0FFC0);
+    label(panel, 4)->hide();
+    mdlModelPanel::SeirikenNumSet(panel, 5, 0);
+    EXPECT_EQ(panel.seiriNumForeColor(1), 0x00C0FFC0u);
+    EXPECT_EQ(panel.seiriNumForeColor(23), 0x00C0FFC0u);
+    EXPECT_TRUE(label(panel, 4)->isHidden());
+    EXPECT_FALSE(label(panel, 5)->isHidden());
+}
+
+TEST(Seiriken, AFailureStopsAtOnceAndShowsItsBox)
+{
+    platform::MessageBoxRecorder messages;
+    Form1 panel;
+    // A label that cannot take its text: gone from the array.
+    QLabel *gone = label(panel, 6);
+    panel.lblSeiriNum[6] = nullptr;
+    for (int n = 1; n <= 23; ++n) {
+        if (n != 6)
+            label(panel, n)->setText(kUntouched);
+    }
+
+    mdlModelPanel::SeirikenNumSet(panel, 3, 0);
+
+    ASSERT_EQ(messages.entries().size(), 1);
+    const auto &box = messages.entries().front();
+    EXPECT_EQ(box.title, QStringLiteral("エラー！"));
+    EXPECT_EQ(box.icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(box.text, QStringLiteral("エラーです！\r\n\r\nコード：9\r\n\r\n内容：") +
+                            platform::failureDescription(9) +
+                            QStringLiteral("\r\n\r\nモジュール：IniIO-SeirikenNumSet( )"));
+    EXPECT_EQ(label(panel, 1)->text(), QStringLiteral("な し"));
+    EXPECT_EQ(label(panel, 5)->text(), QStringLiteral("５"));
+    EXPECT_EQ(label(panel, 7)->text(), kUntouched);
+    // Ended before the size step.
+    EXPECT_EQ(label(panel, 1)->font().pixelSize(), 19);
+    panel.lblSeiriNum[6] = gone;
+}
+
+TEST(Seiriken, FullWidthNumbers)
+{
+    EXPECT_EQ(mdlModelPanel::FullWidthNumber(0, false), QStringLiteral("０"));
+    EXPECT_EQ(mdlModelPanel::FullWidthNumber(7, true), QStringLiteral("０７"));
+    EXPECT_EQ(mdlModelPanel::FullWidthNumber(23, true), QStringLiteral("２３"));
+    EXPECT_EQ(mdlModelPanel::FullWidthNumber(150, false), QStringLiteral("１５０"));
+}
+
+} // namespace

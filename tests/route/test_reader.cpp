@@ -1,0 +1,486 @@
+#include "RouteFixtures.h"
+#include "TestSupport.h"
+#include "platform/Failure.h"
+#include "route/RouteData.h"
+#include "route/RouteFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using fixtures::numberedStops;
+using fixtures::record;
+using testsupport::le16;
+using Kind = route::ReadOutcome::Kind;
+
+// Loads a previous route of 20 stops "旧1".."旧20", shown at entry 5.
+void loadPreviousRoute()
+{
+    DataIo::ClearRouteTable();
+    for (int e = 1; e <= 20; ++e) {
+        DataIo::StoreField(static_cast<qint16>(e), 1, QStringLiteral("旧%1").arg(e));
+        DataIo::StoreField(static_cast<qint16>(e), 2, 50 + e);
+        DataIo::StoreField(static_cast<qint16>(e), 3, 1000 + e);
+    }
+    route::StopCount = 20;
+    route::CurrentIndex = 4;
+}
+
+void expectPreviousRoute()
+{
+    const auto &table = route::RouteTable();
+    EXPECT_EQ(route::StopCount, 20);
+    EXPECT_EQ(route::CurrentIndex, 4);
+    EXPECT_EQ(table[1].StopName, QStringLiteral("旧1"));
+    EXPECT_EQ(table[20].StopName, QStringLiteral("旧20"));
+    EXPECT_EQ(table[20].TicketNumber, 70);
+    EXPECT_EQ(table[20].Columns[1], 1020);
+}
+
+bool entryEmpty(int e)
+{
+    const route::StopRecord &stop = route::RouteTable()[static_cast<size_t>(e)];
+    for (int k = 1; k <= route::kColumnCount; ++k)
+        if (stop.Columns[static_cast<size_t>(k)] != 0)
+            return false;
+    return stop.StopName.isEmpty() && stop.TicketNumber == 0;
+}
+
+// A value expected in the table after reading: entry, name, ticket number, one column and its value.
+struct Probe {
+    int entry;
+    QString name;
+    int ticket;
+    int column;
+    int value;
+};
+
+struct ReadCase {
+    const char *label;
+    QByteArray bytes;
+    int section;
+    Kind kind;
+    int code = 0; // for Failed
+    bool keepsPrevious = false;
+    int stopCount = 0; // when the table changed
+    int currentIndex = 0;
+    std::vector<Probe> probes;
+    int emptyFrom = 0; // entries emptyFrom..301 empty (0: not checked)
+};
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+QByteArray twoStopsThen(const QByteArray &tail)
+{
+    return le16(2) + record("\x89\x77\x91\x4F", 1, {{1, 180}}) + tail;
+}
+
+std::vector<ReadCase> readCases()
+{
+    const QString stop = QStringLiteral("停");
+    std::vector<ReadCase> cases;
+    cases.push_back({"EmptyFile", {}, 1, Kind::NoStops, 0, true, 0, 0, {}, 0});
+    cases.push_back({"CountZero", le16(0) + record("x", 1), 1, Kind::NoStops, 0, true, 0, 0, {}, 0});
+    cases.push_back(
+        {"TenStopsSectionTen", numberedStops(10, 10), 10, Kind::SectionRefused, 0, true, 0, 0, {}, 0});
+    cases.push_back({"TenStopsSectionNine",
+                     numberedStops(10, 10),
+                     9,
+                     Kind::Read,
+                     0,
+                     false,
+                     10,
+                     8,
+                     {{9, stop + "9", 9, 1, 109}, {10, stop + "10", 10, 1, 110}},
+                     11});
+    cases.push_back(
+        {"SingleStopNeverStarts", numberedStops(1, 1), 1, Kind::SectionRefused, 0, true, 0, 0, {}, 0});
+    cases.push_back({"NegativeCount", numberedStops(-1, 2), 1, Kind::SectionRefused, 0, true, 0, 0, {}, 0});
+    cases.push_back(
+        {"CountMinimumOverflows", numberedStops(-32768, 2), 1, Kind::Failed, 6, true, 0, 0, {}, 0});
+    cases.push_back(
+        {"Full301Section300",
+         numberedStops(301, 301),
+         300,
+         Kind::Read,
+         0,
+         false,
+         301,
+         299,
+         {{1, stop + "1", 1, 1, 101}, {300, stop + "300", 300, 1, 400}, {301, stop + "301", 301, 1, 401}}});
+    cases.push_back({"TooMany302KeepsFirst301",
+                     numberedStops(302, 302),
+                     1,
+                     Kind::Failed,
+                     9,
+                     false,
+                     301,
+                     0,
+                     {{1, stop + "1", 1, 1, 101}, {301, stop + "301", 301, 1, 401}}});
+    cases.push_back({"HugeCountShortData",
+                     numberedStops(32767, 2),
+                     1,
+                     Kind::Failed,
+                     9,
+                     false,
+                     301,
+                     0,
+                     {{2, stop + "2", 2, 1, 102}},
+                     3});
+    cases.push_back({"FiveOverTwenty",
+                     numberedStops(5, 5),
+                     2,
+                     Kind::Read,
+                     0,
+                     false,
+                     5,
+                     1,
+                     {{5, stop + "5", 5, 1, 105}},
+                     6});
+    cases.push_back({"EmptyName",
+                     twoStopsThen(record("", 7, {{2, 190}})),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     2,
+                     0,
+                     {{1, QStringLiteral("駅前"), 1, 1, 180}, {2, QString(), 7, 2, 190}},
+                     3});
+    cases.push_back(
+        {"ColumnExtremes",
+         twoStopsThen(record("a", -1, {{1, -1}, {23, -32768}, {24, 32767}, {150, 7}})),
+         1,
+         Kind::Read,
+         0,
+         false,
+         2,
+         0,
+         {{2, "a", -1, 1, -1}, {2, "a", -1, 23, -32768}, {2, "a", -1, 24, 32767}, {2, "a", -1, 150, 7}}});
+    // A name length above 32767 is unsigned, not negative.
+    cases.push_back({"LongNameLengthUnsigned",
+                     twoStopsThen(record(QByteArray(40000, 'A'), 9, {{150, 5}})),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     2,
+                     0,
+                     {{2, QString(40000, QLatin1Char('A')), 9, 150, 5}}});
+    cases.push_back({"InvalidNameBytes",
+                     twoStopsThen(record("\x81\x20\x41", 2)),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     2,
+                     0,
+                     {{2, QStringLiteral("\uFFFD A"), 2, 1, 0}}});
+    // Data that ends early reads as zero, a name cut short keeps the bytes that are there.
+    cases.push_back({"OneByteFile", QByteArray("\x03"), 1, Kind::Read, 0, false, 3, 0, {}, 1});
+    cases.push_back({"CountOnly", le16(4), 2, Kind::Read, 0, false, 4, 1, {}, 1});
+    cases.push_back({"CutInNameLength",
+                     twoStopsThen(QByteArray("\x05")),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     2,
+                     0,
+                     {{1, QStringLiteral("駅前"), 1, 1, 180}},
+                     2});
+    cases.push_back({"CutInName",
+                     twoStopsThen(le16(4) + QByteArray("\x89\x77\x91")),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     2,
+                     0,
+                     {{2, QStringLiteral("駅\uFFFD"), 0, 1, 0}},
+                     3});
+    cases.push_back({"CutInColumns",
+                     twoStopsThen(record("b", 3, {{1, 250}, {2, 240}, {3, 0x1234}}).left(2 + 1 + 2 + 4 + 1)),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     2,
+                     0,
+                     {{2, "b", 3, 1, 250}, {2, "b", 3, 2, 240}, {2, "b", 3, 3, 0x34}, {2, "b", 3, 4, 0}},
+                     3});
+    cases.push_back({"FewerRecordsThanCount",
+                     numberedStops(5, 2),
+                     1,
+                     Kind::Read,
+                     0,
+                     false,
+                     5,
+                     0,
+                     {{2, stop + "2", 2, 1, 102}},
+                     3});
+    cases.push_back({"TrailingBytesIgnored",
+                     numberedStops(3, 3) + record("extra", 99, {{1, 999}}),
+                     2,
+                     Kind::Read,
+                     0,
+                     false,
+                     3,
+                     1,
+                     {{3, stop + "3", 3, 1, 103}},
+                     4});
+    return cases;
+}
+
+enum class Via { Bytes, Device };
+
+class RouteReading : public ::testing::TestWithParam<std::tuple<ReadCase, Via>> {};
+
+TEST_P(RouteReading, GivesOutcomeAndTable)
+{
+    const auto &[c, via] = GetParam();
+    loadPreviousRoute();
+    route::SectionNumber = static_cast<qint16>(c.section);
+
+    route::ReadOutcome outcome;
+    if (via == Via::Bytes) {
+        outcome = route::readRoute(c.bytes);
+    } else {
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        outcome = route::readRoute(buffer);
+    }
+
+    EXPECT_EQ(outcome.kind, c.kind);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_EQ(outcome.description, c.code ? platform::failureDescription(c.code) : QString());
+    EXPECT_EQ(route::SectionNumber, c.section);
+    if (c.keepsPrevious) {
+        expectPreviousRoute();
+        return;
+    }
+    EXPECT_EQ(route::StopCount, c.stopCount);
+    EXPECT_EQ(route::CurrentIndex, c.currentIndex);
+    const auto &table = route::RouteTable();
+    for (const Probe &p : c.probes) {
+        SCOPED_TRACE(p.entry);
+        const route::StopRecord &s = table[static_cast<size_t>(p.entry)];
+        EXPECT_EQ(s.StopName, p.name);
+        EXPECT_EQ(s.TicketNumber, p.ticket);
+        EXPECT_EQ(s.Columns[static_cast<size_t>(p.column)], p.value);
+    }
+    for (int e = c.emptyFrom; c.emptyFrom > 0 && e <= route::kMaxStops; ++e)
+        EXPECT_TRUE(entryEmpty(e)) << "entry " << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RouteReading,
+                         ::testing::Combine(::testing::ValuesIn(readCases()),
+                                            ::testing::Values(Via::Bytes, Via::Device)),
+                         [](const auto &p) {
+                             return std::string(std::get<0>(p.param).label) +
+                                    (std::get<1>(p.param) == Via::Bytes ? "_Bytes" : "_Device");
+                         });
+
+// A device whose reads fail after a number of bytes.
+class FailDevice : public QIODevice {
+public:
+    FailDevice(QByteArray data, qint64 failAfter)
+        : m_data(std::move(data))
+        , m_failAfter(failAfter)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        if (m_pos >= m_failAfter)
+            return -1;
+        const qint64 n = qMin(max, qMin<qint64>(m_data.size(), m_failAfter) - m_pos);
+        memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_failAfter;
+    qint64 m_pos = 0;
+};
+
+TEST(RouteReadingDevice, ReadFailureLeavesTableAlone)
+{
+    for (qint64 failAfter : {0, 1, 2, 500, 900}) {
+        SCOPED_TRACE(failAfter);
+        loadPreviousRoute();
+        route::SectionNumber = 1;
+        FailDevice device(numberedStops(3, 3), failAfter);
+        const route::ReadOutcome outcome = route::readRoute(device);
+        EXPECT_EQ(outcome.kind, Kind::Failed);
+        EXPECT_EQ(outcome.code, platform::DeviceIoFailure);
+        expectPreviousRoute();
+    }
+}
+
+TEST(RouteReadingDevice, ClosedDeviceFails)
+{
+    QBuffer buffer;
+    const route::ReadOutcome outcome = route::readRoute(buffer);
+    EXPECT_EQ(outcome.kind, Kind::Failed);
+    EXPECT_EQ(outcome.code, platform::BadFileNameOrNumber);
+}
+
+TEST(RouteReadingFile, OpeningFailuresHaveTheirCodes)
+{
+    const QString dir = testsupport::tempFolder();
+    QDir(dir).mkdir(QStringLiteral("folder.hy3"));
+    route::SectionNumber = 1;
+    struct Case {
+        QString path;
+        int code;
+    } cases[] = {
+        {dir + QStringLiteral("/7.hy3"), platform::FileNotFound},
+        {dir + QStringLiteral("/missing/7.hy3"), platform::PathNotFound},
+        {dir + QStringLiteral("/folder.hy3"), platform::PathFileAccessFailure},
+    };
+    for (const Case &c : cases) {
+        loadPreviousRoute();
+        const route::ReadOutcome outcome = route::readRouteFile(c.path);
+        EXPECT_EQ(outcome.kind, Kind::Failed) << c.path.toStdString();
+        EXPECT_EQ(outcome.code, c.code) << c.path.toStdString();
+        EXPECT_EQ(outcome.description, platform::failureDescription(c.code));
+        expectPreviousRoute();
+    }
+}
+
+TEST(RouteReadingFile, UnreadableFileIsAccessFailure)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString path = testsupport::tempFolder() + QStringLiteral("/3.hy3");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(numberedStops(3, 3));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
+    EXPECT_EQ(route::readRouteFile(path).code, platform::PathFileAccessFailure);
+}
+
+// The saved file pins the byte layout: written by another program, read and written again here.
+class SavedRouteFile : public ::testing::Test {
+protected:
+    static std::vector<route::FileStop> expectedStops()
+    {
+        std::vector<route::FileStop> stops(3);
+        stops[0].nameBytes = QByteArray("\x89\x77\x91\x4F");
+        stops[0].ticketNumber = 1;
+        stops[0].columns[1] = 180;
+        stops[0].columns[24] = 2;
+        stops[0].columns[150] = -1;
+        stops[1].nameBytes = QByteArray("\x8E\x73\x96\xAF\x95\x61\x89\x40\x81\x60\x93\x8C\x8C\xFB");
+        stops[1].ticketNumber = 2;
+        stops[1].columns[1] = 210;
+        stops[1].columns[2] = 180;
+        stops[1].columns[25] = 37;
+        stops[2].ticketNumber = 3;
+        stops[2].columns[1] = -32768;
+        stops[2].columns[2] = 32767;
+        stops[2].columns[3] = -1;
+        return stops;
+    }
+    static QByteArray saved()
+    {
+        QFile file(QStringLiteral(MIRATOS_TEST_DATA_DIR "/sample.hy3"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+};
+
+TEST_F(SavedRouteFile, WriterReproducesIt)
+{
+    EXPECT_EQ(route::writeRouteBytes(expectedStops()), saved());
+}
+
+TEST_F(SavedRouteFile, InspectionFindsTheStops)
+{
+    const route::FileImage image = route::inspectRouteBytes(saved());
+    EXPECT_EQ(image.count, 3);
+    EXPECT_EQ(image.completeStops, 3);
+    EXPECT_FALSE(image.truncated());
+    EXPECT_EQ(image.trailingBytes, 0);
+    EXPECT_EQ(image.stops, expectedStops());
+}
+
+TEST_F(SavedRouteFile, ReaderFillsTheTable)
+{
+    loadPreviousRoute();
+    route::SectionNumber = 2;
+    const route::ReadOutcome outcome =
+        route::readRouteFile(QStringLiteral(MIRATOS_TEST_DATA_DIR "/sample.hy3"));
+    ASSERT_EQ(outcome.kind, Kind::Read);
+    const auto &table = route::RouteTable();
+    EXPECT_EQ(route::StopCount, 3);
+    EXPECT_EQ(route::CurrentIndex, 1);
+    EXPECT_EQ(table[1].StopName, QStringLiteral("駅前"));
+    EXPECT_EQ(table[2].StopName, QStringLiteral("市民病院～東口"));
+    EXPECT_EQ(table[2].Columns[25], 37);
+    EXPECT_EQ(table[3].StopName, QString());
+    EXPECT_EQ(table[3].Columns[1], -32768);
+    EXPECT_TRUE(entryEmpty(4));
+}
+
+TEST(RouteFileInspection, ReportsShortAndLongData)
+{
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        int count, stops, complete;
+        bool truncated;
+        qint64 trailing;
+    } cases[] = {
+        {"Empty", {}, 0, 0, 0, true, 0},
+        {"OneByte", "\x02", 2, 0, 0, true, 0},
+        {"CountZeroWithData", le16(0) + "abc", 0, 0, 0, false, 3},
+        {"Negative", le16(-3) + "ab", -3, 0, 0, false, 2},
+        {"Exact", numberedStops(3, 3), 3, 3, 3, false, 0},
+        {"Trailing", numberedStops(3, 3) + "xyz", 3, 3, 3, false, 3},
+        {"MissingRecords", numberedStops(5, 3), 5, 3, 3, true, 0},
+        {"CutRecord", numberedStops(3, 3).chopped(10), 3, 3, 2, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const route::FileImage image = route::inspectRouteBytes(c.bytes);
+        EXPECT_EQ(image.count, c.count);
+        EXPECT_EQ(static_cast<int>(image.stops.size()), c.stops);
+        EXPECT_EQ(image.completeStops, c.complete);
+        EXPECT_EQ(image.truncated(), c.truncated);
+        EXPECT_EQ(image.trailingBytes, c.trailing);
+        EXPECT_EQ(image.size, c.bytes.size());
+    }
+}
+
+TEST(RouteFileWriter, RefusesWhatTheFormatCannotHold)
+{
+    std::vector<route::FileStop> longName(1);
+    longName[0].nameBytes = QByteArray(65536, 'a');
+    EXPECT_THROW(route::writeRouteBytes(longName), platform::Failure);
+    longName[0].nameBytes.chop(1);
+    EXPECT_EQ(route::writeRouteBytes(longName).size(), 2 + route::kRecordFixedBytes + 65535);
+    EXPECT_THROW(route::writeRouteBytes(std::vector<route::FileStop>(32768)), platform::Failure);
+}
+
+} // namespace

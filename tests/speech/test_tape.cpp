@@ -1,0 +1,326 @@
+#include "speech/TapeFile.h"
+#include "speech/mdlM_Tape.h"
+#include "platform/Cp932.h"
+#include "sound/mdlSndAPI.h"
+#include "sound/Commands.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// ---- The file's field rules, as bytes in and records out.
+
+struct FileCase {
+    const char *name;
+    QString text;
+    bool ok;
+    qint32 count;
+    QVector<TapeLine> lines;
+};
+
+class TapeFileRead : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(TapeFileRead, FieldRules)
+{
+    const FileCase &c = GetParam();
+    const tapefile::ReadResult r = tapefile::read(platform::toCp932(c.text));
+    EXPECT_EQ(r.ok, c.ok);
+    EXPECT_EQ(r.count, c.count);
+    EXPECT_EQ(r.lines, c.lines);
+}
+
+const QString kJi = QStringLiteral("次は、市役所前です。");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TapeFileRead,
+    ::testing::Values(
+        FileCase{"plain",
+                 QStringLiteral("駅前です,1,2\r\n終点です,0,3\r\n"),
+                 true,
+                 2,
+                 {{QStringLiteral("駅前です"), 1, 2}, {QStringLiteral("終点です"), 0, 3}}},
+        FileCase{"quoted_comma", QStringLiteral("\"次は、市役所前です。\",0,1\r\n"), true, 1, {{kJi, 0, 1}}},
+        FileCase{
+            "leading_spaces", QStringLiteral("  a,  1,   2\r\n"), true, 1, {{QStringLiteral("a"), 1, 2}}},
+        FileCase{"no_final_line_end",
+                 QStringLiteral("a,1,2\r\nb,0,0"),
+                 true,
+                 2,
+                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 0}}},
+        FileCase{
+            "empty_numeric_reads_zero", QStringLiteral("a,,\r\n"), true, 1, {{QStringLiteral("a"), 0, 0}}},
+        // A short line takes its missing field from the next line; the record count then falls
+        // short of the line count, which is fine.
+        FileCase{"short_line_pulls_next",
+                 QStringLiteral("a,1\r\n2\r\nb,0,0\r\n"),
+                 true,
+                 3,
+                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 0}}},
+        // Extra fields start the next record.
+        FileCase{"extra_field_starts_next_record",
+                 QStringLiteral("a,1,2,b\r\n0,3\r\n"),
+                 true,
+                 2,
+                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 3}}},
+        FileCase{"more_records_than_lines",
+                 QStringLiteral("a,1,2,b,0,0\r\n"),
+                 false,
+                 1,
+                 {{QStringLiteral("a"), 1, 2}}},
+        FileCase{"numeric_out_of_range",
+                 QStringLiteral("a,1,2\r\nb,32768,0\r\n"),
+                 false,
+                 2,
+                 {{QStringLiteral("a"), 1, 2}}},
+        FileCase{"numeric_not_a_number", QStringLiteral("a,x,2\r\n"), false, 1, {}},
+        FileCase{"numeric_limits",
+                 QStringLiteral("a,-32768,32767\r\n"),
+                 true,
+                 1,
+                 {{QStringLiteral("a"), -32768, 32767}}},
+        FileCase{
+            "last_record_past_end", QStringLiteral("a,1,2\r\nb,1"), false, 2, {{QStringLiteral("a"), 1, 2}}},
+        FileCase{
+            "trailing_blank_line", QStringLiteral("a,1,2\r\n\r\n"), false, 2, {{QStringLiteral("a"), 1, 2}}},
+        FileCase{"empty_file", QString(), false, 0, {}},
+        FileCase{"unix_line_ends",
+                 QStringLiteral("a,1,2\nb,0,1\n"),
+                 true,
+                 2,
+                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 1}}}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+TEST(TapeFileRead, Utf8WithByteOrderMark)
+{
+    const tapefile::ReadResult r = tapefile::read(QByteArray("\xEF\xBB\xBF") + kJi.toUtf8() + ",1,0\r\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.lines.value(0).Text, kJi);
+}
+
+TEST(TapeFileFind, ExactNameFirstThenAnyLetterCase)
+{
+    const QString dir = testsupport::tempFolder() + QLatin1Char('/');
+    auto touch = [&](const QString &name) {
+        QFile f(dir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    EXPECT_EQ(tapefile::findFile(dir, QStringLiteral("123")), dir + QStringLiteral("123tp.csv"));
+    touch(QStringLiteral("123Tp.csv"));
+    EXPECT_EQ(tapefile::findFile(dir, QStringLiteral("123")), dir + QStringLiteral("123Tp.csv"));
+    touch(QStringLiteral("123tp.csv"));
+    EXPECT_EQ(tapefile::findFile(dir, QStringLiteral("123")), dir + QStringLiteral("123tp.csv"));
+}
+
+// ---- The module with a fake engine and a fake host.
+
+class FakeEngine : public SpeechEngine {
+public:
+    QStringList *said;
+    int *stops;
+    FakeEngine(QStringList *s, int *st)
+        : said(s)
+        , stops(st)
+    {
+    }
+    void Speak(const QString &sentence) override { said->append(sentence); }
+    void Stop() override { ++*stops; }
+    qint32 Status() const override { return 0; }
+    void ShowVoiceDialog(QWidget *, const QString &) override {}
+};
+
+class FakeHost : public mdlM_Tape::Host {
+public:
+    bool enabled = false;
+    QString caption;
+    int buttonEnables = 0;
+    bool always = false;
+    bool wait = false;
+    QString sounds[11];
+    void setGroupEnabled(bool e) override { enabled = e; }
+    void setGroupCaption(const QString &c) override { caption = c; }
+    void enableTapeButtons() override { ++buttonEnables; }
+    bool alwaysPlaySound() const override { return always; }
+    bool waitForSound() const override { return wait; }
+    QString soundPath(int i) const override { return sounds[i]; }
+    QWidget *dialogOwner() const override { return nullptr; }
+};
+
+class TapeModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = testsupport::tempFolder() + QLatin1Char('/');
+        for (int i = 3; i <= 6; ++i) {
+            host.sounds[i] = dir + QStringLiteral("s%1.wav").arg(i);
+            QFile f(host.sounds[i]);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        mdlM_Tape::resetForTests();
+        mdlM_Tape::setHost(&host);
+        mdlM_Tape::setEngineFactory([this] { return std::make_unique<FakeEngine>(&said, &stops); });
+        mdlM_Tape::InitSpeech();
+        sound::clearCommandLog();
+    }
+    void TearDown() override
+    {
+        mdlM_Tape::ReleaseSpeech();
+        mdlM_Tape::setEngineFactory({});
+        mdlM_Tape::setHost(nullptr);
+    }
+    void write(const QString &name, const QString &text)
+    {
+        QFile f(dir + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(platform::toCp932(text));
+    }
+    // File names of the pre-announcement sounds opened, in order.
+    QStringList playedFiles() const
+    {
+        QStringList out;
+        for (const QString &c : sound::commandLog()) {
+            if (c.startsWith(QStringLiteral("open ")))
+                out << c.section(QLatin1Char('"'), 1, 1).section(QLatin1Char('/'), -1);
+        }
+        return out;
+    }
+    QString dir;
+    FakeHost host;
+    QStringList said;
+    int stops = 0;
+};
+
+TEST_F(TapeModule, InitSpeechEnablesTheGroupWithoutTheButtons)
+{
+    EXPECT_TRUE(mdlM_Tape::SpeechAvailable());
+    EXPECT_TRUE(host.enabled);
+    EXPECT_EQ(host.caption, QStringLiteral("音合使用可"));
+    EXPECT_EQ(host.buttonEnables, 0);
+
+    mdlM_Tape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
+    mdlM_Tape::InitSpeech();
+    EXPECT_FALSE(mdlM_Tape::SpeechAvailable());
+    EXPECT_FALSE(host.enabled);
+    EXPECT_EQ(host.caption, QStringLiteral("音合使用不可"));
+}
+
+TEST_F(TapeModule, NextAndBackAtTheBoundsWithStepFlags)
+{
+    write(QStringLiteral("123tp.csv"), QStringLiteral("一,0,0\r\n二,0,0\r\n三,1,0\r\n"));
+    mdlM_Tape::LoadTapeData(dir, QStringLiteral("123"));
+    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 3);
+    EXPECT_EQ(mdlM_Tape::GetTapeIndex(), 0);
+    EXPECT_EQ(host.buttonEnables, 1);
+
+    // "戻し" right after a load goes to line 1 without speaking; "送り" then speaks line 2.
+    mdlM_Tape::TapeBack();
+    EXPECT_EQ(mdlM_Tape::GetTapeIndex(), 1);
+    EXPECT_TRUE(said.isEmpty());
+    mdlM_Tape::TapeNext();
+    EXPECT_EQ(said, QStringList{QStringLiteral("二")});
+    mdlM_Tape::TapeNext();
+    mdlM_Tape::TapeNext();
+    mdlM_Tape::TapeNext();
+    // At the last line further presses say nothing and stay there; its step flag still reads 1.
+    EXPECT_EQ(said, QStringList({QStringLiteral("二"), QStringLiteral("三")}));
+    qint32 index = mdlM_Tape::GetTapeIndex();
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(mdlM_Tape::GetTapeStepFlag(index), 1);
+    qint32 outside = 4;
+    EXPECT_EQ(mdlM_Tape::GetTapeStepFlag(outside), 0);
+    outside = 0;
+    EXPECT_EQ(mdlM_Tape::GetTapeSoundFlag(outside), 0);
+}
+
+TEST_F(TapeModule, SoundChoiceForNextAndBack)
+{
+    write(QStringLiteral("7tp.csv"), QStringLiteral("a,0,1\r\nb,0,2\r\nc,0,3\r\nd,0,4\r\n"));
+    struct Case {
+        bool always;
+        QStringList next; // sounds for "送り" over lines 1..4
+        QStringList back; // sounds for "戻し" from line 4 down to 1
+    } cases[] = {
+        {false, {"s4.wav", "s5.wav", "s6.wav"}, {"s6.wav", "s5.wav", "s4.wav"}},
+        {true, {"s3.wav", "s3.wav", "s3.wav", "s3.wav"}, {"s6.wav", "s5.wav", "s4.wav"}},
+    };
+    for (const auto &c : cases) {
+        host.always = c.always;
+        mdlM_Tape::LoadTapeData(dir, QStringLiteral("7"));
+        sound::clearCommandLog();
+        for (int i = 0; i < 4; ++i)
+            mdlM_Tape::TapeNext();
+        EXPECT_EQ(playedFiles(), c.next) << c.always;
+        const QStringList channels = sound::commandLog().filter(QStringLiteral("open "));
+        for (const QString &open : channels)
+            EXPECT_TRUE(open.contains(QStringLiteral("S3"))) << open.toStdString();
+        sound::clearCommandLog();
+        for (int i = 0; i < 3; ++i)
+            mdlM_Tape::TapeBack();
+        EXPECT_EQ(playedFiles(), c.back) << c.always;
+        for (const QString &open : sound::commandLog().filter(QStringLiteral("open ")))
+            EXPECT_TRUE(open.contains(QStringLiteral("S2"))) << open.toStdString();
+    }
+    EXPECT_EQ(said.size(), 14);
+}
+
+TEST_F(TapeModule, FailedLoadsDisableTheGroupAndKeepWhatTheSpecSays)
+{
+    write(QStringLiteral("1tp.csv"), QStringLiteral("一,0,0\r\n二,0,0\r\n"));
+    write(QStringLiteral("2tp.csv"), QStringLiteral("x,0,0\r\ny,0,0\r\nz,0,0\r\n"));
+    write(QStringLiteral("3tp.csv"), QString());
+    mdlM_Tape::LoadTapeData(dir, QStringLiteral("1"));
+    ASSERT_TRUE(host.enabled);
+
+    // A missing file leaves the previous route's announcements.
+    mdlM_Tape::LoadTapeData(dir, QStringLiteral("9"));
+    EXPECT_FALSE(host.enabled);
+    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 2);
+    EXPECT_EQ(mdlM_Tape::TapeData().value(1).Text, QStringLiteral("二"));
+
+    // A second route's file replaces the first completely.
+    mdlM_Tape::LoadTapeData(dir, QStringLiteral("2"));
+    EXPECT_TRUE(host.enabled);
+    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 3);
+    EXPECT_EQ(mdlM_Tape::TapeData().value(0).Text, QStringLiteral("x"));
+
+    // An empty file counts no lines and fails.
+    mdlM_Tape::LoadTapeData(dir, QStringLiteral("3"));
+    EXPECT_FALSE(host.enabled);
+    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 0);
+    mdlM_Tape::TapeNext();
+    EXPECT_TRUE(said.isEmpty());
+}
+
+TEST_F(TapeModule, QuotedSentenceWithCommasIsSpokenWhole)
+{
+    write(QStringLiteral("5tp.csv"), QStringLiteral("\"次は、市役所前、です。\",0,0\r\n"));
+    mdlM_Tape::LoadTapeData(dir, QStringLiteral("5"));
+    mdlM_Tape::TapeNext();
+    EXPECT_EQ(said, QStringList{QStringLiteral("次は、市役所前、です。")});
+    // Each line is preceded by a stop of whatever was being spoken.
+    EXPECT_GE(stops, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The bundled announcements must load: one line per stop after the first, each stepping the board.
+TEST(DemoTape, LoadsWithAStepForEveryStop)
+{
+    QFile f(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1tp.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const tapefile::ReadResult r = tapefile::read(f.readAll());
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.lines.size(), r.count);
+    int steps = 0;
+    for (const TapeLine &line : r.lines)
+        steps += line.StepFlag == 1;
+    EXPECT_EQ(steps, 25);
+    EXPECT_TRUE(r.lines.at(3).Text.contains(QStringLiteral("市役所、市民ホール")));
+}
+
+} // namespace
