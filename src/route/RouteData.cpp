@@ -4,7 +4,6 @@
 #include "platform/Failure.h"
 #include "route/RecordReader.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

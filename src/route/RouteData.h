@@ -42,7 +42,8 @@ struct ReadOutcome {
     QString description;
 };
 
-// Reads a route from bytes laid out as a route file, using SectionNumber; on success sets
+// Reads a route from bytes laid out as a route file, using SectionNumber (1..300, as route setting
+// leaves it); on success sets
 // CurrentIndex = SectionNumber - 1, StopCount and the table. Bytes missing at the end of the data read
 // as zero (an empty name for a missing name). A refusal leaves the table and the state as they were.
 // A count above 301 fails at entry 302 (index out of range) with the first 301 stops in the table and

@@ -3,6 +3,7 @@
 #include "hy3/RouteCheck.h"
 #include "hy3/RouteCsv.h"
 #include "platform/Cp932.h"
+#include "route/RouteData.h"
 #include "route/RouteFile.h"
 
 #include <QFile>
@@ -351,6 +352,20 @@ TEST_F(Hy3Program, ImportExportCheck)
     r = run({QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(QString::fromUtf8(r.out).contains(QStringLiteral("停留所名,整理券番号,1,2,3")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoRoute, BuiltFileIsReadByRouteSetting)
+{
+    route::SectionNumber = 1;
+    const route::ReadOutcome outcome = route::readRouteFile(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1.hy3"));
+    ASSERT_EQ(outcome.kind, route::ReadOutcome::Read) << outcome.description.toStdString();
+    EXPECT_EQ(route::StopCount, 26);
+    EXPECT_EQ(route::RouteTable()[1].StopName, QStringLiteral("中央駅前"));
+    EXPECT_EQ(route::RouteTable()[26].Columns[24], 3);
 }
 
 } // namespace
