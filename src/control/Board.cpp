@@ -1,6 +1,7 @@
 #include "control/Board.h"
 
 #include "control/SetProp.h"
+#include "control/SettingsIo.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
@@ -32,6 +33,7 @@ void Board::prepareApplication(QApplication &app)
 Board::Board()
     : m_panel(std::make_unique<Form1>())
 {
+    LoadSettings = mdlIniIoEx::LoadSettings;
 }
 
 Board::~Board() = default;
@@ -77,4 +79,5 @@ void Board::wireOptions()
     frmOption *options = m_options.get();
     options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
     options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
+    control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }

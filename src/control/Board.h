@@ -30,8 +30,8 @@ public:
     frmOption &options() const { return *m_options; }
     frmCtl &control() const { return *m_control; }
 
-    // The last step of the start-up: reading the settings file. Empty until the settings file
-    // is supported; then nothing is read and every window keeps its defaults.
+    // The last step of the start-up: reading the settings file (mdlIniIoEx::LoadSettings). When
+    // emptied, nothing is read and every window keeps its defaults.
     std::function<void(Board &)> LoadSettings;
 
 private:

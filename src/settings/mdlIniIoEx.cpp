@@ -423,7 +423,9 @@ void writeFileSafely(const QString &path, const std::function<void(QIODevice &)>
         file.cancelWriting();
         throw;
     }
-    if (file.error() != QFileDevice::NoError) {
+    // commit() does not notice when the bytes still buffered fail to reach the file, so they are
+    // flushed here first.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         throw platform::Failure(platform::DeviceIoFailure);
     }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using mdlIniIoEx::SettingsRecords;
@@ -79,6 +81,25 @@ TEST_F(SafeSave, AWriteFailingMidwayKeepsThePreviousFile)
         EXPECT_EQ(settingstest::fileBytes(path), previous);
         EXPECT_EQ(settingstest::folderEntries(folder), QStringList{QStringLiteral("miratos.in4")});
     }
+}
+
+// The file system refuses bytes beyond the first hundred (a file-size limit stands in for a
+// full disk). The bytes are taken into the file's buffer and fail only when it is flushed.
+TEST_F(SafeSave, ADiskThatFillsUpKeepsThePreviousFile)
+{
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int code = saveCode(path, [](QIODevice &d) { mdlIniIoEx::writeRecords(d, SettingsRecords{}); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(code, platform::DeviceIoFailure);
+    EXPECT_EQ(settingstest::fileBytes(path), previous);
+    EXPECT_EQ(settingstest::folderEntries(folder), QStringList{QStringLiteral("miratos.in4")});
 }
 
 TEST_F(SafeSave, AnyFailureWhileWritingKeepsThePreviousFile)

@@ -1,0 +1,20 @@
+#pragma once
+
+class Board;
+
+// Saving and loading the settings file with the three windows of the board.
+namespace mdlIniIoEx {
+
+// Collects the fare cells' settings, the options dialog, the control panel and the display
+// panel into the staging records and writes the whole file next to the program. A failure shows
+// "エラー Code:" code CR LF "内容:" description once; the previous file then stays as it was.
+void SaveSettings(Board &board);
+
+// Reads the whole file and applies it, in order: the fare cells' settings and colours (every
+// cell then blank), the clock cells' colours, the stop-name display, the options dialog, the
+// control panel, the display panel's position, and the dialog's values to the display panel.
+// A missing file is silent and changes nothing; any other failure shows the same message once,
+// and nothing after the failing step is applied.
+void LoadSettings(Board &board);
+
+} // namespace mdlIniIoEx

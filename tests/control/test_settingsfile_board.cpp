@@ -1,0 +1,581 @@
+// The settings file with the three windows: the first save, a full round trip, damaged files,
+// failing saves, and the start-up and close that read and write it.
+
+#include "TestSupport.h"
+
+#include "control/Board.h"
+#include "control/SettingsIo.h"
+#include "control/frmCtl.h"
+#include "panel/Form1.h"
+#include "platform/Cp932.h"
+#include "platform/Failure.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIniIoEx.h"
+#include "widgets/ChimeiCtl_DX.h"
+#include "widgets/M_Degit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QString hex(quint32 v)
+{
+    return QStringLiteral("%1").arg(v, 6, 16, QLatin1Char('0'));
+}
+
+QString on(const QAbstractButton *b)
+{
+    return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Every value the settings file keeps, read from the controls that hold it.
+QStringList storedState(Board &board)
+{
+    QStringList s;
+    frmOption &o = board.options();
+    for (int k = 0; k < 2; ++k)
+        s << QStringLiteral("Text2(%1)=").arg(k) + o.Text2[k]->text();
+    s << QStringLiteral("Check1=") + on(o.Check1);
+    for (int k = 0; k < 3; ++k)
+        s << QStringLiteral("Command5(%1)=").arg(k) + hex(o.Command5[k]->BackColor());
+    s << QStringLiteral("Combo2=%1").arg(o.Combo2->currentIndex());
+    s << QStringLiteral("Check2=") + on(o.Check2);
+    for (int k = 0; k < 8; ++k)
+        s << QStringLiteral("Option3(%1)=").arg(k) + on(o.Option3[k]);
+    for (int k = 0; k < 3; ++k)
+        s << QStringLiteral("txtSelectPanel(%1)=").arg(k) + o.txtSelectPanel[k]->text();
+    for (int k = 0; k < 3; ++k)
+        s << QStringLiteral("Command8(%1)=").arg(k) + hex(o.Command8[k]->BackColor());
+    for (int k = 0; k < 5; ++k)
+        s << QStringLiteral("Check3(%1)=").arg(k) + on(o.Check3[k]);
+    for (int k = 0; k < 5; ++k)
+        s << QStringLiteral("Combo4(%1)=%2").arg(k).arg(o.Combo4[k]->currentIndex());
+    for (int k = 0; k < 3; ++k)
+        s << QStringLiteral("Command9(%1)=").arg(k) + hex(o.Command9[k]->BackColor());
+    s << QStringLiteral("Combo3=%1").arg(o.Combo3->currentIndex());
+    s << QStringLiteral("Check4=") + on(o.Check4);
+    s << QStringLiteral("Combo6=%1").arg(o.Combo6->currentIndex());
+    s << QStringLiteral("Combo5=%1").arg(o.Combo5->currentIndex());
+    s << QStringLiteral("Check5=") + on(o.Check5);
+    for (int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10})
+        s << QStringLiteral("txtSelectSound(%1)=").arg(k) + o.txtSelectSound[k]->text();
+    for (int k = 0; k < 4; ++k)
+        s << QStringLiteral("Option2(%1)=").arg(k) + on(o.Option2[k]);
+    for (int k = 0; k < 2; ++k)
+        s << QStringLiteral("Option6(%1)=").arg(k) + on(o.Option6[k]);
+    for (int k = 0; k < 2; ++k)
+        s << QStringLiteral("Option7(%1)=").arg(k) + on(o.Option7[k]);
+    s << QStringLiteral("Combo1=%1").arg(o.Combo1->currentIndex());
+    s << QStringLiteral("chkUseSeiriPrev=") + on(o.chkUseSeiriPrev);
+    s << QStringLiteral("txtSeiriPlgDir=") + o.txtSeiriPlgDir->text();
+    for (int k = 0; k < 3; ++k)
+        s << QStringLiteral("Option4(%1)=").arg(k) + on(o.Option4[k]);
+    s << QStringLiteral("Label10=") + o.Label10->text();
+
+    frmCtl &c = board.control();
+    s << QStringLiteral("frmCtl.pos=%1,%2").arg(c.frameGeometry().left()).arg(c.frameGeometry().top());
+    s << QStringLiteral("HScroll1(0)=%1").arg(c.HScrollValue(0));
+    s << QStringLiteral("HScroll1(1)=%1").arg(c.HScrollValue(1));
+    s << QStringLiteral("PickerMode=%1").arg(c.PickerMode);
+    s << QStringLiteral("frmCtl.Check4=") + on(c.Check4);
+    s << QStringLiteral("frmCtl.Check2=") + on(c.Check2);
+
+    Form1 &p = board.panel();
+    s << QStringLiteral("Form1.pos=%1,%2").arg(p.pos().x()).arg(p.pos().y());
+    for (int n = 1; n <= 23; ++n) {
+        const M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        s << QStringLiteral("Degit(%1)=%2,%3,%4")
+                 .arg(n)
+                 .arg(cell->Shift())
+                 .arg(cell->ZeroMode())
+                 .arg(cell->FillZero());
+    }
+    return s;
+}
+
+// What the display panel shows of the stored values after they were applied.
+QStringList shownState(Board &board)
+{
+    QStringList s;
+    Form1 &p = board.panel();
+    for (int n = 1; n <= 23; ++n) {
+        const M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        s << QStringLiteral("Degit(%1).colours=").arg(n) + hex(cell->BackColor()) +
+                 hex(cell->BaseForeColor()) + hex(cell->DegitForeColor());
+        s << QStringLiteral("lblSeiriNum(%1)=%2")
+                 .arg(n)
+                 .arg(p.lblSeiriNum[static_cast<size_t>(n)]->isVisibleTo(&p));
+    }
+    for (const M_Degit *clock : p.TimeDegit)
+        s << QStringLiteral("TimeDegit.colours=") + hex(clock->BackColor()) + hex(clock->BaseForeColor()) +
+                 hex(clock->DegitForeColor());
+    const ChimeiCtl_DX *c = p.ChimeiCtl;
+    s << QStringLiteral("Chimei=") + hex(c->BackColor()) + hex(c->ForeColor()) +
+             QStringLiteral(",%1,%2,%3,").arg(c->FontMode()).arg(c->FontBold()).arg(c->TsugiwaMode()) +
+             hex(c->TsugiwaColor()) +
+             QStringLiteral(",%1,%2").arg(c->TsugiwaFontMode()).arg(c->TsugiwaBold());
+    s << QStringLiteral("Speed=%1,%2").arg(c->Speed()).arg(c->ScrollStartWait());
+    s << QStringLiteral("labels=") + hex(p.seiriNumForeColor(1));
+    return s;
+}
+
+QString writePicture(const QString &path, QRgb colour)
+{
+    QImage image(548, 285, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path, "BMP"));
+    return path;
+}
+
+// Sets every value the file keeps to something other than its default, the way the operator
+// would leave it: the options dialog, the control panel, both window positions, the per-cell
+// settings (different for every cell) and the colour chooser's custom colours.
+void changeEverything(Board &board, const QString &folder)
+{
+    frmOption &o = board.options();
+    o.Text2[0]->setText(folder + QStringLiteral("/運賃データ"));
+    o.Text2[1]->setText(folder + QStringLiteral("/音声ﾃﾞｰﾀ"));
+    o.Check1->setChecked(false);
+    for (int k = 0; k < 3; ++k)
+        o.Command5[k]->setBackColor(0x00102030u + static_cast<quint32>(k));
+    o.Combo2->setCurrentIndex(-1);
+    o.Check2->setChecked(true);
+    o.Option3[1]->setChecked(true);
+    for (int k : {6, 2, 5})
+        o.Option3[k]->setChecked(true);
+    const QRgb pictures[3] = {qRgb(10, 0, 0), qRgb(0, 20, 0), qRgb(0, 0, 30)};
+    for (int k = 0; k < 3; ++k)
+        o.txtSelectPanel[k]->setText(
+            writePicture(folder + QStringLiteral("/パネル%1.bmp").arg(k), pictures[k]));
+    for (int k = 0; k < 3; ++k)
+        o.Command8[k]->setBackColor(0x00405060u + static_cast<quint32>(k));
+    for (int k = 0; k < 5; ++k)
+        o.Check3[k]->setChecked(true);
+    const int cells[5] = {-1, 22, 5, 7, 149};
+    for (int k = 0; k < 5; ++k)
+        o.Combo4[k]->setCurrentIndex(cells[k]);
+    for (int k = 0; k < 3; ++k)
+        o.Command9[k]->setBackColor(0x00708090u + static_cast<quint32>(k));
+    o.Combo3->setCurrentIndex(2);
+    o.Check4->setChecked(true);
+    o.Combo6->setCurrentIndex(1);
+    o.Combo5->setCurrentIndex(3);
+    o.Check5->setChecked(true);
+    for (int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10})
+        o.txtSelectSound[k]->setText(folder + QStringLiteral("/音%1.wav").arg(k));
+    o.Option2[1]->setChecked(true);
+    o.Option2[3]->setChecked(true);
+    o.Option6[0]->setChecked(true);
+    o.Option7[1]->setChecked(true);
+    o.Combo1->setCurrentIndex(-1);
+    o.chkUseSeiriPrev->setChecked(true);
+    o.txtSeiriPlgDir->setText(folder + QStringLiteral("/整理券.4SP"));
+    o.Option4[2]->setChecked(true);
+    o.Label10->setText(QStringLiteral("1999/12/31"));
+
+    frmCtl &c = board.control();
+    c.move(123, 456);
+    c.setHScrollValue(0, 1500);
+    c.setHScrollValue(1, 2500);
+    c.Frame1_DblClick(1);
+    c.Check4->click();
+    c.Check2->setChecked(true);
+
+    Form1 &p = board.panel();
+    p.move(37, 61);
+    for (int n = 1; n <= 23; ++n) {
+        M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        cell->setShift(static_cast<qint16>(n % 3));
+        cell->setZeroMode(static_cast<qint16>(n % 3 + 1));
+        cell->setFillZero(static_cast<qint16>(n % 4));
+    }
+    for (int i = 0; i < kCustColorCount; ++i)
+        mdlIniIoEx::custColors[static_cast<size_t>(i)] = 0x00ABCD00 + i;
+}
+
+// Each test is a fresh process: the program lives in an empty temporary folder, the records
+// hold their defaults, the clock says 2024-03-05 and the operator answers every question "Yes".
+class SettingsFileBoard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::tempFolder();
+        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
+        path = folder + QStringLiteral("/miratos.in4");
+        clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+        mdlIniIoEx::resetRecords();
+    }
+    void TearDown() override
+    {
+        board.reset();
+        platform::setProgramPathOverride(QString());
+        mdlIniIoEx::resetRecords();
+    }
+
+    Board &start()
+    {
+        board.reset();
+        mdlIniIoEx::resetRecords();
+        board = std::make_unique<Board>();
+        board->start();
+        ended = 0;
+        board->control().hooks.EndProgram = [this] { ++ended; };
+        return *board;
+    }
+
+    // The operator closes the control panel and confirms.
+    void closeWithYes()
+    {
+        messages.queueAnswer(platform::MsgResult::Yes);
+        EXPECT_TRUE(board->control().close());
+    }
+
+    // The messages shown after the close confirmation.
+    QStringList messagesAfterQuestion() const
+    {
+        QStringList texts = messages.texts();
+        texts.removeAll(QStringLiteral("ミラトスを終了しますか？"));
+        return texts;
+    }
+
+    QStringList defaultState()
+    {
+        const QString saved = path + QStringLiteral(".kept");
+        const bool had = QFile::rename(path, saved);
+        start();
+        const QStringList state = storedState(*board) + shownState(*board);
+        board.reset();
+        if (had)
+            QFile::rename(saved, path);
+        messages.clear();
+        return state;
+    }
+
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    std::unique_ptr<Board> board;
+    QString folder;
+    QString path;
+    int ended = 0;
+};
+
+QByteArray goldenFile()
+{
+    return fileBytes(QStringLiteral(MIRATOS_SOURCE_DIR "/tests/settings/data/first_save.in4"));
+}
+
+} // namespace
+
+TEST_F(SettingsFileBoard, NoFileStartsSilentlyWithTheDefaults)
+{
+    start();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(board->panel().pos(), QPoint(0, 0));
+    EXPECT_EQ(board->options().Label10->text(), QStringLiteral("2024/03/05"));
+    EXPECT_EQ(platform::toCp932(board->options().Label10->text()).size(), 10);
+    for (int n = 1; n <= 23; ++n)
+        EXPECT_TRUE(board->panel().Degit[static_cast<size_t>(n)]->shownText().trimmed().isEmpty());
+}
+
+TEST_F(SettingsFileBoard, FirstSaveWithNothingChanged)
+{
+    start();
+    board->control().move(400, 300); // the position held by the saved file: 6000, 4500 twips
+    closeWithYes();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(messagesAfterQuestion().isEmpty());
+
+    const QByteArray bytes = fileBytes(path);
+    ASSERT_EQ(bytes.size(), 396);
+    EXPECT_EQ(bytes.mid(256, 2), QByteArray("\x17\x00", 2));
+    EXPECT_EQ(bytes.mid(258, 6), QByteArray(6, '\0'));
+    EXPECT_EQ(bytes, goldenFile());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("miratos.in4")});
+}
+
+TEST_F(SettingsFileBoard, EverySettingSurvivesARestart)
+{
+    const QStringList defaults = defaultState();
+
+    start();
+    changeEverything(*board, folder);
+    const QStringList stored = storedState(*board);
+    closeWithYes();
+    ASSERT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
+
+    // Every stored value was changed, so none can come back by being the default; only the
+    // middle one of the three date options is unselected both times.
+    ASSERT_LT(stored.size(), defaults.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i] != QStringLiteral("Option4(1)=0")) {
+            EXPECT_NE(stored[i], defaults[i]);
+        }
+    }
+    const CustColors custom = mdlIniIoEx::custColors;
+
+    messages.clear();
+    start();
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(storedState(*board), stored);
+    EXPECT_EQ(mdlIniIoEx::custColors, custom);
+    EXPECT_EQ(mdlIniIoEx::custColors[16], 0x00ABCD10);
+
+    // The display panel shows what the dialog holds.
+    Form1 &p = board->panel();
+    for (int n = 1; n <= 23; ++n) {
+        SCOPED_TRACE(n);
+        const M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        EXPECT_EQ(cell->BackColor(), 0x00405060u);
+        EXPECT_EQ(cell->BaseForeColor(), 0x00405061u);
+        EXPECT_EQ(cell->DegitForeColor(), 0x00405062u);
+        EXPECT_EQ(cell->Value(), QVariant(QStringLiteral(" ")));
+        EXPECT_TRUE(cell->shownText().trimmed().isEmpty());
+        EXPECT_FALSE(p.lblSeiriNum[static_cast<size_t>(n)]->isVisibleTo(&p));
+    }
+    for (const M_Degit *timeCell : p.TimeDegit)
+        EXPECT_EQ(timeCell->DegitForeColor(), 0x00405062u);
+    const ChimeiCtl_DX *c = p.ChimeiCtl;
+    EXPECT_EQ(c->BackColor(), 0x00708090u);
+    EXPECT_EQ(c->ForeColor(), 0x00708091u);
+    EXPECT_EQ(c->TsugiwaColor(), 0x00708092u);
+    EXPECT_EQ(c->FontMode(), 2);
+    EXPECT_TRUE(c->FontBold());
+    EXPECT_EQ(c->TsugiwaMode(), 1);
+    EXPECT_EQ(c->TsugiwaFontMode(), 3);
+    EXPECT_TRUE(c->TsugiwaBold());
+    EXPECT_EQ(c->Speed(), 1500);
+    EXPECT_EQ(c->ScrollStartWait(), 2500);
+    // Backlight OFF with its user picture and the OFF label colour.
+    EXPECT_EQ(p.backgroundPicture().pixel(10, 10), qRgb(10, 0, 0));
+    EXPECT_EQ(p.seiriNumForeColor(1), 0x00102030u);
+
+    // Saving again with nothing changed writes the same bytes.
+    const QByteArray first = fileBytes(path);
+    closeWithYes();
+    EXPECT_EQ(fileBytes(path), first);
+}
+
+TEST_F(SettingsFileBoard, ListIndicesOfMinusOneComeBack)
+{
+    // Never-touched lists hold -1, and other windows' values in the file put them back to -1.
+    start();
+    board->options().Combo3->setCurrentIndex(4);
+    closeWithYes();
+    QByteArray bytes = fileBytes(path);
+    ASSERT_EQ(bytes.mid(84, 2), QByteArray("\x04\x00", 2));
+    bytes.replace(84, 2, testsupport::le16(-1));
+    writeBytes(path, bytes);
+    start();
+    for (const QComboBox *list : {board->options().Combo3, board->options().Combo5, board->options().Combo6})
+        EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(board->panel().ChimeiCtl->FontMode(), -1);
+}
+
+TEST_F(SettingsFileBoard, ARouteFolderNamedInKanjiKeepsItsByteCount)
+{
+    start();
+    board->options().Text2[0]->setText(QStringLiteral("系統"));
+    closeWithYes();
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_EQ(bytes.left(6), QByteArray("\x04\x00\x8C\x6E\x93\x9D", 6));
+    EXPECT_EQ(bytes.size(), 400);
+    start();
+    EXPECT_EQ(board->options().Text2[0]->text(), QStringLiteral("系統"));
+}
+
+TEST_F(SettingsFileBoard, TheCountFieldDoesNotChangeTheCells)
+{
+    start();
+    closeWithYes();
+    QByteArray bytes = fileBytes(path);
+    bytes.replace(256, 2, testsupport::le16(5));
+    for (int n = 1; n <= 23; ++n)
+        bytes.replace(258 + 6 * (n - 1), 6,
+                      testsupport::le16(n % 3) + testsupport::le16(n % 3 + 1) + testsupport::le16(n % 4));
+    writeBytes(path, bytes);
+
+    messages.clear();
+    start();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    for (int n = 1; n <= 23; ++n) {
+        SCOPED_TRACE(n);
+        const M_Degit *cell = board->panel().Degit[static_cast<size_t>(n)];
+        EXPECT_EQ(cell->Shift(), n % 3);
+        EXPECT_EQ(cell->ZeroMode(), n % 3 + 1);
+        EXPECT_EQ(cell->FillZero(), n % 4);
+    }
+}
+
+// A damaged or short file is refused as a whole: one message, and the windows keep their
+// defaults.
+TEST_F(SettingsFileBoard, DamagedFilesShowTheMessageOnceAndKeepTheDefaults)
+{
+    start();
+    changeEverything(*board, folder);
+    closeWithYes();
+    const QByteArray good = fileBytes(path);
+    const QStringList defaults = defaultState();
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray longText = good;
+    longText.replace(0, 2, testsupport::le16(0xFFFF));
+    const Case cases[] = {
+        {"a text running past the end", longText},
+        {"cut inside the cell entries", good.left(good.size() - 7)},
+        {"cut inside the custom colours", good.left(good.size() - 150)},
+        {"empty file", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.bytes);
+        messages.clear();
+        start();
+        ASSERT_EQ(messages.entries().size(), 1);
+        const auto &shown = messages.entries().front();
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("エラー Code:57\r\n内容:")))
+            << shown.text.toStdString();
+        EXPECT_GT(shown.text.size(), QStringLiteral("エラー Code:57\r\n内容:").size());
+        EXPECT_EQ(shown.title, platform::applicationTitle());
+        EXPECT_EQ(shown.buttons, platform::MsgButtons::Ok);
+        EXPECT_EQ(storedState(*board) + shownState(*board), defaults);
+    }
+}
+
+// A value a control refuses stops the load at that step: what came before stays applied, nothing
+// after it runs.
+TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
+{
+    start();
+    board->options().Check1->setChecked(false);
+    board->options().Command8[0]->setBackColor(0x00111111);
+    board->control().move(50, 60);
+    board->panel().move(70, 80);
+    closeWithYes();
+    QByteArray bytes = fileBytes(path);
+    bytes.replace(18, 2, testsupport::le16(40)); // a numbering style Combo2 does not have
+    writeBytes(path, bytes);
+
+    messages.clear();
+    start();
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("エラー Code:9\r\n内容:") +
+                                            platform::failureDescription(platform::IndexOutOfRange)});
+    Form1 &p = board->panel();
+    // Cells (step 4) and the dialog's first controls (step 7) were applied.
+    EXPECT_EQ(p.Degit[1]->BackColor(), 0x00111111u);
+    EXPECT_FALSE(board->options().Check1->isChecked());
+    // The control panel (8), the panel's place (9) and the dialog's values on the panel (10) were not.
+    EXPECT_NE(board->control().frameGeometry().topLeft(), QPoint(50, 60));
+    EXPECT_EQ(p.pos(), QPoint(0, 0));
+    EXPECT_TRUE(p.lblSeiriNum[1]->isVisibleTo(&p));
+}
+
+TEST_F(SettingsFileBoard, AnsweringNoWritesNothing)
+{
+    start();
+    messages.queueAnswer(platform::MsgResult::No);
+    EXPECT_FALSE(board->control().close());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(ended, 0);
+}
+
+// The disk refuses the bytes after the first hundred (a file-size limit stands in for a full
+// disk): the message shows once, the previous file keeps every byte, and the program still ends.
+TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
+{
+    start();
+    changeEverything(*board, folder);
+    closeWithYes();
+    const QByteArray previous = fileBytes(path);
+    ASSERT_GT(previous.size(), 396);
+
+    start();
+    board->options().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+    messages.clear();
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    closeWithYes();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(messagesAfterQuestion(), QStringList{QStringLiteral("エラー Code:57\r\n内容:") +
+                                                   platform::failureDescription(platform::DeviceIoFailure)});
+    EXPECT_EQ(fileBytes(path), previous);
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("miratos*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("miratos.in4")});
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(SettingsFileBoard, AProgramFolderThatIsGone)
+{
+    start();
+    // The program's folder has gone: the file is not written anywhere else.
+    platform::setProgramPathOverride(folder + QStringLiteral("/gone/miratos"));
+    closeWithYes();
+    EXPECT_EQ(messagesAfterQuestion(), QStringList{QStringLiteral("エラー Code:76\r\n内容:") +
+                                                   platform::failureDescription(platform::PathNotFound)});
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SettingsFileBoard, AReadOnlyProgramFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    const QString locked = folder + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    platform::setProgramPathOverride(locked + QStringLiteral("/miratos"));
+    start();
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    messages.clear();
+    closeWithYes();
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(messagesAfterQuestion(),
+              QStringList{QStringLiteral("エラー Code:75\r\n内容:") +
+                          platform::failureDescription(platform::PathFileAccessFailure)});
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/miratos.in4")));
+}
+
+TEST_F(SettingsFileBoard, TheSavedFileLoadsIntoTheRecords)
+{
+    writeBytes(path, goldenFile());
+    start();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(board->options().Label10->text(), QStringLiteral("2024/03/05"));
+    EXPECT_EQ(board->control().frameGeometry().topLeft(), QPoint(400, 300));
+    EXPECT_EQ(mdlIniIoEx::seirikenInfo.FixedDate, QStringLiteral("2024/03/05"));
+    EXPECT_EQ(mdlIniIoEx::cellCount, 23);
+}
