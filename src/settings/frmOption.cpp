@@ -34,8 +34,7 @@ using settings::OptionPushButton;
 
 namespace {
 
-// Client area of the dialog (its outer size is 9570 x 5610 twips with the
-// frame).
+// Client area of the dialog (its outer size is 9570 x 5610 twips with the frame).
 constexpr int kClientWidth = 632;
 constexpr int kClientHeight = 346;
 // Where the six pages lie, over each other.
@@ -43,8 +42,7 @@ constexpr QRect kPageRect(112, 4, 514, 302);
 
 const QString kFolderTitle = QStringLiteral("フォルダーを選択してください");
 
-// A file-picker filter: description and pattern pairs, each followed by NUL,
-// ended by one more NUL.
+// A file-picker filter: description and pattern pairs, each followed by NUL, ended by one more NUL.
 QString filterList(std::initializer_list<const char16_t *> parts)
 {
     QString s;
@@ -128,8 +126,7 @@ QGroupBox *makeGroup(QWidget *parent, const QString &title, const QRect &r)
     return g;
 }
 
-// An exclusive group for the given option buttons; the buttons keep their own
-// parents.
+// An exclusive group for the given option buttons; the buttons keep their own parents.
 void groupOptions(QObject *owner, std::initializer_list<QAbstractButton *> buttons)
 {
     auto *group = new QButtonGroup(owner);
@@ -138,8 +135,7 @@ void groupOptions(QObject *owner, std::initializer_list<QAbstractButton *> butto
         group->addButton(b);
 }
 
-// The x range of the n-th run of blanks (spaces and ideographic spaces) in a
-// text drawn with fm.
+// The x range of the n-th run of blanks (spaces and ideographic spaces) in a text drawn with fm.
 std::pair<int, int> gapRange(const QString &text, const QFontMetrics &fm, int n)
 {
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
@@ -159,8 +155,7 @@ std::pair<int, int> gapRange(const QString &text, const QFontMetrics &fm, int n)
     return {0, 0};
 }
 
-// Places a list over the n-th blank run of a caption whose text starts at
-// textLeft inside owner.
+// Places a list over the n-th blank run of a caption whose text starts at textLeft inside owner.
 void placeOverGap(QComboBox *list, const QWidget *owner, int textLeft, const QString &caption, int n,
                   int maxWidth = 80)
 {
@@ -182,8 +177,7 @@ int checkTextLeft(const QCheckBox *box)
            s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, box);
 }
 
-// A small cross, drawn for the "forget" button (its caption is a symbol-font
-// glyph elsewhere).
+// A small cross, drawn for the "forget" button (its caption is a symbol-font glyph elsewhere).
 QIcon crossIcon()
 {
     QPixmap pm(10, 10);
@@ -242,6 +236,7 @@ frmOption::frmOption(QWidget *parent)
         Frame1[k]->setAccessibleName(Frame1[k]->title());
         m_pages->addWidget(Frame1[k]);
     }
+    Option1[0]->setChecked(true);
     Command4 = makeButton(this, QStringLiteral("OK"), QRect(530, 312, 94, 28));
     Command4->setDefault(true);
 
@@ -251,6 +246,7 @@ frmOption::frmOption(QWidget *parent)
     buildPage3();
     buildPage4();
     buildPage5();
+    linkLabels();
     connectReactions();
     load();
 }
@@ -567,6 +563,43 @@ void frmOption::buildPage5()
     Command7 = makeButton(Frame7, QStringLiteral("日付選択..."), QRect(236, 79, 84, 22));
 }
 
+// A label beside a control names it for screen readers (lists report their label this way).
+void frmOption::linkLabels()
+{
+    const std::vector<std::pair<QLabel *, QWidget *>> pairs = {
+        {Label3[0], Text2[0]},
+        {Label3[1], Text2[1]},
+        {Label4[2], Command5[0]},
+        {Label4[3], Command5[1]},
+        {Label4[4], Command5[2]},
+        {Label4[5], Combo2},
+        {Label6[0], Command8[0]},
+        {Label6[1], Command8[1]},
+        {Label6[2], Command8[2]},
+        {Label6[3], M_Degit1},
+        {Label8[0], Command9[0]},
+        {Label8[1], Command9[1]},
+        {Label8[2], Command9[2]},
+        {Label9, Combo3},
+        {Label17, Combo6},
+        {Label16, Combo5},
+        {Label1[0], txtSelectSound[0]},
+        {Label1[1], txtSelectSound[1]},
+        {Label1[2], Combo1},
+        {Label1[3], txtSelectSound[8]},
+        {Label1[4], txtSelectSound[9]},
+        {Label1[5], txtSelectSound[10]},
+        {Label1[9], txtSelectSound[4]},
+        {Label1[10], txtSelectSound[5]},
+        {Label1[11], txtSelectSound[6]},
+        {Label2, txtSeiriPlgDir},
+        {Label11, List1},
+        {Label13, txtPlginComment},
+    };
+    for (const auto &[label, control] : pairs)
+        label->setBuddy(control);
+}
+
 void frmOption::connectReactions()
 {
     for (int k = 0; k < 6; ++k)
@@ -653,7 +686,6 @@ void frmOption::load()
     }
     AddComboItem();
     Label10->setText(platform::clock().now().toString(QStringLiteral("yyyy/MM/dd")));
-    Label10->setAccessibleName(Label10->text());
 
     static const char16_t *const fontModes[5] = {u"ゴシック体", u"明朝体", u"漢字はゴシック、それ以外は明朝",
                                                  u"漢字は明朝、それ以外はゴシック",
@@ -679,7 +711,7 @@ void frmOption::AddComboItem()
         u"「無券」、1,2...",   u"「無券」、2,3...",   u"「券なし」、1,2...", u"「券なし」、2,3...",
         u"「券無し」、1,2...", u"「券無し」、2,3...", u"(無地)、1,2...",     u"(無地)、2,3..."};
     for (int i = 0; i < 12; ++i) {
-        const int last = (i == 0 || i % 2 == 1) ? 23 : 22;
+        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? 23 : 22;
         QString item = QString::fromUtf16(prefixes[i]) + QLatin1Char(' ') + QString::number(last);
         if (i == 0)
             item += QStringLiteral(" （既定の表示）");
@@ -721,9 +753,8 @@ void frmOption::pickFolder(int k)
         Text2[k]->setText(folder);
 }
 
-// Opens the folder in the desktop's file manager, and only an existing folder:
-// a file named here is never opened (let alone run), and nothing is shown when
-// the text names no folder.
+// Opens the folder in the desktop's file manager, and only an existing folder: a file named here is never
+// opened (let alone run), and nothing is shown when the text names no folder.
 void frmOption::openFolder(int k)
 {
     const QString text = Text2[k]->text();
@@ -786,7 +817,6 @@ void frmOption::pickDate()
                          .arg(date.wYear)
                          .arg(date.wMonth, 2, 10, QLatin1Char('0'))
                          .arg(date.wDay, 2, 10, QLatin1Char('0')));
-    Label10->setAccessibleName(Label10->text());
 }
 
 void frmOption::GetBtnColor(ColorButton *button)
@@ -983,7 +1013,6 @@ void frmOption::SetOptionInfo()
     setOptionValue(Option4[1], t.DateAtKeitou);
     setOptionValue(Option4[2], t.DateFixed);
     Label10->setText(t.FixedDate);
-    Label10->setAccessibleName(t.FixedDate);
 
     // 8. Reload the plug-in; a failure stays silent here.
     SetPlgin(txtSeiriPlgDir->text());

@@ -307,6 +307,7 @@ TEST(PluginDrawing, StaysInsideThePictureAndItsBoxes)
                                           {"height", 30},
                                           {"text", "{stopname}{stopname}"},
                                           {"size", 20}});
+    QImage drawn[2];
     for (bool fit : {false, true}) {
         const auto p = parsed(edited(text, "elements[0].fit", fit));
         const QImage img = ticketplugin::renderTicket(p, demoStop());
@@ -314,10 +315,13 @@ TEST(PluginDrawing, StaysInsideThePictureAndItsBoxes)
                       darkPixels(img, QRect(20, 0, 60, 20)) + darkPixels(img, QRect(20, 50, 60, 30)),
                   0)
             << fit;
-        // Squeezed, the last character reaches the right end of the box.
-        EXPECT_EQ(darkPixels(img, QRect(74, 20, 6, 30)) > 0, true) << fit;
+        EXPECT_GT(darkPixels(img, QRect(20, 20, 6, 30)), 0) << fit;
+        EXPECT_GT(darkPixels(img, QRect(74, 20, 6, 30)), 0) << fit;
+        drawn[fit ? 1 : 0] = img;
         testsupport::saveArtifact(img, fit ? QStringLiteral("plugin-fit") : QStringLiteral("plugin-clip"));
     }
+    // Squeezed, all eight characters show instead of the first three: more strokes in the same box.
+    EXPECT_GT(darkPixels(drawn[1], drawn[1].rect()), darkPixels(drawn[0], drawn[0].rect()));
 }
 
 TEST(PluginDrawing, BoxOutlineLiesInsideItsRectangle)

@@ -90,6 +90,8 @@ TEST(PluginFormat, DefaultsCommentsAndOtherSymbologies)
     EXPECT_EQ(code.data[0].field, ticketplugin::Piece::RouteCode);
     EXPECT_EQ(code.start, QLatin1Char('A'));
 
+    EXPECT_TRUE(parsePlugin(QByteArray("\xEF\xBB\xBF") + bytesOf(plainDocument()))) << "byte-order mark";
+
     for (const char *symbology : {"code39", "code128", "itf"}) {
         QJsonObject other = edited(barcodeDocument(), "elements[3].symbology", symbology);
         EXPECT_TRUE(parsePlugin(bytesOf(other))) << symbology;

@@ -1,0 +1,1 @@
+miratos_bench(plugin_draw LIBS miratos_companion)

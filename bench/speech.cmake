@@ -1,0 +1,1 @@
+miratos_bench(speech LIBS miratos_speech Qt6::Widgets)

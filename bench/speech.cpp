@@ -1,0 +1,74 @@
+// Speech timings: starting the engine (dictionary and voice loaded once), and the time from a
+// speak request to the moment its first samples are handed to the mixer.
+#include "speech/JapaneseSpeech.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+namespace {
+
+SpeechOutput countingOutput(std::atomic<int> *played)
+{
+    return {[played](std::vector<float>, int) { ++*played; }, [] {}};
+}
+
+// The first engine of a process pays for espeak-ng's start; later ones reuse it. Each
+// iteration here is a cold MeCab dictionary load plus the (shared) voice.
+void BM_InitSpeech(benchmark::State &state)
+{
+    std::atomic<int> played{0};
+    for (auto _ : state) {
+        auto engine = JapaneseSpeech::create(countingOutput(&played));
+        benchmark::DoNotOptimize(engine.get());
+        if (!engine)
+            state.SkipWithError("speech engine unavailable");
+    }
+}
+
+// From Speak() to the first audio handed to the mixer, 30 characters with kanji.
+void BM_SpeakToFirstSample(benchmark::State &state)
+{
+    std::atomic<int> played{0};
+    auto engine = JapaneseSpeech::create(countingOutput(&played));
+    if (!engine) {
+        state.SkipWithError("speech engine unavailable");
+        return;
+    }
+    const QString sentence = QStringLiteral("次は、県立総合医療センター前です。お降りの方はお知らせください。");
+    for (auto _ : state) {
+        const int before = played.load();
+        engine->Speak(sentence);
+        while (played.load() == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    state.counters["chars"] = static_cast<double>(sentence.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_InitSpeech)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // The very first start, espeak-ng included, measured once.
+    {
+        std::atomic<int> played{0};
+        QElapsedTimer t;
+        t.start();
+        auto engine = JapaneseSpeech::create(countingOutput(&played));
+        std::printf("first InitSpeech in the process (espeak-ng start included): %.1f ms\n",
+                    static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

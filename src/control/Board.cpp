@@ -1,0 +1,80 @@
+#include "control/Board.h"
+
+#include "control/SetProp.h"
+#include "control/frmCtl.h"
+#include "panel/Form1.h"
+#include "panel/mdlModelPanel.h"
+#include "platform/Fonts.h"
+#include "settings/frmOption.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
+
+void Board::prepareApplication(QApplication &app)
+{
+    // The program ends only through the control panel's close.
+    app.setQuitOnLastWindowClosed(false);
+    platform::installFontSubstitutions();
+
+    // Qt's own Japanese texts, so that standard dialogs say "はい", "いいえ", "キャンセル".
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+Board::Board()
+    : m_panel(std::make_unique<Form1>())
+{
+}
+
+Board::~Board() = default;
+
+void Board::start()
+{
+    mdlModelPanel::ClearFares(*m_panel);
+
+    m_options = std::make_unique<frmOption>();
+    mdlModelPanel::SetPanelDefaults(*m_panel, *m_options);
+
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options);
+    m_panel->setControlPanel(m_control.get());
+    wireOptions();
+    m_control->show();
+    m_control->raise();
+
+    m_panel->move(0, 0);
+
+    // The control panel's outer bottom-right corner on the screen's (the whole screen, not the
+    // work area).
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect whole = screen->geometry();
+        const QSize outer = m_control->frameGeometry().size();
+        m_control->move(whole.x() + whole.width() - outer.width(),
+                        whole.y() + whole.height() - outer.height());
+    }
+
+    m_panel->createRoundRegion();
+    m_panel->update();
+
+    if (LoadSettings)
+        LoadSettings(*this);
+
+    m_panel->show();
+    m_control->raise();
+}
+
+void Board::wireOptions()
+{
+    frmCtl *control = m_control.get();
+    Form1 *panel = m_panel.get();
+    frmOption *options = m_options.get();
+    options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
+    options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
+}

@@ -1,0 +1,125 @@
+#include "control/Controls.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+WrapButton::WrapButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    setAccessibleName(caption);
+}
+
+void WrapButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    QRect area = rect().adjusted(2, 2, -2, -2);
+    if (isDown() || isChecked())
+        area.translate(1, 1);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.setFont(font());
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+}
+
+DigitList::DigitList(QWidget *parent)
+    : QListWidget(parent)
+{
+    for (int d = 0; d <= 9; ++d)
+        addItem(QString::number(d));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setCurrentRow(-1);
+    clearSelection();
+    connect(this, &QListWidget::itemSelectionChanged, this, &DigitList::Click);
+}
+
+QString DigitList::selectedText() const
+{
+    const QList<QListWidgetItem *> items = selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+void DigitList::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        stepSelection(delta > 0 ? -1 : 1);
+    event->accept();
+}
+
+void DigitList::resizeEvent(QResizeEvent *event)
+{
+    QListWidget::resizeEvent(event);
+    // One item per visible row, so that the list always shows exactly one digit.
+    for (int i = 0; i < count(); ++i)
+        item(i)->setSizeHint(QSize(viewport()->width(), viewport()->height()));
+}
+
+void DigitList::stepSelection(int delta)
+{
+    const int current = selectedItems().isEmpty() ? (delta > 0 ? -1 : count()) : row(selectedItems().first());
+    const int next = std::clamp(current + delta, 0, count() - 1);
+    setCurrentRow(next);
+    scrollToItem(item(next), QAbstractItemView::PositionAtTop);
+}
+
+PickerFrame::PickerFrame(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+}
+
+void PickerFrame::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && childAt(event->position().toPoint()) == nullptr)
+        emit DblClick();
+    QFrame::mouseDoubleClickEvent(event);
+}
+
+PicturePane::PicturePane(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PicturePane::Cls()
+{
+    m_image.fill(Qt::white);
+    update();
+}
+
+void PicturePane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.drawImage(0, 0, m_image);
+}
+
+void PicturePane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_image.size() == size())
+        return;
+    QImage grown(size(), QImage::Format_RGB32);
+    grown.fill(Qt::white);
+    QPainter painter(&grown);
+    painter.drawImage(0, 0, m_image);
+    painter.end();
+    m_image = grown;
+}

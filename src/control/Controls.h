@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+
+// Small control kinds the control panel is built from.
+
+// A push button whose caption wraps onto several lines when it is wider than the button,
+// as the narrow graphical buttons of the control panel need ("データ戻し" in 43 pixels).
+class WrapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit WrapButton(const QString &caption, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A one-line digit list: the items "0" .. "9", one row visible at a time. A click selects the
+// row shown; the wheel and the arrow keys move the selection by one row. Click() is emitted
+// whenever the selection changes.
+class DigitList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit DigitList(QWidget *parent = nullptr);
+
+    // The selected digit's text, empty when nothing is selected.
+    QString selectedText() const;
+
+signals:
+    void Click();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void stepSelection(int delta);
+};
+
+// A caption-less black frame that reports double-clicks on its own background (not on a child).
+class PickerFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit PickerFrame(QWidget *parent = nullptr);
+
+signals:
+    void DblClick();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// A picture box with a persistent image: what was last drawn stays until it is drawn again.
+class PicturePane : public QWidget {
+    Q_OBJECT
+public:
+    explicit PicturePane(QWidget *parent = nullptr);
+
+    QImage &image() { return m_image; }
+    const QImage &image() const { return m_image; }
+    // Fills the picture with its background colour (white).
+    void Cls();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QImage m_image;
+};

@@ -1,0 +1,783 @@
+#include "control/frmCtl.h"
+
+#include "control/Controls.h"
+
+#include "companion/Companion.h"
+#include "panel/Form1.h"
+#include "panel/mdlModelPanel.h"
+#include "platform/Failure.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "platform/Units.h"
+#include "route/RouteData.h"
+#include "settings/Records.h"
+#include "settings/frmOption.h"
+#include "sound/mdlSndAPI.h"
+#include "widgets/ChimeiCtl_DX.h"
+#include "widgets/M_Degit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+const QString kChannelS1 = QStringLiteral("S1");
+const QString kChannelS2 = QStringLiteral("S2");
+
+QFont faceFont(const char *face, double points, bool bold = false)
+{
+    QFont font(QString::fromUtf8(face));
+    font.setPixelSize(platform::pointsToPixels(points));
+    font.setBold(bold);
+    return font;
+}
+
+const char *const kPGothic = "ＭＳ Ｐゴシック";
+const char *const kGothic = "ＭＳ ゴシック";
+
+// Sets the colours a control draws with; colours are 0x00BBGGRR.
+void setColours(QWidget *w, QPalette::ColorRole textRole, quint32 text, QPalette::ColorRole backRole,
+                quint32 back)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, textRole, platform::colorFromBgr(text));
+    p.setColor(QPalette::Inactive, textRole, platform::colorFromBgr(text));
+    p.setColor(backRole, platform::colorFromBgr(back));
+    w->setPalette(p);
+}
+
+void setTextColour(QWidget *w, quint32 text)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Active, QPalette::WindowText, platform::colorFromBgr(text));
+    p.setColor(QPalette::Inactive, QPalette::WindowText, platform::colorFromBgr(text));
+    w->setPalette(p);
+}
+
+void setButtonColour(QWidget *w, quint32 back)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Button, platform::colorFromBgr(back));
+    w->setPalette(p);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 colour,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(place);
+    label->setAlignment(align);
+    setTextColour(label, colour);
+    label->setAccessibleName(text);
+    return label;
+}
+
+// The numeric value of a digit text, as a route or section number is read: leading digits
+// only, an empty text counts 0.
+qint64 numericValue(const QString &text)
+{
+    qint64 value = 0;
+    for (QChar c : text.trimmed()) {
+        if (!c.isDigit())
+            break;
+        value = value * 10 + c.digitValue();
+        if (value > 99999999)
+            break;
+    }
+    return value;
+}
+
+// The option button state of the options dialog's controls: checked means selected.
+bool selected(const QAbstractButton *b)
+{
+    return b != nullptr && b->isChecked();
+}
+
+} // namespace
+
+frmCtl::frmCtl(Form1 &panel, frmOption &options, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_panel(panel)
+    , m_options(options)
+{
+    setWindowTitle(QStringLiteral("集中操作盤"));
+    setAccessibleName(QStringLiteral("集中操作盤"));
+    setFont(faceFont(kPGothic, 9));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setFixedSize(kWidth, kHeight);
+
+    buildPickers();
+    buildControls();
+    buildPreviewArea();
+    buildTapeGroup();
+
+    hooks.EndProgram = [] { QCoreApplication::exit(0); };
+}
+
+frmCtl::~frmCtl() = default;
+
+void frmCtl::buildPickers()
+{
+    for (int i = 0; i < 2; ++i) {
+        Frame1[i] = new PickerFrame(this);
+        Frame1[i]->setGeometry(2, -4, 133, 175);
+        QPalette fp = Frame1[i]->palette();
+        fp.setColor(QPalette::Window, Qt::black);
+        Frame1[i]->setPalette(fp);
+        Frame1[i]->setAccessibleName(QStringLiteral("系統設定"));
+        connect(Frame1[i], &PickerFrame::DblClick, this, [this, i] { Frame1_DblClick(i); });
+    }
+
+    // List picker.
+    QFrame *lists = Frame1[0];
+    Label5 = makeLabel(lists, QStringLiteral("系統設定"), {15, 17, 102, 25}, 0x00FFFFFF,
+                       Qt::AlignHCenter | Qt::AlignTop);
+    Label5->setFont(faceFont(kPGothic, 14.25));
+    Label6 = makeLabel(lists, QStringLiteral("系　統"), {16, 47, 47, 16}, 0x00FFFFFF,
+                       Qt::AlignHCenter | Qt::AlignTop);
+    Label7 = makeLabel(lists, QStringLiteral("区間"), {95, 47, 24, 16}, 0x00FFFFFF);
+    const int routeX[5] = {6, 19, 32, 45, 58};
+    for (int i = 0; i < 5; ++i) {
+        List2[i] = new DigitList(lists);
+        List2[i]->setGeometry(routeX[i], 61, 31, 21);
+        List2[i]->setFont(faceFont(kGothic, 12.75));
+        List2[i]->setAccessibleName(QStringLiteral("系　統"));
+        List2[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
+        connect(List2[i], &DigitList::Click, this, [this, i] { List2_Click(i); });
+    }
+    Picture1 = new QWidget(lists);
+    Picture1->setGeometry(71, 55, 11, 31);
+    Picture1->setAutoFillBackground(true);
+    QPalette sp = Picture1->palette();
+    sp.setColor(QPalette::Window, Qt::black);
+    Picture1->setPalette(sp);
+    const int sectionX[3] = {82, 98, 114};
+    for (int i = 0; i < 3; ++i) {
+        List3[i] = new DigitList(lists);
+        List3[i]->setGeometry(sectionX[i], 61, 15, 21);
+        List3[i]->setFont(faceFont(kGothic, 12.75));
+        List3[i]->setAccessibleName(QStringLiteral("区間"));
+        List3[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
+        connect(List3[i], &DigitList::Click, this, [this, i] { List3_Click(i); });
+    }
+    Command1[0] = new WrapButton(QStringLiteral("リセット"), lists);
+    Command1[0]->setGeometry(7, 97, 123, 21);
+
+    // Keypad.
+    QFrame *keypad = Frame1[1];
+    Label9 = new QLabel(keypad);
+    Label9->setGeometry(17, 11, 103, 22);
+    Label9->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label9->setAccessibleName(QStringLiteral("系統設定"));
+    const QFont displayFont = faceFont(kGothic, 14.25);
+    const QRect displayPlaces[3] = {{15, 12, 54, 21}, {75, 12, 10, 10}, {86, 12, 31, 18}};
+    const QString displayNames[3] = {QStringLiteral("系統"), QStringLiteral("-"), QStringLiteral("区間")};
+    for (int i = 0; i < 3; ++i) {
+        Label2[i] = makeLabel(keypad, i == 1 ? QStringLiteral("-") : QString(), displayPlaces[i], 0x000080FF,
+                              i == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
+        Label2[i]->setFont(displayFont);
+        Label2[i]->setAccessibleName(displayNames[i]);
+    }
+
+    // Key grid: rows 7 8 9 / 4 5 6 / 1 2 3 / 0 系統 区間.
+    const int colX[3] = {22, 54, 86};
+    const int rowY[4] = {38, 65, 93, 121};
+    const int grid[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, 10, 11}};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int key = grid[r][c];
+            const QString caption = key < 10    ? QString::number(key)
+                                    : key == 10 ? QStringLiteral("系統")
+                                                : QStringLiteral("区間");
+            auto *button = new WrapButton(caption, keypad);
+            button->setGeometry(colX[c], rowY[r], 30, key == 0 ? 27 : 26);
+            if (key < 10) {
+                button->setFont(faceFont(kPGothic, 15.75, true));
+                setButtonColour(button, 0x00E0E0E0);
+            } else {
+                button->setFont(faceFont(kPGothic, 8.25));
+                setButtonColour(button, 0x0000FFFF);
+            }
+            button->setFocusPolicy(Qt::NoFocus);
+            CommandButton1[key] = button;
+            connect(button, &QPushButton::clicked, this, [this, key] { CommandButton1_Click(key); });
+        }
+    }
+    Command1[1] = new WrapButton(QStringLiteral("リセット"), keypad);
+    Command1[1]->setGeometry(22, 150, 92, 21);
+
+    for (int i = 0; i < 2; ++i)
+        connect(Command1[i], &QPushButton::clicked, this, [this, i] { RouteSetting(i); });
+
+    // Without stored settings the keypad is in front (the list picker behind).
+    Frame1[0]->lower();
+}
+
+void frmCtl::buildControls()
+{
+    Check1 = new WrapButton(QStringLiteral("表示消去"), this);
+    Check1->setCheckable(true);
+    Check1->setGeometry(142, 5, 85, 25);
+    Check1->setEnabled(false);
+    connect(Check1, &QPushButton::toggled, this, [this] { DisplayClear(); });
+
+    const QString stepCaptions[2] = {QStringLiteral("データ戻し"), QStringLiteral("データ送り")};
+    const QRect stepPlaces[2] = {{138, 33, 43, 50}, {182, 33, 46, 50}};
+    for (int i = 0; i < 2; ++i) {
+        Command2[i] = new WrapButton(stepCaptions[i], this);
+        Command2[i]->setGeometry(stepPlaces[i]);
+        setButtonColour(Command2[i], 0x0000FFFF);
+        Command2[i]->setEnabled(false);
+        connect(Command2[i], &QPushButton::clicked, this, [this, i] { StepStop(i); });
+    }
+
+    // Backlight.
+    Frame2 = new QGroupBox(QStringLiteral("バックライト"), this);
+    Frame2->setGeometry(231, 4, 113, 48);
+    Frame2->setAccessibleName(QStringLiteral("バックライト"));
+    setTextColour(Frame2, 0x00FFFFFF);
+    const QString lightCaptions[3] = {QStringLiteral("OFF"), QStringLiteral("ON1"), QStringLiteral("ON2")};
+    const quint32 lightColours[3] = {0x00000000, 0x000000FF, 0x00FF0000};
+    const int lightX[3] = {5, 41, 76};
+    for (int i = 0; i < 3; ++i) {
+        Option4[i] = new WrapButton(lightCaptions[i], Frame2);
+        Option4[i]->setGeometry(lightX[i], 22, 34, 22);
+        Option4[i]->setCheckable(true);
+        Option4[i]->setAutoExclusive(true);
+        setColours(Option4[i], QPalette::ButtonText, lightColours[i], QPalette::Button,
+                   platform::bgrFromColor(Option4[i]->palette().color(QPalette::Button)));
+        connect(Option4[i], &QPushButton::clicked, this, [this, i] { Option4_Click(i); });
+    }
+    Option4[0]->setChecked(true);
+
+    // Scrolling and the late-night fare.
+    Frame6 = new QGroupBox(this);
+    Frame6->setGeometry(230, 52, 115, 94);
+    const QString scrollCaptions[2] = {QStringLiteral("ｽｸﾛｰﾙ速度"), QStringLiteral("ｽｸﾛｰﾙ間隔")};
+    const QRect captionPlaces[2] = {{4, 10, 65, 14}, {4, 43, 64, 14}};
+    const QRect valuePlaces[2] = {{70, 9, 38, 16}, {70, 41, 38, 16}};
+    const QRect barPlaces[2] = {{8, 27, 96, 12}, {9, 60, 94, 12}};
+    const int barMin[2] = {2000, 3000};
+    const int barMax[2] = {1, 0};
+    for (int i = 0; i < 2; ++i) {
+        Label3[i] = makeLabel(Frame6, scrollCaptions[i], captionPlaces[i], 0x00FFFFFF,
+                              Qt::AlignHCenter | Qt::AlignTop);
+        Label1[i] = makeLabel(Frame6, QString::number(barMax[i]), valuePlaces[i], 0x0080C0FF,
+                              Qt::AlignRight | Qt::AlignVCenter);
+        Label1[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Label1[i]->setAutoFillBackground(true);
+        QPalette lp = Label1[i]->palette();
+        lp.setColor(QPalette::Window, Qt::black);
+        Label1[i]->setPalette(lp);
+        Label1[i]->setAccessibleName(scrollCaptions[i]);
+        Label1[i]->setAccessibleDescription(QStringLiteral("値"));
+
+        // The minimum lies above the maximum, so moving right lowers the value: the bar holds
+        // the negated value.
+        HScroll1[i] = new QScrollBar(Qt::Horizontal, Frame6);
+        HScroll1[i]->setGeometry(barPlaces[i]);
+        HScroll1[i]->setRange(-barMin[i], -barMax[i]);
+        HScroll1[i]->setSingleStep(1);
+        HScroll1[i]->setPageStep(1);
+        HScroll1[i]->setValue(-barMax[i]);
+        HScroll1[i]->setAccessibleName(scrollCaptions[i]);
+        connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
+    }
+    Check2 = new QCheckBox(QStringLiteral("深夜料金"), Frame6);
+    Check2->setGeometry(7, 75, 101, 18);
+    Check2->setAutoFillBackground(true);
+    Check2->setBackgroundRole(QPalette::Window);
+    setColours(Check2, QPalette::WindowText, 0x00C0FFFF, QPalette::Window, 0x00800000);
+    Check2->setAccessibleName(QStringLiteral("深夜料金"));
+
+    Command4 = new WrapButton(QStringLiteral("設定..."), this);
+    Command4->setGeometry(230, 150, 56, 20);
+    connect(Command4, &QPushButton::clicked, this, &frmCtl::Command4_Click);
+    Command8 = new WrapButton(QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), this);
+    Command8->setGeometry(286, 150, 58, 20);
+    connect(Command8, &QPushButton::clicked, this, &frmCtl::Command8_Click);
+
+    Check4 = new WrapButton(QStringLiteral(">>"), this);
+    Check4->setCheckable(true);
+    Check4->setGeometry(329, 3, 22, 20);
+    Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
+    connect(Check4, &QPushButton::toggled, this, &frmCtl::Check4_Click);
+}
+
+void frmCtl::buildPreviewArea()
+{
+    Label4 = makeLabel(this, QStringLiteral("整理券プレビュー"), {358, 9, 90, 15}, 0x00FFFFFF);
+    picSeirikenPrev = new PicturePane(this);
+    picSeirikenPrev->setGeometry(361, 26, 220, 93);
+    picSeirikenPrev->Cls();
+    picSeirikenPrev->setAccessibleName(QStringLiteral("整理券プレビュー"));
+    Combo1 = new QComboBox(this);
+    Combo1->setGeometry(362, 144, 200, 20);
+    Combo1->setAccessibleName(QStringLiteral("整理券プレビュー"));
+    Combo1->setAccessibleDescription(QStringLiteral("社名"));
+
+    MnuHide = new QMenu(QStringLiteral("MnuHide"), this);
+    MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
+}
+
+void frmCtl::buildTapeGroup()
+{
+    grpM_Tape = new QGroupBox(QStringLiteral("音合使用不可"), this);
+    grpM_Tape->setGeometry(139, 84, 86, 85);
+    grpM_Tape->setAutoFillBackground(true);
+    setColours(grpM_Tape, QPalette::WindowText, 0x0000FFFF, QPalette::Window, 0x00969696);
+    grpM_Tape->setAccessibleName(QStringLiteral("音合使用不可"));
+
+    cmdTapeBack = new WrapButton(QStringLiteral("戻し"), grpM_Tape);
+    cmdTapeBack->setGeometry(5, 15, 39, 46);
+    setButtonColour(cmdTapeBack, 0x0000C000);
+    cmdTapeNext = new WrapButton(QStringLiteral("送り"), grpM_Tape);
+    cmdTapeNext->setGeometry(44, 15, 38, 46);
+    setButtonColour(cmdTapeNext, 0x0000C000);
+    cmdTapeStop = new WrapButton(QStringLiteral("■"), grpM_Tape);
+    cmdTapeStop->setGeometry(5, 62, 39, 20);
+    cmdTapeSet = new WrapButton(QStringLiteral("調整"), grpM_Tape);
+    cmdTapeSet->setGeometry(44, 62, 38, 20);
+    for (QPushButton *b : {cmdTapeBack, cmdTapeNext, cmdTapeStop, cmdTapeSet})
+        b->setEnabled(false);
+    grpM_Tape->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- window life cycle
+
+void frmCtl::showEvent(QShowEvent *event)
+{
+    if (!m_loaded)
+        Load();
+    QWidget::showEvent(event);
+}
+
+void frmCtl::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+
+    m_panel.setWindowTitle(QStringLiteral("ミラトス - 型番:") + platform::programBaseName());
+
+    // Each key is trimmed to (2, 2) .. (28, 25) of its own area with slightly rounded corners.
+    for (int i = 0; i < 12; ++i) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(2, 2, 26, 23), 1, 1);
+        KeyRegion[i] = QRegion(path.toFillPolygon().toPolygon());
+        CommandButton1[i]->setMask(KeyRegion[i]);
+    }
+
+    if (hooks.InitSpeech)
+        hooks.InitSpeech();
+}
+
+void frmCtl::closeEvent(QCloseEvent *event)
+{
+    const platform::MsgResult answer = platform::messageBox(
+        this, QStringLiteral("ミラトスを終了しますか？"), QStringLiteral("ミラトスの終了確認"),
+        platform::MsgIcon::Question, platform::MsgButtons::YesNo);
+    if (answer != platform::MsgResult::Yes) {
+        event->ignore();
+        return;
+    }
+
+    m_panel.ChimeiCtl->SetChimei(QString());
+    m_panel.DeleteRgn();
+    // The keys keep their shapes; only our handles to the regions are released.
+    for (QRegion &region : KeyRegion)
+        region = QRegion();
+    mdlSndAPI::SndCloseAll();
+    if (hooks.ReleaseSpeech)
+        hooks.ReleaseSpeech();
+    if (hooks.SaveSettings)
+        hooks.SaveSettings();
+    event->accept();
+    if (hooks.EndProgram)
+        hooks.EndProgram();
+}
+
+// ---------------------------------------------------------------- route setting
+
+void frmCtl::playS1(const QString &path)
+{
+    mdlSndAPI::SndPlayFile(path, kChannelS1, false, 0);
+}
+
+void frmCtl::RouteSetting(int index)
+{
+    const QString routeFolder = platform::withSeparator(m_options.Text2[0]->text());
+    const QString tapeFolder = platform::withSeparator(m_options.Text2[1]->text());
+
+    playS1(m_options.txtSelectSound[0]->text());
+
+    QString sectionText;
+    if (index == 1) {
+        route::RouteText = Label2[0]->text();
+        sectionText = Label2[2]->text();
+    } else {
+        QString routeText;
+        for (DigitList *list : List2)
+            routeText += list->selectedText();
+        route::RouteText = routeText;
+        for (DigitList *list : List3)
+            sectionText += list->selectedText();
+    }
+
+    qint64 section = numericValue(sectionText);
+    if (section == 0)
+        section = 1;
+    if (section >= 301)
+        section = 300;
+    route::SectionNumber = static_cast<qint16>(section);
+
+    const QString routeNumber = QString::number(numericValue(route::RouteText));
+
+    try {
+        if (hooks.LoadTapeData)
+            hooks.LoadTapeData(tapeFolder, routeNumber);
+
+        const QString path = routeFolder + routeNumber + QStringLiteral(".hy3");
+
+        // The file must exist and open for reading; a missing folder is a path failure.
+        {
+            QFile probe(path);
+            if (!probe.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                const QFileInfo info(path);
+                if (!info.absoluteDir().exists())
+                    throw platform::Failure(platform::PathNotFound);
+                if (!info.exists())
+                    throw platform::Failure(platform::FileNotFound);
+                throw platform::Failure(platform::PathFileAccessFailure);
+            }
+            if (QFileInfo(path).isDir())
+                throw platform::Failure(platform::PathFileAccessFailure);
+        }
+
+        const route::ReadOutcome outcome = route::readRouteFile(path);
+        switch (outcome.kind) {
+        case route::ReadOutcome::Kind::Read: break;
+        case route::ReadOutcome::Kind::NoStops:
+            platform::messageBox(this,
+                                 QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."));
+            return;
+        case route::ReadOutcome::Kind::SectionRefused:
+            platform::messageBox(this, QStringLiteral("指定した区間はデータの数よりも多いです...\r\n"
+                                                      "  解決法：正しい区間を入力して下さい."));
+            return;
+        case route::ReadOutcome::Kind::Failed: throw platform::Failure(outcome.code, outcome.description);
+        }
+
+        ChimeiCtl_DX &chimei = *m_panel.ChimeiCtl;
+        SavedTsugiwaMode = static_cast<qint16>(chimei.TsugiwaMode());
+        chimei.setTsugiwaMode(0);
+        chimei.SetChimei(QStringLiteral("系統選別中"));
+        chimei.setTsugiwaMode(SavedTsugiwaMode);
+
+        // Lamp test: every segment of every fare cell lit for three seconds.
+        for (int i = 1; i <= 23; ++i)
+            m_panel.Degit[i]->ResetDegit(true);
+        platform::clock().yield();
+        platform::clock().waitPainting(3000);
+        for (int i = 1; i <= 23; ++i)
+            m_panel.Degit[i]->setValue(0);
+
+        Command2[0]->setEnabled(true);
+        Command2[1]->setEnabled(true);
+        Check1->setEnabled(true);
+
+        if (selected(m_options.Option4[0]) || selected(m_options.Option4[1]))
+            TicketDate = platform::clock().now().date().toString(QStringLiteral("MM-dd-yyyy"));
+        else
+            TicketDate = m_options.Label10->text();
+
+        chimei.setTsugiwaMode(SavedTsugiwaMode);
+        DispData(route::CurrentIndex + 1);
+    } catch (const platform::Failure &failure) {
+        if (failure.code() == platform::FileNotFound)
+            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません..."));
+        else
+            platform::messageBox(this, failure.description());
+    }
+}
+
+void frmCtl::CommandButton1_Click(int index)
+{
+    playS1(m_options.txtSelectSound[1]->text());
+    if (index <= 9) {
+        QLabel *target = KeypadOnRoute ? Label2[0] : Label2[2];
+        const int limit = KeypadOnRoute ? 5 : 3;
+        if (target->text().size() < limit)
+            target->setText(target->text() + QString::number(index));
+    } else if (index == 10) {
+        KeypadOnRoute = true;
+        Label2[0]->clear();
+    } else if (index == 11) {
+        KeypadOnRoute = false;
+        Label2[2]->clear();
+    }
+}
+
+void frmCtl::List2_Click(int)
+{
+    playS1(m_options.txtSelectSound[1]->text());
+}
+
+void frmCtl::List3_Click(int)
+{
+    playS1(m_options.txtSelectSound[0]->text());
+}
+
+void frmCtl::Frame1_DblClick(int index)
+{
+    if (index < 0 || index > 1)
+        return;
+    PickerMode = static_cast<qint16>(index);
+    Frame1[index]->lower();
+}
+
+// ---------------------------------------------------------------- fares and stepping
+
+void frmCtl::DispData(int n)
+{
+    if (n < 1 || n > 301)
+        return;
+    const route::StopRecord &stop = route::RouteTable()[n];
+
+    // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
+    // a large fare keeps its true value (the cell shows its last positions as always).
+    const bool night = Check2->isChecked();
+    for (int i = route::SectionNumber; i <= 23; ++i) {
+        if (i < 1)
+            continue;
+        int v = stop.Columns[i];
+        if (night && v != -1)
+            v *= 2;
+        m_panel.Degit[i]->setValue(v);
+    }
+
+    // Information digits, each over the fare of its chosen cell, in this order.
+    const auto cellOf = [this](int comboIndex) -> M_Degit * {
+        const int cell = m_options.Combo4[comboIndex]->currentIndex() + 1;
+        return cell >= 1 && cell <= 23 ? m_panel.Degit[cell] : nullptr;
+    };
+    if (m_options.Check3[0]->isChecked()) {
+        if (M_Degit *cell = cellOf(0))
+            cell->setValue(m_options.Check3[4]->isChecked() ? n - 1 : n);
+    }
+    if (m_options.Check3[1]->isChecked()) {
+        if (M_Degit *cell = cellOf(1))
+            cell->setValue(static_cast<int>(stop.TicketNumber));
+    }
+    if (m_options.Check3[2]->isChecked()) {
+        if (M_Degit *cell = cellOf(2))
+            cell->setValue(route::RouteText);
+    }
+    if (m_options.Check3[3]->isChecked()) {
+        const int column = m_options.Combo4[4]->currentIndex() + 1;
+        M_Degit *cell = cellOf(3);
+        if (cell != nullptr && column >= 1 && column <= 150)
+            cell->setValue(static_cast<int>(stop.Columns[column]));
+    }
+
+    if (hooks.DrawSeirikenPrev)
+        hooks.DrawSeirikenPrev(n);
+    else
+        picSeirikenPrev->Cls();
+
+    platform::clock().yield();
+
+    // Entry 1 never shows the prefix; later entries show it as the option says.
+    const int prefixMode = m_options.Combo6->currentIndex();
+    ChimeiCtl_DX &chimei = *m_panel.ChimeiCtl;
+    if (n < 2) {
+        SavedTsugiwaMode = static_cast<qint16>(prefixMode);
+        chimei.setTsugiwaMode(0);
+        chimei.SetChimei(stop.StopName);
+        chimei.setTsugiwaMode(prefixMode);
+    } else {
+        chimei.setTsugiwaMode(prefixMode);
+        chimei.SetChimei(stop.StopName);
+    }
+}
+
+void frmCtl::StepStop(int index)
+{
+    if (index == 0) {
+        if (route::CurrentIndex <= 0)
+            return;
+        route::CurrentIndex = static_cast<qint16>(route::CurrentIndex - 1);
+    } else {
+        if (route::CurrentIndex >= route::StopCount - 1 || route::CurrentIndex >= 300)
+            return;
+        route::CurrentIndex = static_cast<qint16>(route::CurrentIndex + 1);
+    }
+
+    const bool wait = selected(m_options.Option6[0]);
+    const route::StopRecord &stop = route::RouteTable()[route::CurrentIndex + 1];
+    if (selected(m_options.Option2[0])) {
+        mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7]->text(), kChannelS2, wait, 0);
+    } else {
+        const int column = m_options.Combo1->currentIndex() + 1;
+        const int flag = column >= 1 && column <= 150 ? stop.Columns[column] : 0;
+        if (flag >= 1 && flag <= 3)
+            mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7 + flag]->text(), kChannelS2, wait, 0);
+    }
+
+    DispData(route::CurrentIndex + 1);
+}
+
+void frmCtl::DisplayClear()
+{
+    const bool cleared = Check1->isChecked();
+    if (cleared) {
+        m_panel.ChimeiCtl->SetChimei(QString());
+        for (int i = 1; i <= 23; ++i)
+            m_panel.Degit[i]->ResetDegit(false);
+        m_panel.Timer1->stop();
+        m_panel.TimeDegit[0]->setValue(QString());
+        m_panel.TimeDegit[1]->setValue(QString());
+        for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
+                           static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+                           static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
+            w->setEnabled(false);
+        return;
+    }
+
+    for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
+                       static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+                       static_cast<QWidget *>(Frame6)})
+        w->setEnabled(true);
+    if (!m_panel.TimeDegit[0]->isHidden())
+        m_panel.Timer1->start();
+    grpM_Tape->setEnabled(hooks.SpeechAvailable ? hooks.SpeechAvailable() : false);
+    DispData(route::CurrentIndex + 1);
+}
+
+// ---------------------------------------------------------------- backlight, scrolling, dialogs
+
+void frmCtl::Option4_Click(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    mdlModelPanel::ApplyBacklight(m_panel, m_options, index);
+}
+
+int frmCtl::selectedBacklight() const
+{
+    if (Option4[0]->isChecked())
+        return 0;
+    if (Option4[1]->isChecked())
+        return 1;
+    return 2;
+}
+
+int frmCtl::HScrollValue(int index) const
+{
+    return -HScroll1[index]->value();
+}
+
+void frmCtl::setHScrollValue(int index, int value)
+{
+    HScroll1[index]->setValue(-value);
+}
+
+void frmCtl::HScroll1_Change(int index)
+{
+    Label1[index]->setText(QString::number(HScrollValue(index)));
+    m_panel.ChimeiCtl->setSpeed(HScrollValue(0));
+    m_panel.ChimeiCtl->setScrollStartWait(HScrollValue(1));
+}
+
+void frmCtl::Command4_Click()
+{
+    m_panel.setEnabled(false);
+    setEnabled(false);
+    m_options.exec();
+    m_panel.setEnabled(true);
+    setEnabled(true);
+    m_panel.ChimeiCtl->SetChimei(QString());
+    const int entry = route::CurrentIndex + 1;
+    if (entry >= 1 && entry <= 301)
+        m_panel.ChimeiCtl->SetChimei(route::RouteTable()[entry].StopName);
+}
+
+QString frmCtl::versionText() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("機種：") + platform::programBaseName() + crlf + QStringLiteral("バージョン：") +
+           QString::number(MIRATOS_VERSION_MAJOR) + QLatin1Char('.') +
+           QString::number(MIRATOS_VERSION_MINOR) + QLatin1Char('.') +
+           QString::number(MIRATOS_VERSION_PATCH) + QStringLiteral("  ServiceRelease 1") + crlf + crlf +
+           QStringLiteral("販売元：ミラトス プロジェクト") + crlf +
+           QStringLiteral("開発元：ミラトス プロジェクトの有志") + crlf;
+}
+
+void frmCtl::Command8_Click()
+{
+    m_panel.setEnabled(false);
+    Call_dlg110(this, 1, versionText());
+    m_panel.setEnabled(true);
+}
+
+void frmCtl::applyPreviewWidth(bool open)
+{
+    // The window's outer width in twips; the client area is that less the fixed dialog border.
+    constexpr int kBorder = 6;
+    const int outerTwips = open ? 9000 : 5385;
+    setFixedSize(platform::twipsToPixels(outerTwips) - kBorder, kHeight);
+}
+
+void frmCtl::Check4_Click()
+{
+    const bool open = Check4->isChecked();
+    applyPreviewWidth(open);
+    Check4->setText(open ? QStringLiteral("<<") : QStringLiteral(">>"));
+    Check4->setAccessibleName(Check4->text());
+    Check4->setToolTip(open ? QStringLiteral("整理券プレビューを隠します")
+                            : QStringLiteral("整理券プレビューを開きます"));
+}
+
+// ---------------------------------------------------------------- settings record
+
+void frmCtl::GetCtrlDataInfo() const
+{
+    CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
+    info.CtlLeft = static_cast<qint32>(platform::pixelsToTwips(frameGeometry().left()));
+    info.CtlTop = static_cast<qint32>(platform::pixelsToTwips(frameGeometry().top()));
+    info.ScrollSpeedValue = HScrollValue(0);
+    info.ScrollWaitValue = HScrollValue(1);
+    info.EntryPanel = PickerMode;
+    info.PreviewOpen = Check4->isChecked() ? 1 : 0;
+    info.NightFare = Check2->isChecked() ? 1 : 0;
+}
+
+void frmCtl::SetCtrlDataInfo()
+{
+    const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
+    move(platform::twipsToPixels(info.CtlLeft), y());
+    move(x(), platform::twipsToPixels(info.CtlTop));
+    // Values beyond a bar's range are held at its ends.
+    setHScrollValue(0, std::clamp(info.ScrollSpeedValue, 1, 2000));
+    setHScrollValue(1, std::clamp(info.ScrollWaitValue, 0, 3000));
+    PickerMode = info.EntryPanel;
+    Check4->setChecked(info.PreviewOpen != 0);
+    Check2->setChecked(info.NightFare != 0);
+    Frame1_DblClick(PickerMode);
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "control/Controls.h"
+
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QAction;
+class QPushButton;
+class QScrollBar;
+
+class Form1;
+class frmOption;
+
+// The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
+// the preview area and the window's life cycle. It drives the display panel and reads the
+// options dialog's controls at the moment of use.
+class frmCtl : public QWidget {
+    Q_OBJECT
+public:
+    // Client size of the window; the preview switch widens it.
+    static constexpr int kWidth = 353;
+    static constexpr int kHeight = 173;
+
+    frmCtl(Form1 &panel, frmOption &options, QWidget *parent = nullptr);
+    ~frmCtl() override;
+
+    // ---- route pickers
+    std::array<PickerFrame *, 2> Frame1{};
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+    std::array<DigitList *, 5> List2{};
+    QWidget *Picture1 = nullptr;
+    std::array<DigitList *, 3> List3{};
+    std::array<WrapButton *, 2> Command1{};
+    QLabel *Label9 = nullptr;
+    std::array<QLabel *, 3> Label2{};
+    std::array<WrapButton *, 12> CommandButton1{};
+
+    // ---- stepping and display clear
+    std::array<WrapButton *, 2> Command2{};
+    WrapButton *Check1 = nullptr;
+
+    // ---- backlight
+    QGroupBox *Frame2 = nullptr;
+    std::array<WrapButton *, 3> Option4{};
+
+    // ---- scrolling and late-night fare
+    QGroupBox *Frame6 = nullptr;
+    std::array<QLabel *, 2> Label3{};
+    std::array<QLabel *, 2> Label1{};
+    std::array<QScrollBar *, 2> HScroll1{};
+    QCheckBox *Check2 = nullptr;
+
+    WrapButton *Command4 = nullptr;
+    WrapButton *Command8 = nullptr;
+
+    // ---- preview area
+    WrapButton *Check4 = nullptr;
+    QLabel *Label4 = nullptr;
+    PicturePane *picSeirikenPrev = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QMenu *MnuHide = nullptr;
+    QAction *MnuHideCopy = nullptr;
+
+    // ---- announcements
+    QGroupBox *grpM_Tape = nullptr;
+    WrapButton *cmdTapeBack = nullptr;
+    WrapButton *cmdTapeNext = nullptr;
+    WrapButton *cmdTapeStop = nullptr;
+    WrapButton *cmdTapeSet = nullptr;
+
+    // One region per keypad key, made at load and released at close.
+    std::array<QRegion, 12> KeyRegion;
+
+    // ---- state
+    // True: keypad digits go to the route display; False: to the section display.
+    bool KeypadOnRoute = false;
+    // The picker frame last sent to the back (0: keypad in front, 1: lists in front).
+    qint16 PickerMode = 0;
+    // The stop-name display's prefix mode saved while the prefix is suppressed.
+    qint16 SavedTsugiwaMode = 0;
+    // The ticket date fixed at route setting.
+    QString TicketDate;
+
+    // ---- operations
+    // Window load: the panel's caption, the rounded keys, the speech engine. Runs once, at the
+    // first show, or when called before that.
+    void Load();
+    bool isLoaded() const { return m_loaded; }
+
+    void RouteSetting(int index);
+    void DispData(int n);
+    void StepStop(int index);
+    // Acts on the new state of Check1.
+    void DisplayClear();
+    // The backlight switch: panel picture and label colour of mode index (0 OFF, 1 ON1, 2 ON2).
+    void Option4_Click(int index);
+    // The selected backlight button: 0 if OFF is selected, else 1 if ON1, else 2.
+    int selectedBacklight() const;
+
+    void CommandButton1_Click(int index);
+    void List2_Click(int index);
+    void List3_Click(int index);
+    // Sends Frame1(index) to the back, bringing the other picker forward.
+    void Frame1_DblClick(int index);
+    void HScroll1_Change(int index);
+    void Command4_Click();
+    void Command8_Click();
+    void Check4_Click();
+
+    // The scroll bars' values as the operator sees them (speed 2000 at the left .. 1 at the right,
+    // wait 3000 .. 0); the bars themselves hold the negated values.
+    int HScrollValue(int index) const;
+    void setHScrollValue(int index, int value);
+
+    // The text of the version box, lines ended by CR LF.
+    QString versionText() const;
+
+    // Block 7 of the settings (mdlIniIoEx::ctrlDataInfo): the window's position, the scroll
+    // values, the picker, the preview switch and the late-night switch.
+    void GetCtrlDataInfo() const;
+    // Applies block 7 in its order; then the picker switch with the stored picker.
+    void SetCtrlDataInfo();
+
+    // ---- call points of later subsystems; empty ones do nothing
+    struct Hooks {
+        // Loads the announcement file of a route (folder, route number).
+        std::function<void(const QString &, const QString &)> LoadTapeData;
+        // Creates the speech engine and sets grpM_Tape's caption and enabled state.
+        std::function<void()> InitSpeech;
+        std::function<void()> ReleaseSpeech;
+        // True when the speech engine could be created.
+        std::function<bool()> SpeechAvailable;
+        // Draws the ticket preview of stop n; without it the picture is only cleared.
+        std::function<void(int)> DrawSeirikenPrev;
+        // Writes the settings file at shutdown.
+        std::function<void()> SaveSettings;
+        // Ends the program; the default quits the application's event loop.
+        std::function<void()> EndProgram;
+    };
+    Hooks hooks;
+
+    Form1 &panel() const { return m_panel; }
+    frmOption &options() const { return m_options; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildPickers();
+    void buildControls();
+    void buildPreviewArea();
+    void buildTapeGroup();
+    void applyPreviewWidth(bool open);
+    void playS1(const QString &path);
+
+    Form1 &m_panel;
+    frmOption &m_options;
+    bool m_loaded = false;
+};

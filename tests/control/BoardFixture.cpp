@@ -1,0 +1,172 @@
+#include "BoardFixture.h"
+
+#include "platform/Cp932.h"
+#include "platform/Files.h"
+#include "route/RouteData.h"
+#include "sound/Commands.h"
+#include "widgets/M_Degit.h"
+#include "TestSupport.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace boardtest {
+
+QString writeRoute(const QString &folder, const QString &number, const QList<TestStop> &stops, int count)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << static_cast<qint16>(count < 0 ? stops.size() : count);
+    for (const TestStop &stop : stops) {
+        const QByteArray name = platform::toCp932(stop.name);
+        out << static_cast<quint16>(name.size());
+        out.writeRawData(name.constData(), static_cast<int>(name.size()));
+        out << stop.ticket;
+        for (int k = 1; k <= 150; ++k)
+            out << stop.columns[k];
+    }
+    const QString path = folder + QLatin1Char('/') + number + QStringLiteral(".hy3");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QList<TestStop> numberedStops(int n)
+{
+    QList<TestStop> stops;
+    for (int s = 1; s <= n; ++s) {
+        TestStop stop;
+        stop.name = QStringLiteral("停留所%1").arg(s);
+        stop.ticket = static_cast<qint16>(100 + s);
+        for (int k = 1; k <= 150; ++k)
+            stop.columns[k] = static_cast<qint16>(10 * s + k);
+        stops.append(stop);
+    }
+    return stops;
+}
+
+QString writeWav(const QString &folder, const QString &name)
+{
+    // 8 kHz mono 16-bit, 80 frames of silence.
+    const int frames = 80;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << static_cast<quint32>(36 + frames * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << static_cast<quint32>(frames * 2);
+    for (int i = 0; i < frames; ++i)
+        out << qint16(0);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QStringList soundLog()
+{
+    return sound::commandLog();
+}
+
+QStringList playsOn(const QString &channel)
+{
+    QStringList plays;
+    const QString prefix = QStringLiteral("play ") + platform::programBaseName() + channel;
+    for (const QString &command : sound::commandLog())
+        if (command.startsWith(prefix))
+            plays.append(command);
+    return plays;
+}
+
+QStringList opensOn(const QString &channel)
+{
+    // The file opened for each play on the channel, in order.
+    QStringList opens;
+    const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
+    for (const QString &command : sound::commandLog()) {
+        if (command.startsWith(QStringLiteral("open \"")) && command.contains(alias)) {
+            const qsizetype end = command.indexOf(QLatin1Char('"'), 6);
+            opens.append(command.mid(6, end - 6));
+        }
+    }
+    return opens;
+}
+
+void clearSoundLog()
+{
+    sound::clearCommandLog();
+}
+
+void resetRouteState()
+{
+    DataIo::ClearRouteTable();
+    route::StopCount = 0;
+    route::CurrentIndex = 0;
+    route::SectionNumber = 0;
+    route::RouteText.clear();
+}
+
+} // namespace boardtest
+
+void BoardTest::SetUp()
+{
+    boardtest::resetRouteState();
+    board = std::make_unique<Board>();
+    board->start();
+    folder = testsupport::tempFolder();
+    options().Text2[0]->setText(folder);
+    boardtest::clearSoundLog();
+    messages.clear();
+    clock.clearRecords();
+}
+
+void BoardTest::TearDown()
+{
+    clock.onYield = nullptr;
+    board.reset();
+    boardtest::resetRouteState();
+}
+
+void BoardTest::pressKeys(const QString &keys)
+{
+    for (QChar c : keys) {
+        if (c == QLatin1Char('K'))
+            ctl().CommandButton1[10]->click();
+        else if (c == QLatin1Char('S'))
+            ctl().CommandButton1[11]->click();
+        else
+            ctl().CommandButton1[c.digitValue()]->click();
+    }
+}
+
+void BoardTest::setRouteOnKeypad(const QString &route, const QString &section)
+{
+    pressKeys(QStringLiteral("K") + route + QStringLiteral("S") + section);
+    ctl().Command1[1]->click();
+}
+
+QStringList BoardTest::cellTexts()
+{
+    QStringList texts;
+    for (int i = 1; i <= 23; ++i)
+        texts.append(panel().Degit[i]->shownText());
+    return texts;
+}
+
+QList<QVariant> BoardTest::cellValues()
+{
+    QList<QVariant> values;
+    for (int i = 1; i <= 23; ++i)
+        values.append(panel().Degit[i]->Value());
+    return values;
+}

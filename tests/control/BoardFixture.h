@@ -1,0 +1,67 @@
+#pragma once
+
+#include "control/Board.h"
+#include "control/frmCtl.h"
+#include "panel/Form1.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "settings/frmOption.h"
+
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+// One stop of a route file written for a test.
+struct TestStop {
+    QString name;
+    qint16 ticket = 0;
+    std::array<qint16, 151> columns{}; // [1..150]
+};
+
+// Route files and sound files in a temporary folder.
+namespace boardtest {
+
+// Writes <folder>/<number>.hy3 with the given stops; count overrides the stored stop count.
+QString writeRoute(const QString &folder, const QString &number, const QList<TestStop> &stops,
+                   int count = -1);
+// A route of n stops named "停留所1".."停留所n"; stop s has ticket 100 + s and column k = 10 * s + k.
+QList<TestStop> numberedStops(int n);
+// A short silent WAV file; returns its path.
+QString writeWav(const QString &folder, const QString &name);
+// The sound commands sent since the last clear, and the "play" ones on a channel.
+QStringList soundLog();
+QStringList playsOn(const QString &channel);
+QStringList opensOn(const QString &channel);
+void clearSoundLog();
+// Puts the route table and the route state back to program start.
+void resetRouteState();
+
+} // namespace boardtest
+
+// A started board with a fake clock and a message recorder; the route folder is a fresh temporary
+// folder.
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    frmCtl &ctl() { return board->control(); }
+    Form1 &panel() { return board->panel(); }
+    frmOption &options() { return board->options(); }
+
+    // Writes the route and sets it on the keypad: "系統" route, "区間" section, "リセット".
+    void setRouteOnKeypad(const QString &route, const QString &section);
+    void pressKeys(const QString &keys); // digits; 'K' = 系統, 'S' = 区間
+    // The text each fare cell 1..23 shows.
+    QStringList cellTexts();
+    QList<QVariant> cellValues();
+
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    std::unique_ptr<Board> board;
+    QString folder;
+};

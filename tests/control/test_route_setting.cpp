@@ -1,0 +1,285 @@
+#include "BoardFixture.h"
+
+#include "control/Controls.h"
+#include "platform/Failure.h"
+#include "route/RouteData.h"
+#include "widgets/ChimeiCtl_DX.h"
+#include "widgets/M_Degit.h"
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using boardtest::numberedStops;
+using boardtest::writeRoute;
+
+namespace {
+
+const QString kM1 = QStringLiteral("指定した系統のデータがありません...");
+const QString kM2 = QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...");
+const QString kM3 =
+    QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
+
+class RouteSettingTest : public BoardTest {};
+
+TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
+{
+    writeRoute(folder, QStringLiteral("2"), {}, 0);
+    writeRoute(folder, QStringLiteral("3"), numberedStops(10));
+    writeRoute(folder, QStringLiteral("4"), numberedStops(302));
+    QDir(folder).mkdir(QStringLiteral("5.hy3"));
+
+    struct Case {
+        QString route, section, folderText, text;
+    } cases[] = {
+        {QStringLiteral("1"), QStringLiteral("1"), folder, kM1},
+        {QStringLiteral("2"), QStringLiteral("1"), folder, kM2},
+        {QStringLiteral("3"), QStringLiteral("10"), folder, kM3},
+        {QStringLiteral("4"), QStringLiteral("1"), folder,
+         platform::failureDescription(platform::IndexOutOfRange)},
+        {QStringLiteral("3"), QStringLiteral("1"), folder + QStringLiteral("/missing"),
+         platform::failureDescription(platform::PathNotFound)},
+        {QStringLiteral("5"), QStringLiteral("1"), folder,
+         platform::failureDescription(platform::PathFileAccessFailure)},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        options().Text2[0]->setText(c.folderText);
+        setRouteOnKeypad(c.route, c.section);
+        ASSERT_EQ(messages.entries().size(), 1) << c.route.toStdString();
+        const auto &entry = messages.entries().first();
+        EXPECT_EQ(entry.text, c.text) << c.route.toStdString();
+        EXPECT_EQ(entry.buttons, platform::MsgButtons::Ok);
+        EXPECT_TRUE(entry.title.isEmpty() || entry.title == platform::applicationTitle());
+    }
+}
+
+TEST_F(RouteSettingTest, FolderWithOrWithoutSeparatorReadsTheSameFile)
+{
+    writeRoute(folder, QStringLiteral("7"), numberedStops(3));
+    for (const QString &text : {folder, folder + QLatin1Char('/')}) {
+        messages.clear();
+        options().Text2[0]->setText(text);
+        setRouteOnKeypad(QStringLiteral("7"), QStringLiteral("1"));
+        EXPECT_TRUE(messages.entries().isEmpty()) << text.toStdString();
+        EXPECT_EQ(route::StopCount, 3);
+    }
+}
+
+TEST_F(RouteSettingTest, KeypadLimitsAndTargets)
+{
+    const QString keySound = boardtest::writeWav(folder, QStringLiteral("key.wav"));
+    options().txtSelectSound[1]->setText(keySound);
+
+    // Digits before any "系統" or "区間" key go to the section display.
+    pressKeys(QStringLiteral("42"));
+    EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("42"));
+    EXPECT_TRUE(ctl().Label2[0]->text().isEmpty());
+
+    boardtest::clearSoundLog();
+    pressKeys(QStringLiteral("K123456"));
+    EXPECT_EQ(ctl().Label2[0]->text(), QStringLiteral("12345"));
+    // Every key sounds, also the sixth digit that changes nothing.
+    EXPECT_EQ(boardtest::playsOn(QStringLiteral("S1")).size(), 7);
+    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList(7, keySound));
+
+    pressKeys(QStringLiteral("S9876"));
+    EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("987"));
+    EXPECT_EQ(ctl().Label2[0]->text(), QStringLiteral("12345"));
+
+    // "系統" clears its display and selects it again.
+    pressKeys(QStringLiteral("K"));
+    EXPECT_TRUE(ctl().Label2[0]->text().isEmpty());
+    EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("987"));
+}
+
+TEST_F(RouteSettingTest, ListsWithoutSelectionLookForRouteZeroAtSectionOne)
+{
+    writeRoute(folder, QStringLiteral("0"), numberedStops(4));
+    ctl().Command1[0]->click();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(route::RouteText, QString());
+    EXPECT_EQ(route::SectionNumber, 1);
+    EXPECT_EQ(route::StopCount, 4);
+    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 11);
+}
+
+TEST_F(RouteSettingTest, ListSelectionsJoinInOrder)
+{
+    writeRoute(folder, QStringLiteral("305"), numberedStops(6));
+    const int route[5] = {0, 0, 3, 0, 5};
+    for (int i = 0; i < 5; ++i)
+        ctl().List2[i]->setCurrentRow(route[i]);
+    // Only the last section list selected: section "4".
+    ctl().List3[2]->setCurrentRow(4);
+    ctl().Command1[0]->click();
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_EQ(route::RouteText, QStringLiteral("00305"));
+    EXPECT_EQ(route::SectionNumber, 4);
+    EXPECT_EQ(route::CurrentIndex, 3);
+}
+
+TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
+{
+    const QString resetSound = boardtest::writeWav(folder, QStringLiteral("reset.wav"));
+    const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
+    options().txtSelectSound[0]->setText(routeSound);
+    options().txtSelectSound[1]->setText(resetSound);
+    ctl().List2[1]->setCurrentRow(3);
+    ctl().List3[0]->setCurrentRow(2);
+    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
+}
+
+TEST_F(RouteSettingTest, SectionsAreClamped)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(5));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("000"));
+    EXPECT_EQ(route::SectionNumber, 1);
+    EXPECT_TRUE(messages.entries().isEmpty());
+
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("999"));
+    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(messages.texts(), QStringList{kM3});
+
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("301"));
+    EXPECT_EQ(route::SectionNumber, 300);
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("300"));
+    EXPECT_EQ(route::SectionNumber, 300);
+}
+
+TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
+{
+    writeRoute(folder, QStringLiteral("12"), numberedStops(3));
+    QStringList tapeCalls;
+    ctl().hooks.LoadTapeData = [&](const QString &f, const QString &r) { tapeCalls << f << r; };
+    options().Text2[1]->setText(QStringLiteral("/announcements"));
+    options().Check3[2]->setChecked(true);
+    options().Combo4[2]->setCurrentIndex(6);
+
+    setRouteOnKeypad(QStringLiteral("00012"), QStringLiteral("1"));
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_EQ(route::RouteText, QStringLiteral("00012"));
+    EXPECT_EQ(route::StopCount, 3);
+    EXPECT_EQ(tapeCalls, (QStringList{QStringLiteral("/announcements/"), QStringLiteral("12")}));
+    // The route-number digit shows the text as entered (a 3-position cell shows its last three).
+    EXPECT_EQ(panel().Degit[7]->Value().toString(), QStringLiteral("00012"));
+}
+
+TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(5));
+    writeRoute(folder, QStringLiteral("2"), {}, 0);
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("2"));
+    ctl().Command2[1]->click();
+    const QList<QVariant> before = cellValues();
+    const QString nameBefore = panel().ChimeiCtl->accessibleName();
+    const QImage viewBefore = panel().ChimeiCtl->renderView();
+    ASSERT_EQ(nameBefore, QStringLiteral("停留所3"));
+
+    // A refusal after the route and section took their new values.
+    setRouteOnKeypad(QStringLiteral("2"), QStringLiteral("4"));
+    EXPECT_EQ(messages.texts(), QStringList{kM2});
+    EXPECT_EQ(cellValues(), before);
+    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), nameBefore);
+    EXPECT_EQ(panel().ChimeiCtl->renderView(), viewBefore);
+    EXPECT_TRUE(ctl().Command2[0]->isEnabled());
+    EXPECT_EQ(route::RouteText, QStringLiteral("2"));
+    EXPECT_EQ(route::SectionNumber, 4);
+
+    // A missing file too; stepping then goes on along the old route from cell 4 on.
+    messages.clear();
+    setRouteOnKeypad(QStringLiteral("9"), QStringLiteral("4"));
+    EXPECT_EQ(messages.texts(), QStringList{kM1});
+    EXPECT_EQ(cellValues(), before);
+    ctl().Command2[1]->click();
+    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所4"));
+    EXPECT_EQ(panel().Degit[4]->Value().toInt(), 44);
+    EXPECT_EQ(panel().Degit[3]->Value(), before[2]) << "cells below the section are not written";
+}
+
+TEST_F(RouteSettingTest, ButtonsAreEnabledOnlyBySuccess)
+{
+    EXPECT_FALSE(ctl().Command2[0]->isEnabled());
+    EXPECT_FALSE(ctl().Command2[1]->isEnabled());
+    EXPECT_FALSE(ctl().Check1->isEnabled());
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_FALSE(ctl().Command2[1]->isEnabled());
+    writeRoute(folder, QStringLiteral("1"), numberedStops(2));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_TRUE(ctl().Command2[0]->isEnabled());
+    EXPECT_TRUE(ctl().Command2[1]->isEnabled());
+    EXPECT_TRUE(ctl().Check1->isEnabled());
+}
+
+TEST_F(RouteSettingTest, LampTestLightsEverythingAndHidesThePrefix)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(4));
+    options().Combo6->setCurrentIndex(2);
+    panel().ChimeiCtl->setTsugiwaMode(2);
+
+    bool seen = false;
+    QStringList values;
+    QStringList expected;
+    QString nameDuringPause;
+    int modeDuringPause = -1;
+    clock.onYield = [&] {
+        const auto &pauses = clock.pauses();
+        if (seen || pauses.isEmpty() || pauses.last().kind != platform::FakeClock::Kind::WaitPainting)
+            return;
+        seen = true;
+        for (int i = 1; i <= 23; ++i) {
+            values << panel().Degit[i]->Value().toString();
+            expected << QString(panel().Degit[i]->Keta(), QLatin1Char('8'));
+        }
+        nameDuringPause = panel().ChimeiCtl->accessibleName();
+        modeDuringPause = panel().ChimeiCtl->TsugiwaMode();
+    };
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("2"));
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(values, expected);
+    EXPECT_EQ(nameDuringPause, QStringLiteral("系統選別中"));
+    EXPECT_EQ(modeDuringPause, 2) << "the prefix mode is restored right after the notice";
+
+    // One pass of event processing before the pause, then the three-second painting wait.
+    QList<int> waits;
+    for (const auto &pause : clock.pauses())
+        if (pause.kind == platform::FakeClock::Kind::WaitPainting)
+            waits << pause.ms;
+    EXPECT_EQ(waits, QList<int>{3000});
+
+    // Afterwards: cells below the section read 0, the stop shows with its prefix (not entry 1).
+    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 0);
+    EXPECT_EQ(panel().Degit[2]->Value().toInt(), 22);
+    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("次は停留所2"));
+}
+
+TEST_F(RouteSettingTest, TicketDateFollowsTheDateOption)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(3));
+    clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 0)));
+    options().Option4[1]->setChecked(true);
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(ctl().TicketDate, QStringLiteral("12-19-2026"));
+
+    options().Option4[2]->setChecked(true);
+    options().Label10->setText(QStringLiteral("2024/03/07"));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(ctl().TicketDate, QStringLiteral("2024/03/07"));
+}
+
+TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
+{
+    const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
+    options().txtSelectSound[0]->setText(routeSound);
+    ctl().Command1[1]->click();
+    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList{routeSound});
+    EXPECT_EQ(messages.texts(), QStringList{kM1});
+}
+
+} // namespace

@@ -1,0 +1,460 @@
+#include "BoardFixture.h"
+
+#include "companion/Companion.h"
+#include "companion/DialogHook.h"
+#include "control/Controls.h"
+#include "control/SetProp.h"
+#include "panel/mdlModelPanel.h"
+#include "platform/Files.h"
+#include "route/RouteData.h"
+#include "settings/OptionWidgets.h"
+#include "settings/Records.h"
+#include "widgets/ChimeiCtl_DX.h"
+#include "widgets/M_Degit.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+using boardtest::numberedStops;
+using boardtest::writeRoute;
+
+namespace {
+
+class WindowTest : public BoardTest {};
+
+TEST_F(WindowTest, StartUpState)
+{
+    // Blank fare cells: value 0 shown as unlit "8"s only.
+    for (int i = 1; i <= 23; ++i) {
+        EXPECT_EQ(panel().Degit[i]->Value().toInt(), 0) << i;
+        EXPECT_TRUE(panel().Degit[i]->shownText().trimmed().isEmpty()) << i;
+    }
+    for (int n = 1; n <= 23; ++n) {
+        EXPECT_EQ(panel().lblSeiriNum[n]->text(), mdlModelPanel::FullWidthNumber(n, false)) << n;
+        EXPECT_FALSE(panel().lblSeiriNum[n]->isHidden()) << n;
+    }
+    EXPECT_EQ(panel().lblSeiriNum[1]->text(), QStringLiteral("１"));
+    EXPECT_EQ(panel().lblSeiriNum[23]->text(), QStringLiteral("２３"));
+
+    // The panel at the top-left corner, the control panel at the bottom-right, both shown.
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(ctl().isVisible());
+    EXPECT_FALSE(options().isVisible());
+    EXPECT_EQ(panel().frameGeometry().topLeft(), QPoint(0, 0));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(ctl().frameGeometry().bottomRight(), screen.bottomRight());
+
+    EXPECT_EQ(ctl().windowTitle(), QStringLiteral("集中操作盤"));
+    EXPECT_EQ(ctl().size(), QSize(353, 173));
+    EXPECT_EQ(panel().windowTitle(), QStringLiteral("ミラトス - 型番:") + platform::programBaseName());
+    EXPECT_TRUE(ctl().isLoaded());
+
+    // Stepping and display clear wait for a route; OFF is the backlight; the speech group is off.
+    EXPECT_FALSE(ctl().Command2[0]->isEnabled());
+    EXPECT_FALSE(ctl().Check1->isEnabled());
+    EXPECT_TRUE(ctl().Option4[0]->isChecked());
+    EXPECT_FALSE(ctl().grpM_Tape->isEnabled());
+    EXPECT_EQ(ctl().grpM_Tape->title(), QStringLiteral("音合使用不可"));
+    EXPECT_EQ(ctl().Label1[0]->text(), QStringLiteral("1"));
+    EXPECT_EQ(ctl().Label1[1]->text(), QStringLiteral("0"));
+    EXPECT_EQ(ctl().HScrollValue(0), 1);
+    EXPECT_EQ(ctl().HScrollValue(1), 0);
+    EXPECT_TRUE(ctl().Label2[0]->text().isEmpty());
+    EXPECT_TRUE(ctl().Label2[2]->text().isEmpty());
+    EXPECT_FALSE(ctl().KeypadOnRoute);
+}
+
+TEST_F(WindowTest, KeysAreRounded)
+{
+    for (int i = 0; i < 12; ++i) {
+        const QRegion mask = ctl().CommandButton1[i]->mask();
+        EXPECT_FALSE(mask.isEmpty()) << i;
+        EXPECT_EQ(mask.boundingRect(), QRect(2, 2, 26, 23)) << i;
+        EXPECT_TRUE(mask.contains(QPoint(15, 12))) << i;
+        EXPECT_FALSE(mask.contains(QPoint(1, 1))) << i;
+        EXPECT_FALSE(mask.contains(QPoint(28, 25))) << i;
+    }
+}
+
+TEST_F(WindowTest, CloseAnsweredNoChangesNothing)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(3));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    messages.clear();
+    boardtest::clearSoundLog();
+    int saved = 0;
+    int ended = 0;
+    ctl().hooks.SaveSettings = [&] { ++saved; };
+    ctl().hooks.EndProgram = [&] { ++ended; };
+
+    messages.queueAnswer(platform::MsgResult::No);
+    EXPECT_FALSE(ctl().close());
+    ASSERT_EQ(messages.entries().size(), 1);
+    const auto &ask = messages.entries().first();
+    EXPECT_EQ(ask.text, QStringLiteral("ミラトスを終了しますか？"));
+    EXPECT_EQ(ask.title, QStringLiteral("ミラトスの終了確認"));
+    EXPECT_EQ(ask.icon, platform::MsgIcon::Question);
+    EXPECT_EQ(ask.buttons, platform::MsgButtons::YesNo);
+
+    EXPECT_TRUE(ctl().isVisible());
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(boardtest::soundLog().isEmpty());
+    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所1"));
+    EXPECT_FALSE(ctl().KeyRegion[0].isEmpty());
+}
+
+TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(3));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    boardtest::clearSoundLog();
+    QStringList steps;
+    ctl().hooks.ReleaseSpeech = [&] {
+        steps << QStringLiteral("ReleaseSpeech:") + panel().ChimeiCtl->accessibleName() + QLatin1Char(':') +
+                     QString::number(boardtest::soundLog().size());
+    };
+    ctl().hooks.SaveSettings = [&] { steps << QStringLiteral("SaveSettings"); };
+    ctl().hooks.EndProgram = [&] { steps << QStringLiteral("End"); };
+
+    messages.queueAnswer(platform::MsgResult::Yes);
+    EXPECT_TRUE(ctl().close());
+    // Name cleared and the four channels closed before the speech engine goes, then save, then end.
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("ReleaseSpeech::4"), QStringLiteral("SaveSettings"),
+                                  QStringLiteral("End")}));
+    const QString base = platform::programBaseName();
+    EXPECT_EQ(boardtest::soundLog(), (QStringList{QStringLiteral("close ") + base + QStringLiteral("S1"),
+                                                  QStringLiteral("close ") + base + QStringLiteral("S2"),
+                                                  QStringLiteral("close ") + base + QStringLiteral("S3"),
+                                                  QStringLiteral("close ") + base + QStringLiteral("S4")}));
+    for (const QRegion &region : ctl().KeyRegion)
+        EXPECT_TRUE(region.isEmpty());
+    // The keys keep their outline; the panel keeps its shape.
+    EXPECT_FALSE(ctl().CommandButton1[0]->mask().isEmpty());
+}
+
+TEST_F(WindowTest, ScrollBarsRunFromMinimumOnTheLeft)
+{
+    ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    QScrollBar *speed = ctl().HScroll1[0];
+    QScrollBar *wait = ctl().HScroll1[1];
+
+    // Fully left: the minimum, which is the larger value.
+    speed->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(ctl().HScrollValue(0), 2000);
+    EXPECT_EQ(ctl().Label1[0]->text(), QStringLiteral("2000"));
+    EXPECT_EQ(chimei.Speed(), 2000);
+    EXPECT_EQ(chimei.ScrollStartWait(), 0) << "both values are sent";
+
+    // A click on the right arrow lowers the value by one.
+    speed->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ctl().HScrollValue(0), 1999);
+    speed->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(ctl().HScrollValue(0), 1998);
+
+    wait->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(chimei.ScrollStartWait(), 3000);
+    EXPECT_EQ(ctl().Label1[1]->text(), QStringLiteral("3000"));
+    wait->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(chimei.ScrollStartWait(), 0);
+    EXPECT_EQ(chimei.Speed(), 1998);
+
+    // Dragging the thumb of the speed bar to the right end gives 1.
+    speed->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(ctl().HScrollValue(0), 1);
+    EXPECT_EQ(chimei.Speed(), 1);
+}
+
+TEST_F(WindowTest, ScrollBarClickOnTheRightArrowLowersTheValue)
+{
+    QScrollBar *speed = ctl().HScroll1[0];
+    ctl().setHScrollValue(0, 100);
+    // The arrow at the bar's right end.
+    QTest::mouseClick(speed, Qt::LeftButton, {}, QPoint(speed->width() - 3, speed->height() / 2));
+    EXPECT_EQ(ctl().HScrollValue(0), 99);
+    QTest::mouseClick(speed, Qt::LeftButton, {}, QPoint(2, speed->height() / 2));
+    EXPECT_EQ(ctl().HScrollValue(0), 100);
+}
+
+TEST_F(WindowTest, RestoredStartValuesFireNoChange)
+{
+    ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    const qint16 speed = chimei.Speed();
+    const qint32 wait = chimei.ScrollStartWait();
+    mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
+    mdlIniIoEx::ctrlDataInfo.CtlLeft = 1500;
+    mdlIniIoEx::ctrlDataInfo.CtlTop = 3000;
+    ctl().SetCtrlDataInfo();
+    EXPECT_EQ(chimei.Speed(), speed);
+    EXPECT_EQ(chimei.ScrollStartWait(), wait);
+    EXPECT_EQ(ctl().pos(), QPoint(100, 200));
+
+    mdlIniIoEx::ctrlDataInfo.ScrollSpeedValue = 300;
+    mdlIniIoEx::ctrlDataInfo.ScrollWaitValue = 1200;
+    mdlIniIoEx::ctrlDataInfo.EntryPanel = 1;
+    mdlIniIoEx::ctrlDataInfo.PreviewOpen = 1;
+    mdlIniIoEx::ctrlDataInfo.NightFare = 1;
+    ctl().SetCtrlDataInfo();
+    EXPECT_EQ(chimei.Speed(), 300);
+    EXPECT_EQ(chimei.ScrollStartWait(), 1200);
+    EXPECT_EQ(ctl().PickerMode, 1);
+    EXPECT_TRUE(ctl().Check4->isChecked());
+    EXPECT_EQ(ctl().width(), 594) << "the preview opened";
+    EXPECT_TRUE(ctl().Check2->isChecked());
+
+    mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
+    ctl().GetCtrlDataInfo();
+    const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
+    EXPECT_EQ(info.CtlLeft, 1500);
+    EXPECT_EQ(info.CtlTop, 3000);
+    EXPECT_EQ(info.ScrollSpeedValue, 300);
+    EXPECT_EQ(info.ScrollWaitValue, 1200);
+    EXPECT_EQ(info.EntryPanel, 1);
+    EXPECT_EQ(info.PreviewOpen, 1);
+    EXPECT_EQ(info.NightFare, 1);
+}
+
+TEST_F(WindowTest, PickerSwitchBringsTheOtherFrameForward)
+{
+    // A point inside both frames: the keypad's "8" key, the lists' digit lists.
+    const QPoint probe(2 + 60, -4 + 66);
+    const auto frontFrame = [&]() -> int {
+        QWidget *w = ctl().childAt(probe);
+        for (; w != nullptr; w = w->parentWidget()) {
+            if (w == ctl().Frame1[0])
+                return 0;
+            if (w == ctl().Frame1[1])
+                return 1;
+        }
+        return -1;
+    };
+    EXPECT_EQ(frontFrame(), 1) << "the keypad is in front at first";
+
+    // A double-click on the keypad's background sends it back.
+    QTest::mouseDClick(ctl().Frame1[1], Qt::LeftButton, {}, QPoint(5, 100));
+    EXPECT_EQ(ctl().PickerMode, 1);
+    EXPECT_EQ(frontFrame(), 0);
+
+    // A double-click on a child of the lists is not the frame's.
+    QTest::mouseDClick(ctl().Label6, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(frontFrame(), 0);
+
+    QTest::mouseDClick(ctl().Frame1[0], Qt::LeftButton, {}, QPoint(3, 150));
+    EXPECT_EQ(ctl().PickerMode, 0);
+    EXPECT_EQ(frontFrame(), 1);
+}
+
+TEST_F(WindowTest, PreviewSwitchWidensAndNarrows)
+{
+    EXPECT_EQ(ctl().width(), 353);
+    ctl().Check4->click();
+    EXPECT_EQ(ctl().width(), 600 - 6);
+    EXPECT_EQ(ctl().Check4->text(), QStringLiteral("<<"));
+    EXPECT_EQ(ctl().Check4->toolTip(), QStringLiteral("整理券プレビューを隠します"));
+    EXPECT_TRUE(ctl().picSeirikenPrev->isVisible());
+    ctl().Check4->click();
+    EXPECT_EQ(ctl().width(), 359 - 6);
+    EXPECT_EQ(ctl().Check4->text(), QStringLiteral(">>"));
+    EXPECT_EQ(ctl().Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
+}
+
+TEST_F(WindowTest, VersionBoxDisablesThePanelMeanwhile)
+{
+    QString shown;
+    bool panelEnabled = true;
+    companion::setDialogHook([&](QDialog &dialog) {
+        if (auto *label = dialog.findChild<QLabel *>(QStringLiteral("text")))
+            shown = label->text();
+        panelEnabled = panel().isEnabled();
+        dialog.accept();
+    });
+    ctl().Command8->click();
+    companion::setDialogHook({});
+
+    const QString expected = QStringLiteral("機種：") + platform::programBaseName() +
+                             QStringLiteral("\r\nバージョン：%1.%2.%3  ServiceRelease 1\r\n\r\n")
+                                 .arg(MIRATOS_VERSION_MAJOR)
+                                 .arg(MIRATOS_VERSION_MINOR)
+                                 .arg(MIRATOS_VERSION_PATCH);
+    EXPECT_TRUE(ctl().versionText().startsWith(expected)) << ctl().versionText().toStdString();
+    EXPECT_EQ(ctl().versionText().count(QStringLiteral("\r\n")), 5);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains(QStringLiteral("ServiceRelease 1")));
+    EXPECT_FALSE(panelEnabled);
+    EXPECT_TRUE(panel().isEnabled());
+}
+
+TEST_F(WindowTest, OptionsButtonShowsTheDialogModallyAndRedrawsTheName)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(3));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("2"));
+    ASSERT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所2"));
+
+    bool sawDisabled = false;
+    QTimer::singleShot(0, &options(), [&] {
+        sawDisabled = options().isVisible() && !panel().isEnabled() && !ctl().isEnabled();
+        options().Combo6->setCurrentIndex(1);
+        options().Command4->click();
+    });
+    ctl().Command4->click();
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_FALSE(options().isVisible());
+    EXPECT_TRUE(panel().isEnabled());
+    EXPECT_TRUE(ctl().isEnabled());
+    // "OK" applied the prefix option; the name was drawn again with it.
+    EXPECT_EQ(panel().ChimeiCtl->TsugiwaMode(), 1);
+    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("次は停留所2"));
+}
+
+TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
+{
+    options().Check1->setChecked(false);
+    options().Command8[0]->setBackColor(0x00112233);
+    options().Command8[1]->setBackColor(0x00445566);
+    options().Command8[2]->setBackColor(0x00778899);
+    options().Command9[0]->setBackColor(0x00010203);
+    options().Command9[1]->setBackColor(0x00040506);
+    options().Command9[2]->setBackColor(0x00070809);
+    options().Combo3->setCurrentIndex(3);
+    options().Check4->setChecked(true);
+    options().Combo6->setCurrentIndex(2);
+    options().Combo5->setCurrentIndex(1);
+    options().Check5->setChecked(true);
+    options().Combo2->setCurrentIndex(1);
+    options().Command5[2]->setBackColor(0x000000FF);
+    options().SetProp();
+
+    for (int n = 1; n <= 23; ++n) {
+        EXPECT_TRUE(panel().lblSeiriNum[n]->isHidden()) << n;
+        EXPECT_EQ(panel().Degit[n]->BackColor(), 0x00112233u) << n;
+        EXPECT_EQ(panel().Degit[n]->BaseForeColor(), 0x00445566u) << n;
+        EXPECT_EQ(panel().Degit[n]->DegitForeColor(), 0x00778899u) << n;
+    }
+    for (M_Degit *clockCell : panel().TimeDegit)
+        EXPECT_EQ(clockCell->DegitForeColor(), 0x00778899u);
+    // Style 1 numbers the labels from 0.
+    EXPECT_EQ(panel().lblSeiriNum[1]->text(), QStringLiteral("０"));
+    const ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    EXPECT_EQ(chimei.BackColor(), 0x00010203u);
+    EXPECT_EQ(chimei.ForeColor(), 0x00040506u);
+    EXPECT_EQ(chimei.FontMode(), 3);
+    EXPECT_TRUE(chimei.FontBold());
+    EXPECT_EQ(chimei.TsugiwaMode(), 2);
+    EXPECT_EQ(chimei.TsugiwaColor(), 0x00070809u);
+    EXPECT_EQ(chimei.TsugiwaFontMode(), 1);
+    EXPECT_TRUE(chimei.TsugiwaBold());
+    // The labels take the colour of the backlight selected on the control panel (OFF).
+    EXPECT_EQ(panel().seiriNumForeColor(1), 0x00FFFFFFu);
+
+    // With ON2 selected, a new ON2 colour shows at the next apply.
+    ctl().Option4[2]->click();
+    EXPECT_EQ(panel().seiriNumForeColor(5), 0x000000FFu);
+    options().Command5[2]->setBackColor(0x0000FF00);
+    EXPECT_EQ(panel().seiriNumForeColor(5), 0x000000FFu) << "nothing before the apply";
+    options().SetProp();
+    EXPECT_EQ(panel().seiriNumForeColor(5), 0x0000FF00u);
+
+    // Labels shown again.
+    options().Check1->setChecked(true);
+    options().SetProp();
+    EXPECT_FALSE(panel().lblSeiriNum[7]->isHidden());
+}
+
+TEST_F(WindowTest, SetPropPassesNoSelectionOn)
+{
+    options().SetProp();
+    const ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    EXPECT_EQ(chimei.FontMode(), -1);
+    EXPECT_EQ(chimei.TsugiwaFontMode(), -1);
+    EXPECT_EQ(chimei.TsugiwaMode(), 0) << "the display stores -1 as 0";
+}
+
+TEST_F(WindowTest, BacklightButtonsSwitchTheLabelColour)
+{
+    ctl().Option4[1]->click();
+    EXPECT_TRUE(ctl().Option4[1]->isChecked());
+    EXPECT_FALSE(ctl().Option4[0]->isChecked());
+    EXPECT_EQ(ctl().selectedBacklight(), 1);
+    EXPECT_EQ(panel().seiriNumForeColor(1), 0x00C0FFC0u);
+    ctl().Option4[0]->click();
+    EXPECT_EQ(panel().seiriNumForeColor(23), 0x00FFFFFFu);
+    // The options dialog re-applies the selected mode through the same switch.
+    options().Command5[0]->setBackColor(0x00123456);
+    options().onReapplyBacklight();
+    EXPECT_EQ(panel().seiriNumForeColor(23), 0x00123456u);
+}
+
+TEST_F(WindowTest, EveryControlHasItsCaptionAsAccessibleName)
+{
+    const struct {
+        QWidget *w;
+        const char *name;
+    } named[] = {
+        {ctl().Command1[0], "リセット"},    {ctl().Command1[1], "リセット"},
+        {ctl().CommandButton1[7], "7"},     {ctl().CommandButton1[10], "系統"},
+        {ctl().CommandButton1[11], "区間"}, {ctl().Command2[0], "データ戻し"},
+        {ctl().Command2[1], "データ送り"},  {ctl().Check1, "表示消去"},
+        {ctl().Frame2, "バックライト"},     {ctl().Option4[0], "OFF"},
+        {ctl().Option4[1], "ON1"},          {ctl().Option4[2], "ON2"},
+        {ctl().HScroll1[0], "ｽｸﾛｰﾙ速度"},   {ctl().HScroll1[1], "ｽｸﾛｰﾙ間隔"},
+        {ctl().Check2, "深夜料金"},         {ctl().Command4, "設定..."},
+        {ctl().Command8, "ﾊﾞｰｼﾞｮﾝ"},        {ctl().Check4, ">>"},
+        {ctl().grpM_Tape, "音合使用不可"},  {ctl().cmdTapeBack, "戻し"},
+        {ctl().cmdTapeNext, "送り"},        {ctl().cmdTapeStop, "■"},
+        {ctl().cmdTapeSet, "調整"},         {ctl().List2[0], "系　統"},
+        {ctl().List3[2], "区間"},           {ctl().Label2[0], "系統"},
+        {ctl().Label2[2], "区間"},          {ctl().picSeirikenPrev, "整理券プレビュー"},
+        {ctl().Label5, "系統設定"},         {ctl().Label3[0], "ｽｸﾛｰﾙ速度"},
+    };
+    for (const auto &n : named)
+        EXPECT_EQ(n.w->accessibleName(), QString::fromUtf8(n.name)) << n.name;
+}
+
+TEST_F(WindowTest, ControlsSitAtTheirPlaces)
+{
+    EXPECT_EQ(ctl().Frame1[0]->geometry(), QRect(2, -4, 133, 175));
+    EXPECT_EQ(ctl().Frame1[1]->geometry(), QRect(2, -4, 133, 175));
+    EXPECT_EQ(ctl().List2[4]->geometry(), QRect(58, 61, 31, 21));
+    EXPECT_EQ(ctl().List3[1]->geometry(), QRect(98, 61, 15, 21));
+    EXPECT_EQ(ctl().CommandButton1[0]->geometry(), QRect(22, 121, 30, 27));
+    EXPECT_EQ(ctl().CommandButton1[9]->geometry(), QRect(86, 38, 30, 26));
+    EXPECT_EQ(ctl().CommandButton1[11]->geometry(), QRect(86, 121, 30, 26));
+    EXPECT_EQ(ctl().Command1[1]->geometry(), QRect(22, 150, 92, 21));
+    EXPECT_EQ(ctl().Check1->geometry(), QRect(142, 5, 85, 25));
+    EXPECT_EQ(ctl().Command2[1]->geometry(), QRect(182, 33, 46, 50));
+    EXPECT_EQ(ctl().Frame2->geometry(), QRect(231, 4, 113, 48));
+    EXPECT_EQ(ctl().Option4[2]->geometry(), QRect(76, 22, 34, 22));
+    EXPECT_EQ(ctl().Frame6->geometry(), QRect(230, 52, 115, 94));
+    EXPECT_EQ(ctl().HScroll1[1]->geometry(), QRect(9, 60, 94, 12));
+    EXPECT_EQ(ctl().Check2->geometry(), QRect(7, 75, 101, 18));
+    EXPECT_EQ(ctl().Command8->geometry(), QRect(286, 150, 58, 20));
+    EXPECT_EQ(ctl().Check4->geometry(), QRect(329, 3, 22, 20));
+    EXPECT_EQ(ctl().picSeirikenPrev->geometry(), QRect(361, 26, 220, 93));
+    EXPECT_EQ(ctl().Combo1->geometry(), QRect(362, 144, 200, 20));
+    EXPECT_EQ(ctl().grpM_Tape->geometry(), QRect(139, 84, 86, 85));
+    EXPECT_EQ(ctl().cmdTapeSet->geometry(), QRect(44, 62, 38, 20));
+
+    // Colours the operator sees: yellow step buttons and the late-night box.
+    const QImage shot = ctl().grab().toImage();
+    testsupport::saveArtifact(shot, QStringLiteral("control-panel"));
+    const QColor step(shot.pixel(138 + 21, 33 + 25));
+    EXPECT_TRUE(step.red() > 200 && step.green() > 200 && step.blue() < 160) << "データ戻し is yellow";
+    const QPoint night = ctl().Check2->mapTo(&ctl(), QPoint(95, 9));
+    EXPECT_EQ(QColor(shot.pixel(night)), QColor(0, 0, 128));
+    EXPECT_EQ(QColor(shot.pixel(1, 1)), QColor(Qt::black));
+}
+
+} // namespace
