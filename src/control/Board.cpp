@@ -5,6 +5,7 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
 
 #include <QApplication>
@@ -77,4 +78,5 @@ void Board::wireOptions()
     frmOption *options = m_options.get();
     options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
     options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
+    mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
 }

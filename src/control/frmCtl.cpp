@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
+#include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
 #include "settings/Records.h"
 #include "settings/frmOption.h"
@@ -323,7 +324,7 @@ void frmCtl::buildControls()
 void frmCtl::buildPreviewArea()
 {
     Label4 = makeLabel(this, QStringLiteral("整理券プレビュー"), {358, 9, 90, 15}, 0x00FFFFFF);
-    picSeirikenPrev = new PicturePane(this);
+    picSeirikenPrev = new SeirikenPicture(this);
     picSeirikenPrev->setGeometry(361, 26, 220, 93);
     picSeirikenPrev->Cls();
     picSeirikenPrev->setAccessibleName(QStringLiteral("整理券プレビュー"));
@@ -332,8 +333,9 @@ void frmCtl::buildPreviewArea()
     Combo1->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1->setAccessibleDescription(QStringLiteral("社名"));
 
-    MnuHide = new QMenu(QStringLiteral("MnuHide"), this);
-    MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
+    // A right-button press on the picture pops up its menu; "コピー(&C)" copies the picture.
+    MnuHide = picSeirikenPrev->MnuHide;
+    MnuHideCopy = picSeirikenPrev->MnuHideCopy;
 }
 
 void frmCtl::buildTapeGroup()
@@ -599,7 +601,7 @@ void frmCtl::DispData(int n)
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
     else
-        picSeirikenPrev->Cls();
+        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
 
     platform::clock().yield();
 

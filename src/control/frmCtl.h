@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/Controls.h"
+#include "preview/SeirikenPicture.h"
 
 #include <QRegion>
 #include <QString>
@@ -70,10 +71,10 @@ public:
     // ---- preview area
     WrapButton *Check4 = nullptr;
     QLabel *Label4 = nullptr;
-    PicturePane *picSeirikenPrev = nullptr;
+    SeirikenPicture *picSeirikenPrev = nullptr;
     QComboBox *Combo1 = nullptr;
-    QMenu *MnuHide = nullptr;
-    QAction *MnuHideCopy = nullptr;
+    QMenu *MnuHide = nullptr;       // the picture's pop-up menu
+    QAction *MnuHideCopy = nullptr; // "コピー(&C)"
 
     // ---- announcements
     QGroupBox *grpM_Tape = nullptr;
@@ -144,7 +145,7 @@ public:
         std::function<void()> ReleaseSpeech;
         // True when the speech engine could be created.
         std::function<bool()> SpeechAvailable;
-        // Draws the ticket preview of stop n; without it the picture is only cleared.
+        // Draws the ticket preview of stop n in place of mdlSeiriken::DrawSeirikenPrev.
         std::function<void(int)> DrawSeirikenPrev;
         // Writes the settings file at shutdown.
         std::function<void()> SaveSettings;

@@ -2,6 +2,7 @@
 
 #include "preview/SeirikenPicture.h"
 #include "preview/mdlSeiriken.h"
+#include "companion/DialogHook.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
@@ -19,6 +20,9 @@ namespace previewtest {
 
 // The sample plug-ins as the build copies them into the demo folder.
 QString samplePlugin(const char *name);
+
+// Answers the next file picker with path (empty: cancels), noting its title and filters.
+companion::DialogHook pickFile(const QString &path, QString *title = nullptr, QStringList *filters = nullptr);
 
 // One call of the companion library's drawing, with its arguments.
 struct DrawCall {

@@ -8,7 +8,6 @@
 #include "settings/Records.h"
 
 #include <QFile>
-#include <QFileDialog>
 
 #include <gtest/gtest.h>
 
@@ -30,24 +29,6 @@ QStringList comboItems(const QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
-}
-
-// Answers the next file picker with path (empty: cancels), noting its title and filters.
-companion::DialogHook pickFile(const QString &path, QString *title = nullptr, QStringList *filters = nullptr)
-{
-    return [=](QDialog &d) {
-        auto &fd = dynamic_cast<QFileDialog &>(d);
-        if (title)
-            *title = fd.windowTitle();
-        if (filters)
-            *filters = fd.nameFilters();
-        if (path.isEmpty()) {
-            fd.reject();
-            return;
-        }
-        fd.selectFile(path);
-        static_cast<QDialog &>(fd).done(QDialog::Accepted);
-    };
 }
 
 QString writeFile(const QString &name, const QByteArray &bytes)
