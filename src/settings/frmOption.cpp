@@ -242,6 +242,7 @@ frmOption::frmOption(QWidget *parent)
         Frame1[k]->setAccessibleName(Frame1[k]->title());
         m_pages->addWidget(Frame1[k]);
     }
+    Option1[0]->setChecked(true);
     Command4 = makeButton(this, QStringLiteral("OK"), QRect(530, 312, 94, 28));
     Command4->setDefault(true);
 
@@ -251,6 +252,7 @@ frmOption::frmOption(QWidget *parent)
     buildPage3();
     buildPage4();
     buildPage5();
+    linkLabels();
     connectReactions();
     load();
 }
@@ -567,6 +569,43 @@ void frmOption::buildPage5()
     Command7 = makeButton(Frame7, QStringLiteral("日付選択..."), QRect(236, 79, 84, 22));
 }
 
+// A label beside a control names it for screen readers (lists report their label this way).
+void frmOption::linkLabels()
+{
+    const std::vector<std::pair<QLabel *, QWidget *>> pairs = {
+        {Label3[0], Text2[0]},
+        {Label3[1], Text2[1]},
+        {Label4[2], Command5[0]},
+        {Label4[3], Command5[1]},
+        {Label4[4], Command5[2]},
+        {Label4[5], Combo2},
+        {Label6[0], Command8[0]},
+        {Label6[1], Command8[1]},
+        {Label6[2], Command8[2]},
+        {Label6[3], M_Degit1},
+        {Label8[0], Command9[0]},
+        {Label8[1], Command9[1]},
+        {Label8[2], Command9[2]},
+        {Label9, Combo3},
+        {Label17, Combo6},
+        {Label16, Combo5},
+        {Label1[0], txtSelectSound[0]},
+        {Label1[1], txtSelectSound[1]},
+        {Label1[2], Combo1},
+        {Label1[3], txtSelectSound[8]},
+        {Label1[4], txtSelectSound[9]},
+        {Label1[5], txtSelectSound[10]},
+        {Label1[9], txtSelectSound[4]},
+        {Label1[10], txtSelectSound[5]},
+        {Label1[11], txtSelectSound[6]},
+        {Label2, txtSeiriPlgDir},
+        {Label11, List1},
+        {Label13, txtPlginComment},
+    };
+    for (const auto &[label, control] : pairs)
+        label->setBuddy(control);
+}
+
 void frmOption::connectReactions()
 {
     for (int k = 0; k < 6; ++k)
@@ -679,7 +718,7 @@ void frmOption::AddComboItem()
         u"「無券」、1,2...",   u"「無券」、2,3...",   u"「券なし」、1,2...", u"「券なし」、2,3...",
         u"「券無し」、1,2...", u"「券無し」、2,3...", u"(無地)、1,2...",     u"(無地)、2,3..."};
     for (int i = 0; i < 12; ++i) {
-        const int last = (i == 0 || i % 2 == 1) ? 23 : 22;
+        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? 23 : 22;
         QString item = QString::fromUtf16(prefixes[i]) + QLatin1Char(' ') + QString::number(last);
         if (i == 0)
             item += QStringLiteral(" （既定の表示）");

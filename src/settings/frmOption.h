@@ -159,6 +159,7 @@ private:
     void buildPage4();
     void buildPage5();
     void load();
+    void linkLabels();
     void connectReactions();
 
     void okClicked();

@@ -1,0 +1,875 @@
+#include "TestSupport.h"
+#include "UrlRecorder.h"
+
+#include "companion/DialogHook.h"
+#include "platform/Failure.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "platform/Units.h"
+#include "settings/Records.h"
+#include "settings/frmOption.h"
+
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using settings::checkValue;
+using settings::listIndex;
+using settings::optionValue;
+
+namespace {
+
+class OptionDialog : public ::testing::Test {
+protected:
+    OptionDialog()
+    {
+        clock.setNow(QDateTime(QDate(2024, 3, 7), QTime(9, 30)));
+        mdlIniIoEx::resetRecords();
+        dlg = std::make_unique<frmOption>();
+    }
+    ~OptionDialog() override { companion::setDialogHook({}); }
+
+    // The page or sub-page in front: the one of the given frames that would show.
+    int front(const auto &frames) const
+    {
+        int inFront = -1;
+        for (size_t k = 0; k < frames.size(); ++k)
+            if (!frames[k]->isHidden())
+                inFront = inFront == -1 ? static_cast<int>(k) : -2;
+        return inFront;
+    }
+    // Shown on its page (the page itself may be behind another one).
+    bool shown(const QWidget *w) const { return !w->isHidden(); }
+
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    std::unique_ptr<frmOption> dlg;
+};
+
+QString touch(const QString &folder, const QString &name)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+    return path;
+}
+
+// A file-dialog hook that checks the title, remembers the offered filters and picks path
+// (or cancels when path is empty).
+companion::DialogHook filePick(const QString &path, QString *title = nullptr, QStringList *filters = nullptr)
+{
+    return [=](QDialog &d) {
+        auto &fd = dynamic_cast<QFileDialog &>(d);
+        if (title)
+            *title = fd.windowTitle();
+        if (filters)
+            *filters = fd.nameFilters();
+        if (path.isEmpty()) {
+            fd.reject();
+            return;
+        }
+        fd.selectFile(path);
+        static_cast<QDialog &>(fd).done(QDialog::Accepted);
+    };
+}
+
+companion::DialogHook colourPick(const QColor &colour)
+{
+    return [=](QDialog &d) {
+        auto &cd = dynamic_cast<QColorDialog &>(d);
+        if (!colour.isValid()) {
+            cd.reject();
+            return;
+        }
+        cd.setCurrentColor(colour);
+        static_cast<QDialog &>(cd).done(QDialog::Accepted);
+    };
+}
+
+QStringList items(const QComboBox *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->itemText(i);
+    return out;
+}
+
+QStringList numbers(int last)
+{
+    QStringList out;
+    for (int n = 1; n <= last; ++n)
+        out << QString::number(n);
+    return out;
+}
+
+} // namespace
+
+TEST_F(OptionDialog, DefaultsAfterLoad)
+{
+    struct Row {
+        const char *what;
+        std::function<QVariant()> actual;
+        QVariant expected;
+    };
+    const frmOption &d = *dlg;
+    auto colour = [](const settings::ColorButton *b) { return QVariant(b->BackColor()); };
+    const std::vector<Row> rows = {
+        {"caption", [&] { return d.windowTitle(); }, QStringLiteral("オプション")},
+        {"page in front", [&] { return front(d.Frame1); }, 0},
+        {"Option1(0)", [&] { return optionValue(d.Option1[0]); }, -1},
+        {"Check1", [&] { return checkValue(d.Check1); }, 1},
+        {"Frame3 enabled", [&] { return d.Frame3->isEnabled(); }, true},
+        {"Command5(0)", [&] { return colour(d.Command5[0]); }, 0x00FFFFFFu},
+        {"Command5(1)", [&] { return colour(d.Command5[1]); }, 0x00C0FFC0u},
+        {"Command5(2)", [&] { return colour(d.Command5[2]); }, 0x00C0FFC0u},
+        {"Combo2", [&] { return listIndex(d.Combo2); }, 0},
+        {"Check2", [&] { return checkValue(d.Check2); }, 0},
+        {"Option3(0)", [&] { return optionValue(d.Option3[0]); }, -1},
+        {"Option3(1)", [&] { return optionValue(d.Option3[1]); }, 0},
+        {"Option3(7)", [&] { return optionValue(d.Option3[7]); }, -1},
+        {"Option3(6)", [&] { return optionValue(d.Option3[6]); }, 0},
+        {"Option3(3)", [&] { return optionValue(d.Option3[3]); }, -1},
+        {"Option3(2)", [&] { return optionValue(d.Option3[2]); }, 0},
+        {"Option3(4)", [&] { return optionValue(d.Option3[4]); }, -1},
+        {"Option3(5)", [&] { return optionValue(d.Option3[5]); }, 0},
+        {"Frame6 shown", [&] { return shown(d.Frame6[0]) || shown(d.Frame6[1]) || shown(d.Frame6[2]); },
+         false},
+        {"Frame6 enabled",
+         [&] { return d.Frame6[0]->isEnabled() || d.Frame6[1]->isEnabled() || d.Frame6[2]->isEnabled(); },
+         false},
+        {"Command8(0)", [&] { return colour(d.Command8[0]); }, 0x00808080u},
+        {"Command8(1)", [&] { return colour(d.Command8[1]); }, 0x00969696u},
+        {"Command8(2)", [&] { return colour(d.Command8[2]); }, 0x0072D2F8u},
+        {"sample back", [&] { return QVariant(d.M_Degit1->BackColor()); }, 0x00808080u},
+        {"sample unlit", [&] { return QVariant(d.M_Degit1->BaseForeColor()); }, 0x00969696u},
+        {"sample lit", [&] { return QVariant(d.M_Degit1->DegitForeColor()); }, 0x0072D2F8u},
+        {"sample size", [&] { return d.M_Degit1->DegitSize(); }, 0},
+        {"sample value", [&] { return d.M_Degit1->Value().toInt(); }, 123},
+        {"Check3(0..4)",
+         [&] {
+             int sum = 0;
+             for (const QCheckBox *c : d.Check3)
+                 sum += checkValue(c);
+             return sum;
+         },
+         0},
+        {"Combo4(0..4)",
+         [&] {
+             QStringList s;
+             for (const QComboBox *c : d.Combo4)
+                 s << c->currentText();
+             return s.join(',');
+         },
+         QStringLiteral("1,1,1,1,1")},
+        {"Combo4 enabled",
+         [&] {
+             bool any = false;
+             for (const QComboBox *c : d.Combo4)
+                 any = any || c->isEnabled();
+             return any;
+         },
+         false},
+        {"Check3(4) enabled", [&] { return d.Check3[4]->isEnabled(); }, false},
+        {"Command9(0)", [&] { return colour(d.Command9[0]); }, 0x00808080u},
+        {"Command9(1)", [&] { return colour(d.Command9[1]); }, 0x0000FFFFu},
+        {"Command9(2)", [&] { return colour(d.Command9[2]); }, 0x0000FFFFu},
+        {"Combo3", [&] { return listIndex(d.Combo3); }, -1},
+        {"Combo6", [&] { return listIndex(d.Combo6); }, -1},
+        {"Combo5", [&] { return listIndex(d.Combo5); }, -1},
+        {"Check4", [&] { return checkValue(d.Check4); }, 0},
+        {"Check5", [&] { return checkValue(d.Check5); }, 0},
+        {"Option5(1)", [&] { return optionValue(d.Option5[1]); }, -1},
+        {"sound sub-page in front", [&] { return front(d.Frame2); }, 1},
+        {"Option6(0)", [&] { return optionValue(d.Option6[0]); }, 0},
+        {"Option6(1)", [&] { return optionValue(d.Option6[1]); }, -1},
+        {"Option2(0)", [&] { return optionValue(d.Option2[0]); }, -1},
+        {"Option2(1)", [&] { return optionValue(d.Option2[1]); }, 0},
+        {"Option2(2)", [&] { return optionValue(d.Option2[2]); }, -1},
+        {"Option2(3)", [&] { return optionValue(d.Option2[3]); }, 0},
+        {"Option7(0)", [&] { return optionValue(d.Option7[0]); }, -1},
+        {"Option7(1)", [&] { return optionValue(d.Option7[1]); }, 0},
+        {"Combo1", [&] { return d.Combo1->currentText(); }, QStringLiteral("1")},
+        {"chkUseSeiriPrev", [&] { return checkValue(d.chkUseSeiriPrev); }, 0},
+        {"Frame10 shown or enabled", [&] { return shown(d.Frame10) || d.Frame10->isEnabled(); }, false},
+        {"Frame7 shown or enabled", [&] { return shown(d.Frame7) || d.Frame7->isEnabled(); }, false},
+        {"Option4(0)", [&] { return optionValue(d.Option4[0]); }, -1},
+        {"Option4(1)", [&] { return optionValue(d.Option4[1]); }, 0},
+        {"Option4(2)", [&] { return optionValue(d.Option4[2]); }, 0},
+        {"Label10", [&] { return d.Label10->text(); }, QStringLiteral("2024/03/07")},
+        {"texts",
+         [&] {
+             QString all;
+             for (const QLineEdit *e : d.Text2)
+                 all += e->text();
+             for (const QLineEdit *e : d.txtSelectSound)
+                 if (e)
+                     all += e->text();
+             for (const QLineEdit *e : d.txtSelectPanel)
+                 all += e->text();
+             return all + d.txtSeiriPlgDir->text();
+         },
+         QString()},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.actual(), row.expected) << row.what;
+}
+
+TEST_F(OptionDialog, FreshDialogCollectsTheRecordDefaults)
+{
+    dlg->GetOptionInfo();
+    using namespace mdlIniIoEx;
+    EXPECT_EQ(folderInfo, FolderInfo{});
+    EXPECT_EQ(panelInfo, PanelInfo{});
+    EXPECT_EQ(degitInfo, DegitInfo{});
+    EXPECT_EQ(chimeiInfo, ChimeiInfo{});
+    EXPECT_EQ(soundInfo, SoundInfo{});
+    SeirikenInfo expected;
+    expected.FixedDate = QStringLiteral("2024/03/07");
+    EXPECT_EQ(seirikenInfo, expected);
+}
+
+TEST_F(OptionDialog, ListItems)
+{
+    EXPECT_EQ(items(dlg->Combo2), (QStringList{
+                                      QStringLiteral("1,2,3... 23 （既定の表示）"),
+                                      QStringLiteral("0,1,2... 22"),
+                                      QStringLiteral("「なし」、1,2... 22"),
+                                      QStringLiteral("「なし」、2,3... 23"),
+                                      QStringLiteral("「無券」、1,2... 22"),
+                                      QStringLiteral("「無券」、2,3... 23"),
+                                      QStringLiteral("「券なし」、1,2... 22"),
+                                      QStringLiteral("「券なし」、2,3... 23"),
+                                      QStringLiteral("「券無し」、1,2... 22"),
+                                      QStringLiteral("「券無し」、2,3... 23"),
+                                      QStringLiteral("(無地)、1,2... 22"),
+                                      QStringLiteral("(無地)、2,3... 23"),
+                                  }));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(items(dlg->Combo4[k]), numbers(23)) << k;
+    EXPECT_EQ(items(dlg->Combo4[4]), numbers(150));
+    EXPECT_EQ(items(dlg->Combo1), numbers(150));
+    EXPECT_EQ(items(dlg->Combo3), (QStringList{QStringLiteral("ゴシック体"), QStringLiteral("明朝体"),
+                                               QStringLiteral("漢字はゴシック、それ以外は明朝"),
+                                               QStringLiteral("漢字は明朝、それ以外はゴシック"),
+                                               QStringLiteral("英数字はゴシック、それ以外は明朝")}));
+    EXPECT_EQ(items(dlg->Combo6), (QStringList{QStringLiteral("「次は」表示なし"),
+                                               QStringLiteral("「次は」を表示（「は」が小さい）"),
+                                               QStringLiteral("「次は」を表示（同じ大きさ）")}));
+    EXPECT_EQ(items(dlg->Combo5),
+              (QStringList{QStringLiteral("すべてゴシック体"), QStringLiteral("「は」だけ明朝体"),
+                           QStringLiteral("すべて明朝体"), QStringLiteral("「は」だけゴシック体")}));
+}
+
+TEST_F(OptionDialog, PageButtonsBringTheirPageToTheFront)
+{
+    for (int k : {3, 0, 5, 1, 4, 2}) {
+        dlg->Option1[k]->click();
+        EXPECT_EQ(front(dlg->Frame1), k);
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(optionValue(dlg->Option1[j]), j == k ? -1 : 0);
+    }
+    // Hidden and shown again, the dialog reopens on the page last chosen.
+    dlg->show();
+    dlg->Command4->click();
+    dlg->show();
+    EXPECT_EQ(front(dlg->Frame1), 2);
+    dlg->hide();
+
+    dlg->Option5[0]->click();
+    EXPECT_EQ(front(dlg->Frame2), 0);
+    dlg->Option5[1]->click();
+    EXPECT_EQ(front(dlg->Frame2), 1);
+}
+
+TEST_F(OptionDialog, CheckBoxesEnableTheirControls)
+{
+    struct Case {
+        const char *name;
+        QCheckBox *box;
+        std::vector<QWidget *> targets;
+    };
+    frmOption &d = *dlg;
+    const std::vector<Case> cases = {
+        {"Check1", d.Check1, {d.Frame3}},
+        {"Check3(0)", d.Check3[0], {d.Combo4[0], d.Check3[4]}},
+        {"Check3(1)", d.Check3[1], {d.Combo4[1]}},
+        {"Check3(2)", d.Check3[2], {d.Combo4[2]}},
+        {"Check3(3)", d.Check3[3], {d.Combo4[3], d.Combo4[4]}},
+    };
+    for (const Case &c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            c.box->click();
+            const bool on = c.box->isChecked();
+            for (QWidget *w : c.targets)
+                EXPECT_EQ(w->isEnabled(), on) << c.name << " round " << round;
+        }
+    }
+    // Only the targets move: "0から数える" changes nothing else.
+    d.Check3[0]->click();
+    d.Check3[4]->click();
+    EXPECT_TRUE(d.Combo4[0]->isEnabled());
+    EXPECT_FALSE(d.Combo4[1]->isEnabled());
+    EXPECT_FALSE(d.Combo4[3]->isEnabled());
+}
+
+TEST_F(OptionDialog, PanelChoiceShowsAndHidesThePictureGroups)
+{
+    dlg->Option3[1]->click();
+    for (QGroupBox *g : dlg->Frame6) {
+        EXPECT_TRUE(shown(g));
+        EXPECT_TRUE(g->isEnabled());
+    }
+    dlg->Option3[6]->click();
+    dlg->Option3[5]->click();
+    EXPECT_EQ(optionValue(dlg->Option3[1]), -1) << "the four groups are independent";
+    EXPECT_EQ(optionValue(dlg->Option3[7]), 0);
+    EXPECT_EQ(optionValue(dlg->Option3[3]), -1);
+
+    dlg->Option3[0]->click();
+    for (QGroupBox *g : dlg->Frame6) {
+        EXPECT_FALSE(shown(g));
+        EXPECT_FALSE(g->isEnabled());
+    }
+    EXPECT_EQ(optionValue(dlg->Option3[6]), -1) << "the choices inside are kept";
+    EXPECT_EQ(optionValue(dlg->Option3[5]), -1);
+}
+
+TEST_F(OptionDialog, PreviewSwitchShowsThePluginAndDateGroups)
+{
+    dlg->chkUseSeiriPrev->click();
+    EXPECT_TRUE(shown(dlg->Frame10) && dlg->Frame10->isEnabled());
+    EXPECT_TRUE(shown(dlg->Frame7) && dlg->Frame7->isEnabled());
+    dlg->chkUseSeiriPrev->click();
+    EXPECT_FALSE(shown(dlg->Frame10) || dlg->Frame10->isEnabled());
+    EXPECT_FALSE(shown(dlg->Frame7) || dlg->Frame7->isEnabled());
+}
+
+TEST_F(OptionDialog, OkAppliesThenHides)
+{
+    int applied = 0;
+    bool visibleWhileApplying = false;
+    dlg->onSetProp = [&] {
+        ++applied;
+        visibleWhileApplying = dlg->isVisible();
+    };
+    dlg->show();
+    dlg->Command4->click();
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(visibleWhileApplying);
+    EXPECT_FALSE(dlg->isVisible());
+
+    dlg->SetProp();
+    EXPECT_EQ(applied, 2);
+}
+
+TEST_F(OptionDialog, OkIsTheOnlyWayOut)
+{
+    int applied = 0;
+    dlg->onSetProp = [&] { ++applied; };
+    dlg->show();
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->close();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMinMaxButtonsHint);
+    EXPECT_EQ(applied, 0);
+    dlg->Command4->click();
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+TEST_F(OptionDialog, FolderPicker)
+{
+    const QString folder = testsupport::tempFolder();
+    for (int k = 0; k < 2; ++k) {
+        QString title;
+        companion::setDialogHook(filePick(folder, &title));
+        dlg->Command3[k]->click();
+        EXPECT_EQ(title, QStringLiteral("フォルダーを選択してください"));
+        EXPECT_EQ(QDir(dlg->Text2[k]->text()), QDir(folder)) << k;
+
+        companion::setDialogHook(filePick(QString()));
+        dlg->Command3[k]->click();
+        EXPECT_EQ(QDir(dlg->Text2[k]->text()), QDir(folder)) << "cancel keeps the text";
+    }
+}
+
+TEST_F(OptionDialog, SoundAndPicturePickers)
+{
+    const QString folder = testsupport::tempFolder();
+    const QString wav = touch(folder, QStringLiteral("チャイム.wav"));
+    const QString bmp = touch(folder, QStringLiteral("panel.bmp"));
+    for (int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10}) {
+        QString title;
+        QStringList filters;
+        companion::setDialogHook(filePick(wav, &title, &filters));
+        dlg->cmdSelectSound[k]->click();
+        EXPECT_EQ(title, QStringLiteral("サウンドの選択"));
+        ASSERT_EQ(filters.size(), 2);
+        EXPECT_TRUE(filters[0].startsWith(QStringLiteral("Waveサウンド(*.wav)")));
+        EXPECT_TRUE(filters[1].startsWith(QStringLiteral("MIDIサウンド(*.mid)")));
+        EXPECT_EQ(dlg->txtSelectSound[k]->text(), wav) << k;
+
+        companion::setDialogHook(filePick(QString()));
+        dlg->cmdSelectSound[k]->click();
+        EXPECT_EQ(dlg->txtSelectSound[k]->text(), wav) << "cancel keeps slot " << k;
+    }
+    // The picture buttons sit in the groups that only count while pictures are set one by one.
+    companion::setDialogHook([](QDialog &) { ADD_FAILURE() << "a disabled picker opened"; });
+    dlg->Command6[0]->click();
+    dlg->Option3[1]->click();
+    for (int k = 0; k < 3; ++k) {
+        QString title;
+        QStringList filters;
+        companion::setDialogHook(filePick(bmp, &title, &filters));
+        dlg->Command6[k]->click();
+        EXPECT_EQ(title, QStringLiteral("パネル画像の選択"));
+        ASSERT_EQ(filters.size(), 3);
+        EXPECT_TRUE(filters[0].startsWith(QStringLiteral("ビットマップ(*.bmp)")));
+        EXPECT_TRUE(filters[1].startsWith(QStringLiteral("GIF画像(*.gif)")));
+        EXPECT_TRUE(filters[2].startsWith(QStringLiteral("JPEG画像(*.jpg)")));
+        EXPECT_EQ(dlg->txtSelectPanel[k]->text(), bmp);
+
+        companion::setDialogHook(filePick(QString()));
+        dlg->Command6[k]->click();
+        EXPECT_EQ(dlg->txtSelectPanel[k]->text(), bmp);
+    }
+}
+
+TEST_F(OptionDialog, ColourButtonsUseTheChooser)
+{
+    int applied = 0;
+    dlg->onSetProp = [&] { ++applied; };
+    std::vector<settings::ColorButton *> all;
+    for (const auto &group : {dlg->Command5, dlg->Command8, dlg->Command9})
+        all.insert(all.end(), group.begin(), group.end());
+    int n = 0;
+    for (settings::ColorButton *b : all) {
+        const QColor chosen(10 + n, 20, 200 - n);
+        companion::setDialogHook(colourPick(chosen));
+        b->click();
+        EXPECT_EQ(b->BackColor(), platform::bgrFromColor(chosen)) << n;
+        companion::setDialogHook(colourPick(QColor()));
+        b->click();
+        EXPECT_EQ(b->BackColor(), platform::bgrFromColor(chosen)) << "cancel keeps colour " << n;
+        ++n;
+    }
+    EXPECT_EQ(applied, 0) << "nothing reaches the display before OK";
+}
+
+TEST_F(OptionDialog, DigitColoursFollowOnTheSampleCell)
+{
+    companion::setDialogHook(colourPick(QColor(0, 0, 255)));
+    dlg->Command8[0]->click();
+    companion::setDialogHook(colourPick(QColor(255, 0, 0)));
+    dlg->Command8[2]->click();
+    EXPECT_EQ(dlg->M_Degit1->BackColor(), 0x00FF0000u);
+    EXPECT_EQ(dlg->M_Degit1->DegitForeColor(), 0x000000FFu);
+    const QImage cell = dlg->M_Degit1->image();
+    EXPECT_EQ(cell.pixelColor(0, cell.height() - 1), QColor(0, 0, 255)) << "background corner";
+    bool litSeen = false;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x)
+            litSeen = litSeen || cell.pixelColor(x, y) == QColor(255, 0, 0);
+    EXPECT_TRUE(litSeen);
+
+    // A cancelled chooser still refreshes the sample from the buttons.
+    dlg->M_Degit1->setBackColor(0);
+    companion::setDialogHook(colourPick(QColor()));
+    dlg->Command8[1]->click();
+    EXPECT_EQ(dlg->M_Degit1->BackColor(), 0x00FF0000u);
+}
+
+TEST_F(OptionDialog, ColourChooserKeepsTheCustomTable)
+{
+    mdlIniIoEx::custColors[16] = 0x123456;
+    companion::setDialogHook([](QDialog &d) {
+        auto &cd = dynamic_cast<QColorDialog &>(d);
+        QColorDialog::setCustomColor(0, QColor(1, 2, 3));
+        cd.setCurrentColor(QColor(1, 2, 3));
+        static_cast<QDialog &>(cd).done(QDialog::Accepted);
+    });
+    dlg->Command9[1]->click();
+    EXPECT_EQ(mdlIniIoEx::custColors[0], 0x00030201);
+    EXPECT_EQ(mdlIniIoEx::custColors[16], 0x123456);
+}
+
+TEST_F(OptionDialog, DatePicker)
+{
+    clock.setNow(QDateTime(QDate(2025, 1, 1), QTime(8, 0)));
+    companion::setDialogHook([](QDialog &d) {
+        d.findChild<QCalendarWidget *>(QStringLiteral("calendar"))->setSelectedDate(QDate(2024, 3, 7));
+        d.accept();
+    });
+    dlg->chkUseSeiriPrev->click();
+    dlg->Label10->setText(QStringLiteral("1999/12/31"));
+    dlg->Command7->click();
+    EXPECT_EQ(dlg->Label10->text(), QStringLiteral("2024/03/07"));
+
+    companion::setDialogHook([](QDialog &d) { d.reject(); });
+    dlg->Label10->setText(QStringLiteral("1999/12/31"));
+    dlg->Command7->click();
+    EXPECT_EQ(dlg->Label10->text(), QStringLiteral("1999/12/31"));
+}
+
+TEST_F(OptionDialog, PluginPicker)
+{
+    const QString folder = testsupport::tempFolder();
+    const QString plugin = touch(folder, QStringLiteral("ticket.4SP"));
+    QStringList loaded;
+    int cleared = 0;
+    bool accept = false;
+    dlg->onSetPlgin = [&](const QString &path) {
+        loaded << path;
+        return accept;
+    };
+    dlg->onClearCompanyList = [&] { ++cleared; };
+    dlg->txtSeiriPlgDir->setText(QStringLiteral("old.4SP"));
+    dlg->chkUseSeiriPrev->click();
+
+    // Cancelled: nothing at all.
+    companion::setDialogHook(filePick(QString()));
+    dlg->Command1->click();
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_EQ(cleared, 0);
+    EXPECT_TRUE(messages.entries().isEmpty());
+
+    // Refused by the loader: the message, the old path kept, the company list emptied.
+    QString title;
+    QStringList filters;
+    companion::setDialogHook(filePick(plugin, &title, &filters));
+    dlg->Command1->click();
+    EXPECT_EQ(title, QStringLiteral("プラグインの選択"));
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("整理券プラグイン(*.4SP)")));
+    EXPECT_EQ(loaded, QStringList{plugin});
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(dlg->txtSeiriPlgDir->text(), QStringLiteral("old.4SP"));
+    ASSERT_EQ(messages.entries().size(), 1);
+    EXPECT_EQ(messages.entries()[0].text,
+              QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"));
+    EXPECT_EQ(messages.entries()[0].title, QStringLiteral("プラグインロードエラー"));
+    EXPECT_EQ(messages.entries()[0].icon, platform::MsgIcon::Critical);
+    EXPECT_EQ(messages.entries()[0].buttons, platform::MsgButtons::Ok);
+
+    // Accepted: the path is taken.
+    accept = true;
+    dlg->Command1->click();
+    EXPECT_EQ(dlg->txtSeiriPlgDir->text(), plugin);
+    EXPECT_EQ(messages.entries().size(), 1);
+
+    // An empty path never reaches the loader.
+    EXPECT_FALSE(dlg->SetPlgin(QString()));
+    EXPECT_EQ(loaded.size(), 2);
+}
+
+TEST_F(OptionDialog, ForgetPluginClearsPathListAndNotes)
+{
+    dlg->txtSeiriPlgDir->setText(QStringLiteral("a.4SP"));
+    dlg->List1->addItem(QStringLiteral("日付の印字 ---> 可能"));
+    dlg->txtPlginComment->setPlainText(QStringLiteral("注意"));
+    dlg->chkUseSeiriPrev->click();
+    dlg->Command11->click();
+    EXPECT_TRUE(dlg->txtSeiriPlgDir->text().isEmpty());
+    EXPECT_EQ(dlg->List1->count(), 0);
+    EXPECT_TRUE(dlg->txtPlginComment->toPlainText().isEmpty());
+}
+
+TEST_F(OptionDialog, OpenFolderOnlyForAnExistingFolder)
+{
+    const QString folder = testsupport::tempFolder();
+    const QString file = touch(folder, QStringLiteral("run.sh"));
+    QDir(folder).mkdir(QStringLiteral("運賃"));
+    const QString sub = folder + QStringLiteral("/運賃");
+    struct Case {
+        QString text;
+        QString opens; // empty: nothing is opened
+    };
+    const std::vector<Case> cases = {
+        {QString(), QString()},
+        {QStringLiteral("   "), QString()},
+        {folder + QStringLiteral("/missing"), QString()},
+        {file, QString()},
+        {sub, sub},
+        {sub + QLatin1Char('/'), sub},
+    };
+    for (int k = 0; k < 2; ++k) {
+        for (const Case &c : cases) {
+            UrlRecorder recorder;
+            dlg->Text2[k]->setText(c.text);
+            dlg->Command10[k]->click();
+            if (c.opens.isEmpty()) {
+                EXPECT_TRUE(recorder.opened.isEmpty()) << c.text.toStdString();
+            } else {
+                ASSERT_EQ(recorder.opened.size(), 1) << c.text.toStdString();
+                EXPECT_EQ(QDir(recorder.opened[0].toLocalFile()), QDir(c.opens));
+            }
+        }
+    }
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+namespace {
+
+// Every field away from its default; list indices include -1 where a list allows no selection.
+void fillRecords()
+{
+    using namespace mdlIniIoEx;
+    folderInfo = {QStringLiteral("/data/運賃"), QStringLiteral("/data/放送")};
+    panelInfo = {0,
+                 0x00112233,
+                 0x00445566,
+                 0x00778899,
+                 11,
+                 1,
+                 0,
+                 -1,
+                 0,
+                 -1,
+                 0,
+                 -1,
+                 -1,
+                 0,
+                 QStringLiteral("off.bmp"),
+                 QStringLiteral("on1.gif"),
+                 QStringLiteral("on2.jpg")};
+    degitInfo = {0x00010203, 0x00040506, 0x00070809, 1, 22, 1, 1, 5, 1, -1, 1, 149, 7};
+    chimeiInfo = {0x000A0B0C, 0x000D0E0F, 4, 1, 2, 0x00102030, 3, 1};
+    soundInfo = {QStringLiteral("系統.wav"),
+                 QStringLiteral("reset.wav"),
+                 0,
+                 -1,
+                 -1,
+                 0,
+                 QStringLiteral("step.wav"),
+                 -1,
+                 QStringLiteral("1.wav"),
+                 QStringLiteral("2.mid"),
+                 QStringLiteral("3.wav"),
+                 0,
+                 -1,
+                 0,
+                 -1,
+                 QStringLiteral("tape.wav"),
+                 QStringLiteral("t1.wav"),
+                 QStringLiteral("t2.wav"),
+                 QStringLiteral("t3.mid")};
+    seirikenInfo = {1, QStringLiteral("/plug/券.4SP"), 0, 0, -1, QStringLiteral("2023/12/31")};
+}
+
+} // namespace
+
+TEST_F(OptionDialog, SetThenGetRestoresEveryField)
+{
+    fillRecords();
+    const FolderInfo folder = mdlIniIoEx::folderInfo;
+    const PanelInfo panel = mdlIniIoEx::panelInfo;
+    const DegitInfo degit = mdlIniIoEx::degitInfo;
+    const ChimeiInfo chimei = mdlIniIoEx::chimeiInfo;
+    const SoundInfo sound = mdlIniIoEx::soundInfo;
+    const SeirikenInfo seiriken = mdlIniIoEx::seirikenInfo;
+    dlg->SetOptionInfo();
+    mdlIniIoEx::resetRecords();
+    dlg->GetOptionInfo();
+    EXPECT_EQ(mdlIniIoEx::folderInfo, folder);
+    EXPECT_EQ(mdlIniIoEx::panelInfo, panel);
+    EXPECT_EQ(mdlIniIoEx::degitInfo, degit);
+    EXPECT_EQ(mdlIniIoEx::chimeiInfo, chimei);
+    EXPECT_EQ(mdlIniIoEx::soundInfo, sound);
+    EXPECT_EQ(mdlIniIoEx::seirikenInfo, seiriken);
+
+    // The assignments fired the reactions.
+    EXPECT_FALSE(dlg->Frame3->isEnabled());
+    for (QGroupBox *g : dlg->Frame6)
+        EXPECT_TRUE(shown(g) && g->isEnabled());
+    for (QComboBox *c : dlg->Combo4)
+        EXPECT_TRUE(c->isEnabled());
+    EXPECT_TRUE(dlg->Check3[4]->isEnabled());
+    EXPECT_TRUE(shown(dlg->Frame10) && shown(dlg->Frame7));
+    EXPECT_EQ(dlg->M_Degit1->BackColor(), 0x00010203u);
+    EXPECT_EQ(dlg->M_Degit1->BaseForeColor(), 0x00040506u);
+    EXPECT_EQ(dlg->M_Degit1->DegitForeColor(), 0x00070809u);
+
+    // And the defaults come back the same way.
+    mdlIniIoEx::resetRecords();
+    mdlIniIoEx::seirikenInfo.FixedDate = QStringLiteral("2024/03/07");
+    dlg->SetOptionInfo();
+    frmOption fresh;
+    fresh.GetOptionInfo();
+    const SeirikenInfo freshSeiriken = mdlIniIoEx::seirikenInfo;
+    const PanelInfo freshPanel = mdlIniIoEx::panelInfo;
+    dlg->GetOptionInfo();
+    EXPECT_EQ(mdlIniIoEx::seirikenInfo, freshSeiriken);
+    EXPECT_EQ(mdlIniIoEx::panelInfo, freshPanel);
+    for (QGroupBox *g : dlg->Frame6)
+        EXPECT_FALSE(shown(g));
+}
+
+TEST_F(OptionDialog, SetOptionInfoOrderAndHooks)
+{
+    fillRecords();
+    QStringList steps;
+    dlg->onReapplyBacklight = [&] {
+        steps << QStringLiteral("backlight");
+        EXPECT_EQ(dlg->txtSelectPanel[2]->text(), QStringLiteral("on2.jpg")) << "pictures restored first";
+        EXPECT_EQ(optionValue(dlg->Option3[5]), 0);
+        EXPECT_EQ(dlg->Command8[0]->BackColor(), 0x00808080u) << "digit colours come after";
+    };
+    dlg->onSetPlgin = [&](const QString &path) {
+        steps << QStringLiteral("plugin ") + path;
+        EXPECT_EQ(dlg->Label10->text(), QStringLiteral("2023/12/31")) << "the plug-in comes last";
+        EXPECT_EQ(dlg->txtSeiriPlgDir->text(), path);
+        return false;
+    };
+    int applied = 0;
+    dlg->onSetProp = [&] { ++applied; };
+    dlg->SetOptionInfo();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("backlight"), QStringLiteral("plugin /plug/券.4SP")}));
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(messages.entries().isEmpty()) << "the reload stays silent";
+
+    // An empty plug-in path is not handed to the loader.
+    mdlIniIoEx::seirikenInfo.SeiriPlgFile.clear();
+    steps.clear();
+    dlg->onReapplyBacklight = [&] { steps << QStringLiteral("backlight"); };
+    dlg->SetOptionInfo();
+    EXPECT_EQ(steps, QStringList{QStringLiteral("backlight")});
+}
+
+TEST_F(OptionDialog, OptionGroupsEndWithTheLastSelectedField)
+{
+    struct Case {
+        qint16 autoField, eachField;
+        qint16 autoAfter, eachAfter;
+    };
+    for (const Case &c : {Case{0, 0, 0, 0}, Case{-1, -1, 0, -1}, Case{0, -1, 0, -1}, Case{-1, 0, -1, 0}}) {
+        mdlIniIoEx::resetRecords();
+        mdlIniIoEx::panelInfo.PanelAuto = c.autoField;
+        mdlIniIoEx::panelInfo.PanelEach = c.eachField;
+        dlg->SetOptionInfo();
+        dlg->GetOptionInfo();
+        EXPECT_EQ(mdlIniIoEx::panelInfo.PanelAuto, c.autoAfter) << c.autoField << "," << c.eachField;
+        EXPECT_EQ(mdlIniIoEx::panelInfo.PanelEach, c.eachAfter) << c.autoField << "," << c.eachField;
+        EXPECT_EQ(shown(dlg->Frame6[0]), !dlg->Option3[0]->isChecked());
+    }
+}
+
+TEST_F(OptionDialog, GreyedCheckStateRoundTrips)
+{
+    mdlIniIoEx::chimeiInfo.ChimeiBold = 2;
+    mdlIniIoEx::panelInfo.AutoSeiriNum = 2;
+    dlg->SetOptionInfo();
+    EXPECT_TRUE(dlg->Frame3->isEnabled());
+    mdlIniIoEx::resetRecords();
+    dlg->GetOptionInfo();
+    EXPECT_EQ(mdlIniIoEx::chimeiInfo.ChimeiBold, 2);
+    EXPECT_EQ(mdlIniIoEx::panelInfo.AutoSeiriNum, 2);
+}
+
+TEST_F(OptionDialog, ValuesTheControlsCannotHoldFail)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+    };
+    const std::vector<Case> cases = {
+        {"style 12", [] { mdlIniIoEx::panelInfo.SeiriNumStyle = 12; }},
+        {"style -2", [] { mdlIniIoEx::panelInfo.SeiriNumStyle = -2; }},
+        {"cell 23", [] { mdlIniIoEx::degitInfo.InfoStopCell = 23; }},
+        {"column 150", [] { mdlIniIoEx::soundInfo.StepSndColumn = 150; }},
+        {"font 5", [] { mdlIniIoEx::chimeiInfo.ChimeiFontMode = 5; }},
+        {"check 3", [] { mdlIniIoEx::panelInfo.SeiriNumZero = 3; }},
+    };
+    for (const Case &c : cases) {
+        mdlIniIoEx::resetRecords();
+        c.set();
+        try {
+            dlg->SetOptionInfo();
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const platform::Failure &f) {
+            EXPECT_EQ(f.code(), platform::IndexOutOfRange) << c.name;
+        }
+    }
+}
+
+TEST_F(OptionDialog, EveryControlIsNamedForScreenReaders)
+{
+    auto name = [](QWidget *w) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    int checked = 0;
+    for (QWidget *w : dlg->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                             qobject_cast<QComboBox *>(w) || qobject_cast<QListWidget *>(w) ||
+                             qobject_cast<QPlainTextEdit *>(w) || qobject_cast<M_Degit *>(w);
+        // Inner parts of the compound controls are named by their owners.
+        if (!control || qobject_cast<QComboBox *>(w->parentWidget()) ||
+            qobject_cast<QAbstractScrollArea *>(w->parentWidget()) ||
+            qobject_cast<QAbstractScrollArea *>(w->parentWidget() ? w->parentWidget()->parentWidget()
+                                                                  : nullptr))
+            continue;
+        ++checked;
+        // Lists report their current item as the name and their label through a relation.
+        EXPECT_FALSE(w->accessibleName().trimmed().isEmpty()) << w->metaObject()->className();
+        if (!qobject_cast<QComboBox *>(w)) {
+            EXPECT_FALSE(name(w).trimmed().isEmpty()) << w->metaObject()->className();
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(w); b && !b->text().isEmpty()) {
+            EXPECT_EQ(name(w), b->text());
+        }
+    }
+    EXPECT_GT(checked, 80);
+
+    struct Pair {
+        QWidget *control;
+        QString name;
+    };
+    frmOption &d = *dlg;
+    for (const Pair &p : std::vector<Pair>{
+             {d.Text2[0], d.Label3[0]->text()},
+             {d.Text2[1], d.Label3[1]->text()},
+             {d.Combo2, QStringLiteral("整理券番号表示設定")},
+             {d.Command5[1], QStringLiteral("ON1：")},
+             {d.Command8[2], QStringLiteral("発光時の文字色：")},
+             {d.Command9[2], QStringLiteral("「次は」の文字色：")},
+             {d.Combo6, QStringLiteral("「次は」表示オプション：")},
+             {d.txtSelectSound[0], QStringLiteral("系統設定時のサウンド：")},
+             {d.txtSelectSound[9], QStringLiteral("「2」の場合")},
+             {d.txtSelectPanel[1], QStringLiteral("ON1の画像：")},
+             {d.List1, QStringLiteral("上記プラグインのプロパティ：")},
+             {d.txtPlginComment, QStringLiteral("上記プラグインの特記事項：")},
+             {d.Label10, QStringLiteral("2024/03/07")},
+         })
+        EXPECT_EQ(p.control->accessibleName(), p.name);
+
+    // The label beside a list is reported as its label.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(d.Combo6);
+    bool labelled = false;
+    for (const auto &[other, relation] : list->relations(QAccessible::Label))
+        labelled = labelled || other->object() == d.Label17;
+    EXPECT_TRUE(labelled);
+}
+
+TEST_F(OptionDialog, ColourButtonsShowTheirColour)
+{
+    dlg->Option1[1]->click();
+    dlg->Command5[0]->setBackColor(0x000000FF);
+    dlg->Command5[2]->setBackColor(0x00FF0000);
+    const QImage page = dlg->grab().toImage();
+    auto centre = [&](QWidget *w) { return page.pixelColor(w->mapTo(dlg.get(), w->rect().center())); };
+    EXPECT_EQ(centre(dlg->Command5[0]), QColor(255, 0, 0));
+    EXPECT_EQ(centre(dlg->Command5[1]), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(centre(dlg->Command5[2]), QColor(0, 0, 255));
+}
