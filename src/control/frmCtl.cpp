@@ -81,7 +81,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
     label->setGeometry(place);
     label->setAlignment(align);
     setTextColour(label, colour);
-    label->setAccessibleName(text);
     return label;
 }
 
@@ -192,7 +191,8 @@ void frmCtl::buildPickers()
         Label2[i] = makeLabel(keypad, i == 1 ? QStringLiteral("-") : QString(), displayPlaces[i], 0x000080FF,
                               i == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
         Label2[i]->setFont(displayFont);
-        Label2[i]->setAccessibleName(displayNames[i]);
+        // The displays read as their digits; the description says which one.
+        Label2[i]->setAccessibleDescription(displayNames[i]);
     }
 
     // Key grid: rows 7 8 9 / 4 5 6 / 1 2 3 / 0 系統 区間.
@@ -285,17 +285,12 @@ void frmCtl::buildControls()
         QPalette lp = Label1[i]->palette();
         lp.setColor(QPalette::Window, Qt::black);
         Label1[i]->setPalette(lp);
-        Label1[i]->setAccessibleName(scrollCaptions[i]);
-        Label1[i]->setAccessibleDescription(QStringLiteral("値"));
+        Label1[i]->setAccessibleDescription(scrollCaptions[i]);
 
-        // The minimum lies above the maximum, so moving right lowers the value: the bar holds
-        // the negated value.
-        HScroll1[i] = new QScrollBar(Qt::Horizontal, Frame6);
+        // The minimum lies above the maximum, so moving right lowers the value.
+        HScroll1[i] = new ReversedScrollBar(barMin[i], barMax[i], Frame6);
         HScroll1[i]->setGeometry(barPlaces[i]);
-        HScroll1[i]->setRange(-barMin[i], -barMax[i]);
-        HScroll1[i]->setSingleStep(1);
-        HScroll1[i]->setPageStep(1);
-        HScroll1[i]->setValue(-barMax[i]);
+        HScroll1[i]->setShownValue(barMax[i]);
         HScroll1[i]->setAccessibleName(scrollCaptions[i]);
         connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
     }

@@ -61,7 +61,7 @@ public:
     QGroupBox *Frame6 = nullptr;
     std::array<QLabel *, 2> Label3{};
     std::array<QLabel *, 2> Label1{};
-    std::array<QScrollBar *, 2> HScroll1{};
+    std::array<ReversedScrollBar *, 2> HScroll1{};
     QCheckBox *Check2 = nullptr;
 
     WrapButton *Command4 = nullptr;
@@ -121,8 +121,7 @@ public:
     void Command8_Click();
     void Check4_Click();
 
-    // The scroll bars' values as the operator sees them (speed 2000 at the left .. 1 at the right,
-    // wait 3000 .. 0); the bars themselves hold the negated values.
+    // The scroll bars' values: speed 2000 at the left .. 1 at the right, wait 3000 .. 0.
     int HScrollValue(int index) const;
     void setHScrollValue(int index, int value);
 

@@ -13,6 +13,7 @@
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -415,12 +416,40 @@ TEST_F(WindowTest, EveryControlHasItsCaptionAsAccessibleName)
         {ctl().grpM_Tape, "音合使用不可"},  {ctl().cmdTapeBack, "戻し"},
         {ctl().cmdTapeNext, "送り"},        {ctl().cmdTapeStop, "■"},
         {ctl().cmdTapeSet, "調整"},         {ctl().List2[0], "系　統"},
-        {ctl().List3[2], "区間"},           {ctl().Label2[0], "系統"},
-        {ctl().Label2[2], "区間"},          {ctl().picSeirikenPrev, "整理券プレビュー"},
+        {ctl().List3[2], "区間"},           {ctl().picSeirikenPrev, "整理券プレビュー"},
         {ctl().Label5, "系統設定"},         {ctl().Label3[0], "ｽｸﾛｰﾙ速度"},
     };
     for (const auto &n : named)
-        EXPECT_EQ(n.w->accessibleName(), QString::fromUtf8(n.name)) << n.name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(n.w)->text(QAccessible::Name),
+                  QString::fromUtf8(n.name))
+            << n.name;
+
+    // The displays read as what they show and say in their description which they are.
+    pressKeys(QStringLiteral("K12S3"));
+    const auto readout = [](QWidget *w) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        return std::make_pair(a->text(QAccessible::Name), a->text(QAccessible::Description));
+    };
+    EXPECT_EQ(readout(ctl().Label2[0]), std::make_pair(QStringLiteral("12"), QStringLiteral("系統")));
+    EXPECT_EQ(readout(ctl().Label2[2]), std::make_pair(QStringLiteral("3"), QStringLiteral("区間")));
+    ctl().setHScrollValue(1, 250);
+    EXPECT_EQ(readout(ctl().Label1[1]), std::make_pair(QStringLiteral("250"), QStringLiteral("ｽｸﾛｰﾙ間隔")));
+}
+
+TEST_F(WindowTest, ScrollBarsReportTheirRealValues)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(ctl().HScroll1[0]);
+    ASSERT_NE(a, nullptr);
+    QAccessibleValueInterface *v = a->valueInterface();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ScrollBar);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("ｽｸﾛｰﾙ速度"));
+    EXPECT_EQ(v->currentValue().toInt(), 1);
+    EXPECT_EQ(v->minimumValue().toInt(), 1);
+    EXPECT_EQ(v->maximumValue().toInt(), 2000);
+    v->setCurrentValue(640);
+    EXPECT_EQ(panel().ChimeiCtl->Speed(), 640);
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("640"));
 }
 
 TEST_F(WindowTest, ControlsSitAtTheirPlaces)
