@@ -8,6 +8,7 @@
 #include "settings/frmOption.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -77,4 +78,5 @@ void Board::wireOptions()
     frmOption *options = m_options.get();
     options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
     options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
+    options->onClearCompanyList = [control] { control->Combo1->clear(); };
 }

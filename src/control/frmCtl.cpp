@@ -11,6 +11,7 @@
 #include "platform/Time.h"
 #include "platform/Units.h"
 #include "route/RouteData.h"
+#include "settings/OptionWidgets.h"
 #include "settings/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
@@ -557,7 +558,7 @@ void frmCtl::DispData(int n)
 
     // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
     // a large fare keeps its true value (the cell shows its last positions as always).
-    const bool night = Check2->isChecked();
+    const bool night = Check2->checkState() == Qt::Checked;
     for (int i = route::SectionNumber; i <= 23; ++i) {
         if (i < 1)
             continue;
@@ -760,19 +761,38 @@ void frmCtl::GetCtrlDataInfo() const
     info.ScrollWaitValue = HScrollValue(1);
     info.EntryPanel = PickerMode;
     info.PreviewOpen = Check4->isChecked() ? 1 : 0;
-    info.NightFare = Check2->isChecked() ? 1 : 0;
+    info.NightFare = settings::checkValue(Check2);
 }
+
+namespace {
+
+// A stored scroll value as the bar takes it: 16-bit, and within the bar's range.
+int scrollValueFor(const ReversedScrollBar *bar, qint32 stored)
+{
+    if (stored < -32768 || stored > 32767)
+        throw platform::Failure(platform::Overflow);
+    if (stored > bar->leftValue() || stored < bar->rightValue())
+        throw platform::Failure(platform::IndexOutOfRange);
+    return stored;
+}
+
+} // namespace
 
 void frmCtl::SetCtrlDataInfo()
 {
+    // Applied in the record's order; a value a control cannot take fails there, leaving the
+    // earlier ones applied.
     const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
     move(platform::twipsToPixels(info.CtlLeft), y());
     move(x(), platform::twipsToPixels(info.CtlTop));
-    // Values beyond a bar's range are held at its ends.
-    setHScrollValue(0, std::clamp(info.ScrollSpeedValue, 1, 2000));
-    setHScrollValue(1, std::clamp(info.ScrollWaitValue, 0, 3000));
+    setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
+    setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
-    Check4->setChecked(info.PreviewOpen != 0);
-    Check2->setChecked(info.NightFare != 0);
+    if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
+        throw platform::Failure(platform::IndexOutOfRange);
+    Check4->setChecked(info.PreviewOpen == 1);
+    settings::setCheckValue(Check2, info.NightFare);
+    if (PickerMode < 0 || PickerMode > 1)
+        throw platform::Failure(platform::IndexOutOfRange);
     Frame1_DblClick(PickerMode);
 }

@@ -131,7 +131,9 @@ public:
     // Block 7 of the settings (mdlIniIoEx::ctrlDataInfo): the window's position, the scroll
     // values, the picker, the preview switch and the late-night switch.
     void GetCtrlDataInfo() const;
-    // Applies block 7 in its order; then the picker switch with the stored picker.
+    // Applies block 7 in its order; then the picker switch with the stored picker. A value a
+    // control cannot take throws platform::Failure (6 beyond 16 bits, 9 outside the control's
+    // range), with the fields before it applied.
     void SetCtrlDataInfo();
 
     // ---- call points of later subsystems; empty ones do nothing
