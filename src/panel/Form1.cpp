@@ -45,7 +45,9 @@ Form1::Form1(QWidget *parent)
 
     ChimeiCtl = new ChimeiCtl_DX(this);
     ChimeiCtl->setGeometry(toPixels(kChimeiCtl));
-    ChimeiCtl->setForeColor(kChimeiForeColor);
+    // The display is created from the panel's stored layout: only its text colour is stored,
+    // every other property takes its stored-layout default (background 0x808080 among them).
+    ChimeiCtl->readProperties({{QStringLiteral("ForeColor"), static_cast<qint64>(kChimeiForeColor)}});
     ChimeiCtl->setAccessibleDescription(QStringLiteral("停名表示"));
 
     Timer1 = new QTimer(this);

@@ -34,8 +34,7 @@ using settings::OptionPushButton;
 
 namespace {
 
-// Client area of the dialog (its outer size is 9570 x 5610 twips with the
-// frame).
+// Client area of the dialog (its outer size is 9570 x 5610 twips with the frame).
 constexpr int kClientWidth = 632;
 constexpr int kClientHeight = 346;
 // Where the six pages lie, over each other.
@@ -43,8 +42,7 @@ constexpr QRect kPageRect(112, 4, 514, 302);
 
 const QString kFolderTitle = QStringLiteral("フォルダーを選択してください");
 
-// A file-picker filter: description and pattern pairs, each followed by NUL,
-// ended by one more NUL.
+// A file-picker filter: description and pattern pairs, each followed by NUL, ended by one more NUL.
 QString filterList(std::initializer_list<const char16_t *> parts)
 {
     QString s;
@@ -128,8 +126,7 @@ QGroupBox *makeGroup(QWidget *parent, const QString &title, const QRect &r)
     return g;
 }
 
-// An exclusive group for the given option buttons; the buttons keep their own
-// parents.
+// An exclusive group for the given option buttons; the buttons keep their own parents.
 void groupOptions(QObject *owner, std::initializer_list<QAbstractButton *> buttons)
 {
     auto *group = new QButtonGroup(owner);
@@ -138,8 +135,7 @@ void groupOptions(QObject *owner, std::initializer_list<QAbstractButton *> butto
         group->addButton(b);
 }
 
-// The x range of the n-th run of blanks (spaces and ideographic spaces) in a
-// text drawn with fm.
+// The x range of the n-th run of blanks (spaces and ideographic spaces) in a text drawn with fm.
 std::pair<int, int> gapRange(const QString &text, const QFontMetrics &fm, int n)
 {
     auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0x3000); };
@@ -159,8 +155,7 @@ std::pair<int, int> gapRange(const QString &text, const QFontMetrics &fm, int n)
     return {0, 0};
 }
 
-// Places a list over the n-th blank run of a caption whose text starts at
-// textLeft inside owner.
+// Places a list over the n-th blank run of a caption whose text starts at textLeft inside owner.
 void placeOverGap(QComboBox *list, const QWidget *owner, int textLeft, const QString &caption, int n,
                   int maxWidth = 80)
 {
@@ -182,8 +177,7 @@ int checkTextLeft(const QCheckBox *box)
            s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &opt, box);
 }
 
-// A small cross, drawn for the "forget" button (its caption is a symbol-font
-// glyph elsewhere).
+// A small cross, drawn for the "forget" button (its caption is a symbol-font glyph elsewhere).
 QIcon crossIcon()
 {
     QPixmap pm(10, 10);
@@ -692,7 +686,6 @@ void frmOption::load()
     }
     AddComboItem();
     Label10->setText(platform::clock().now().toString(QStringLiteral("yyyy/MM/dd")));
-    Label10->setAccessibleName(Label10->text());
 
     static const char16_t *const fontModes[5] = {u"ゴシック体", u"明朝体", u"漢字はゴシック、それ以外は明朝",
                                                  u"漢字は明朝、それ以外はゴシック",
@@ -760,9 +753,8 @@ void frmOption::pickFolder(int k)
         Text2[k]->setText(folder);
 }
 
-// Opens the folder in the desktop's file manager, and only an existing folder:
-// a file named here is never opened (let alone run), and nothing is shown when
-// the text names no folder.
+// Opens the folder in the desktop's file manager, and only an existing folder: a file named here is never
+// opened (let alone run), and nothing is shown when the text names no folder.
 void frmOption::openFolder(int k)
 {
     const QString text = Text2[k]->text();
@@ -825,7 +817,6 @@ void frmOption::pickDate()
                          .arg(date.wYear)
                          .arg(date.wMonth, 2, 10, QLatin1Char('0'))
                          .arg(date.wDay, 2, 10, QLatin1Char('0')));
-    Label10->setAccessibleName(Label10->text());
 }
 
 void frmOption::GetBtnColor(ColorButton *button)
@@ -1022,7 +1013,6 @@ void frmOption::SetOptionInfo()
     setOptionValue(Option4[1], t.DateAtKeitou);
     setOptionValue(Option4[2], t.DateFixed);
     Label10->setText(t.FixedDate);
-    Label10->setAccessibleName(t.FixedDate);
 
     // 8. Reload the plug-in; a failure stays silent here.
     SetPlgin(txtSeiriPlgDir->text());

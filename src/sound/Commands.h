@@ -37,7 +37,6 @@ public:
 private:
     int open(const QString &command);
     int play(const QStringList &words);
-    void waitForEnd(const QString &alias);
 
     Mixer *m_mixer;
     QStringList m_log;

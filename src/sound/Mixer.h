@@ -8,10 +8,12 @@
 #include <mutex>
 #include <vector>
 
+typedef struct _fluid_synth_t fluid_synth_t;
+
 namespace sound {
 
 class Source;
-class SoundFontHolder;
+class SoundFont;
 
 // Holds one sound source per alias and sums them into interleaved stereo float.
 //
@@ -27,8 +29,8 @@ class SoundFontHolder;
 //   sound::Mixer &m = sound::Mixer::instance();
 //   m.playBuffer(QStringLiteral("speech"), samples, 22050); // mono floats in [-1, 1]
 //   m.isPlaying(QStringLiteral("speech"));                   // true until the last sample is out
+//   m.waitUntilEnded(QStringLiteral("speech"));              // or wait, windows painting
 //   m.stop(QStringLiteral("speech"));                        // silent from the next block on
-// To wait for the end, use platform::clock().waitPaintingUntil with !isPlaying(alias).
 class Mixer {
 public:
     static constexpr int kChannels = 2;
@@ -48,10 +50,10 @@ public:
     int sampleRate() const { return m_sampleRate; }
 
     // Loads a wave file (resampled once to sampleRate()) onto alias, replacing what was there.
-    // The new source is stopped until play(). False, with the alias left closed, if unreadable.
+    // The new source is stopped until play(). False, with the alias unchanged, if unreadable.
     bool openWave(const QString &alias, const QString &path);
-    // Loads a Standard MIDI File onto alias for the alias's own synthesiser. False if unreadable
-    // or no soundfont is available.
+    // Loads a Standard MIDI File onto alias, for the alias's own synthesiser. False, with the
+    // alias unchanged, if the file is unreadable or no soundfont is available.
     bool openSequencer(const QString &alias, const QString &path);
     // Plays the alias's source from its start. False if the alias holds nothing.
     bool play(const QString &alias);
@@ -65,14 +67,25 @@ public:
     void playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate);
 
     bool isOpen(const QString &alias) const;
-    // True from play() until the sound has ended or been stopped.
+    // True from play() until the sound has been heard to its end (its last block has left the
+    // output, see setOutputLatency) or has been stopped.
     bool isPlaying(const QString &alias) const;
+    // Frames of the alias's sound mixed since its last play(), up to its end.
+    quint64 framesPlayed(const QString &alias) const;
+    // Returns when the alias's sound has been heard to its end, through
+    // platform::clock().waitPaintingUntil: the windows keep painting, user input made meanwhile is
+    // delivered afterwards. It ends no sooner than the sound's length after play(), even on an
+    // output that pulls faster than real time, and gives up when the output stops pulling for a
+    // second.
+    void waitUntilEnded(const QString &alias);
 
     // Writes frames of interleaved stereo into out (2 * frames floats), overwriting it. With
     // nothing playing it only clears out.
     void mix(float *out, int frames);
     // Frames written by mix() so far; a waiting caller watches it to notice a stalled output.
     quint64 framesMixed() const { return m_framesMixed.load(std::memory_order_relaxed); }
+    // Frames the output holds between mix() and the loudspeaker; 0 for a mixer nobody pulls.
+    void setOutputLatency(int frames) { m_latency.store(frames > 0 ? frames : 0); }
 
     // The soundfont used for MIDI, loaded on the first MIDI file and shared by all aliases.
     static QString soundFontPath();
@@ -81,20 +94,26 @@ private:
     struct Slot {
         std::unique_ptr<Source> source;
         bool playing = false;
+        // Stream position (framesMixed) at which the last block of the ended sound is heard.
+        quint64 heardUntil = 0;
+        quint64 played = 0;
+        // platform::clock().elapsedMs() at play().
+        qint64 startedMs = 0;
     };
-    struct Synth;
 
     void replace(const QString &alias, std::unique_ptr<Source> source, bool playing);
-    void updateActive();
-    Synth *synthFor(const QString &alias);
+    void countActive();
 
     const int m_sampleRate;
+    // Declared first so it goes last: the synthesisers and sources use its font.
+    std::unique_ptr<SoundFont> m_soundFont;
+    // One synthesiser per alias that ever held a MIDI file; used by the controlling thread only.
+    std::map<QString, fluid_synth_t *> m_synths;
     mutable std::mutex m_lock;
     std::map<QString, Slot> m_slots;
-    std::map<QString, std::unique_ptr<Synth>> m_synths;
-    std::unique_ptr<SoundFontHolder> m_soundFont;
     std::vector<float> m_scratch;
     std::atomic<int> m_active{0};
+    std::atomic<int> m_latency{0};
     std::atomic<quint64> m_framesMixed{0};
 };
 

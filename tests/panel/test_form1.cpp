@@ -146,6 +146,9 @@ TEST(Form1Layout, StopNameDisplayAtItsPlace)
     Form1 panel;
     EXPECT_EQ(panel.ChimeiCtl->geometry(), QRect(79, 18, 432, 56));
     EXPECT_EQ(panel.ChimeiCtl->ForeColor(), 0x80C0FFu);
+    // Everything not stored with the panel takes the stored-layout defaults, not those of a new
+    // instance: the grey background among them.
+    EXPECT_EQ(panel.ChimeiCtl->BackColor(), 0x808080u);
 }
 
 TEST(Form1Fares, ClearFaresSetsEveryFareCellToTheIntegerZero)

@@ -1,0 +1,1 @@
+miratos_bench(chimei LIBS miratos_widgets Qt6::Widgets)

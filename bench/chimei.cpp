@@ -1,0 +1,130 @@
+// Timing of the stop-name display: an eight-character name with the glyph samples cached and
+// without them, one cell, and (with --scroll-cpu[=SECONDS]) the processor share of a long name
+// scrolling at Speed 200 in a shown window.
+
+#include "platform/Fonts.h"
+#include "widgets/ChimeiCtl_DX.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QString kEight = QStringLiteral("市役所前駅東口行");
+
+void BM_SetChimeiWarm(benchmark::State &state)
+{
+    ChimeiCtl_DX w;
+    w.setTsugiwaMode(static_cast<qint16>(state.range(0)));
+    w.SetChimei(kEight);
+    for (auto _ : state)
+        w.SetChimei(kEight);
+}
+BENCHMARK(BM_SetChimeiWarm)
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SetChimeiCold(benchmark::State &state)
+{
+    ChimeiCtl_DX w;
+    w.setTsugiwaMode(static_cast<qint16>(state.range(0)));
+    w.SetChimei(kEight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        chimei::clearGlyphCache();
+        state.ResumeTiming();
+        w.SetChimei(kEight);
+    }
+}
+BENCHMARK(BM_SetChimeiCold)
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_DrawDot54Warm(benchmark::State &state)
+{
+    ChimeiCtl_DX w;
+    w.DrawDot54(0, 0, QStringLiteral("駅"));
+    for (auto _ : state)
+        w.DrawDot54(0, 0, QStringLiteral("駅"));
+}
+BENCHMARK(BM_DrawDot54Warm)->Unit(benchmark::kMicrosecond);
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int scrollCpu(double seconds)
+{
+    ChimeiCtl_DX w;
+    w.readProperties({{QStringLiteral("ForeColor"), 8438015}});
+    w.setSpeed(200);
+    w.setTsugiwaMode(1);
+    w.show();
+    w.SetChimei(QStringLiteral("次の停留所は市役所前、市民病院へおいでの方はこちらです"));
+    if (!w.isScrolling()) {
+        std::fprintf(stderr, "the name does not scroll\n");
+        return 1;
+    }
+    QEventLoop loop;
+    const double before = cpuSeconds();
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    const double used = cpuSeconds() - before;
+    std::printf("scroll at Speed 200 for %.1f s: %.3f s of processor time, %.2f %% of one core"
+                " (canvas now at x = %d of width %d)\n",
+                seconds, used, 100.0 * used / seconds, w.Picture1->x(), w.Picture1->width());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    double scrollSeconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--scroll-cpu", 12) == 0) {
+            scrollSeconds = argv[i][12] == '=' ? std::atof(argv[i] + 13) : 10.0;
+            for (int k = i; k + 1 < argc; ++k)
+                argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
+    }
+    QApplication app(argc, argv);
+    platform::installFontSubstitutions();
+    if (scrollSeconds > 0)
+        return scrollCpu(scrollSeconds);
+    {
+        // The very first name of the process also loads the faces.
+        ChimeiCtl_DX first;
+        QElapsedTimer t;
+        t.start();
+        first.SetChimei(kEight);
+        std::printf("first SetChimei of the process (faces loaded): %.3f ms\n", t.nsecsElapsed() / 1e6);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1 @@
+miratos_bench(sound_mix LIBS miratos_sound)

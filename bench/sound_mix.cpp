@@ -1,0 +1,206 @@
+// Mixer costs: one 512-frame callback with two MIDI and two WAV sources, the first MIDI play with
+// the soundfont load, and mixing with nothing playing.
+#include "sound/AudioOutput.h"
+#include "sound/Mixer.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kFrames = 512;
+
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString writeTone(const QString &name, double hz, double seconds)
+{
+    const QString path = folder().filePath(name);
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    std::vector<float> s(size_t(seconds * 44100) * 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = 0.5f * float(std::sin(2.0 * M_PI * hz * double(i / 2) / 44100.0));
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    sf_writef_float(f, s.data(), sf_count_t(s.size() / 2));
+    sf_close(f);
+    return path;
+}
+
+void be(QByteArray &out, quint32 v, int n)
+{
+    for (int i = n - 1; i >= 0; --i)
+        out += char((v >> (8 * i)) & 0xFF);
+}
+
+// A minute of three-note chords, a quarter note each, at 120 beats per minute.
+QString writeChords(const QString &name, int program)
+{
+    QByteArray track = QByteArray::fromHex("00FF510307A120");
+    track += char(0);
+    track += char(0xC0);
+    track += char(program);
+    const int roots[] = {60, 65, 67, 62};
+    for (int beat = 0; beat < 120; ++beat) {
+        const int root = roots[beat % 4];
+        for (int k : {0, 4, 7}) {
+            track += char(0);
+            track += char(0x90);
+            track += char(root + k);
+            track += char(100);
+        }
+        // 480 ticks as a variable-length quantity, then the note-offs.
+        track += QByteArray::fromHex("8360");
+        for (int k : {0, 4, 7}) {
+            if (k)
+                track += char(0);
+            track += char(0x80);
+            track += char(root + k);
+            track += char(64);
+        }
+    }
+    track += QByteArray::fromHex("00FF2F00");
+    QByteArray smf("MThd");
+    be(smf, 6, 4);
+    be(smf, 0, 2);
+    be(smf, 1, 2);
+    be(smf, 480, 2);
+    smf += "MTrk";
+    be(smf, quint32(track.size()), 4);
+    smf += track;
+    const QString path = folder().filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(smf);
+    return path;
+}
+
+void BM_MixTwoMidiTwoWave(benchmark::State &state)
+{
+    sound::Mixer mixer(kRate);
+    mixer.openSequencer(QStringLiteral("S1"), writeChords(QStringLiteral("a.mid"), 0));
+    mixer.openSequencer(QStringLiteral("S2"), writeChords(QStringLiteral("b.mid"), 11));
+    mixer.openWave(QStringLiteral("S3"), writeTone(QStringLiteral("c.wav"), 440, 60));
+    mixer.openWave(QStringLiteral("S4"), writeTone(QStringLiteral("d.wav"), 660, 60));
+    for (const char *alias : {"S1", "S2", "S3", "S4"})
+        mixer.play(QLatin1String(alias));
+    std::vector<float> out(kFrames * 2);
+    for (auto _ : state) {
+        mixer.mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    const bool allPlaying = mixer.isPlaying(QStringLiteral("S1")) && mixer.isPlaying(QStringLiteral("S2")) &&
+                            mixer.isPlaying(QStringLiteral("S3")) && mixer.isPlaying(QStringLiteral("S4"));
+    if (!allPlaying)
+        state.SkipWithError("a source ended during the run");
+    state.counters["period_ms"] = 1000.0 * kFrames / kRate;
+}
+BENCHMARK(BM_MixTwoMidiTwoWave)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// A fresh mixer each time: soundfont load, synthesiser, file, player and the first block.
+void BM_FirstMidiPlay(benchmark::State &state)
+{
+    const QString path = writeChords(QStringLiteral("first.mid"), 0);
+    std::vector<float> out(kFrames * 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mixer = std::make_unique<sound::Mixer>(kRate);
+        state.ResumeTiming();
+        mixer->openSequencer(QStringLiteral("S2"), path);
+        mixer->play(QStringLiteral("S2"));
+        mixer->mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        mixer.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstMidiPlay)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// The font already loaded for S1: the first MIDI on S3 only makes its synthesiser.
+void BM_FirstMidiPlayOnAnotherAlias(benchmark::State &state)
+{
+    const QString path = writeChords(QStringLiteral("second.mid"), 0);
+    std::vector<float> out(kFrames * 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mixer = std::make_unique<sound::Mixer>(kRate);
+        mixer->openSequencer(QStringLiteral("S1"), path);
+        state.ResumeTiming();
+        mixer->openSequencer(QStringLiteral("S3"), path);
+        mixer->play(QStringLiteral("S3"));
+        mixer->mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        mixer.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstMidiPlayOnAnotherAlias)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void BM_IdleMix(benchmark::State &state)
+{
+    sound::Mixer mixer(kRate);
+    mixer.openWave(QStringLiteral("S1"), writeTone(QStringLiteral("idle.wav"), 440, 0.1));
+    std::vector<float> out(kFrames * 2);
+    for (auto _ : state) {
+        mixer.mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_IdleMix)->Repetitions(5)->ReportAggregatesOnly(true);
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return 1e3 * double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// The process's processor time per second while the audio output runs with nothing playing.
+void BM_IdleOutputCpu(benchmark::State &state)
+{
+    sound::AudioOutput &output = sound::AudioOutput::instance();
+    double used = 0;
+    for (auto _ : state) {
+        const double before = cpuMs();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        used = cpuMs() - before;
+    }
+    state.counters["cpu_ms_per_s"] = used;
+    state.SetLabel(output.driver().toStdString());
+}
+BENCHMARK(BM_IdleOutputCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

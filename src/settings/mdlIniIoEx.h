@@ -1,0 +1,87 @@
+#pragma once
+
+#include "settings/Records.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class QIODevice;
+
+namespace platform {
+class Failure;
+}
+
+// The settings file: the eleven blocks of the staging records, back to back, every number
+// little-endian, every text an unsigned 16-bit byte count followed by its code page 932 bytes.
+// No signature, no version, no padding. The windows' side (collecting before a save, applying
+// after a load) lives with the windows; this part turns records into bytes and back and writes
+// the file safely.
+namespace mdlIniIoEx {
+
+// All eleven blocks as one value, in file order.
+struct SettingsRecords {
+    FolderInfo folderInfo;
+    PanelInfo panelInfo;
+    DegitInfo degitInfo;
+    ChimeiInfo chimeiInfo;
+    SoundInfo soundInfo;
+    SeirikenInfo seirikenInfo;
+    CtrlDataInfo ctrlDataInfo;
+    FormInfo formInfo;
+    CustColors custColors{};
+    // As read; a save always writes kDegitCellCount.
+    qint16 cellCount = kDegitCellCount;
+    DegitCellArray degitCellInfo;
+
+    bool operator==(const SettingsRecords &) const = default;
+};
+
+// Size of a file whose texts are all empty.
+constexpr qint64 kEmptyFileSize = 386;
+// Offsets in such a file.
+constexpr qint64 kCellCountOffset = 246;
+constexpr qint64 kFirstCellOffset = 248;
+
+// A copy of the module-level records, and the records replaced by a copy.
+SettingsRecords stagedRecords();
+void stageRecords(const SettingsRecords &records);
+
+// The file's bytes. A text longer than 65535 bytes in code page 932 throws
+// platform::Failure(Overflow).
+QByteArray encodeRecords(const SettingsRecords &records);
+// Writes the file's bytes to an open device; a device that takes fewer bytes than given throws
+// platform::Failure(DeviceIoFailure).
+void writeRecords(QIODevice &device, const SettingsRecords &records);
+
+// Reads the blocks in file order into records, field by field, from an open device: the count
+// field is read and kept in cellCount, and exactly 23 cell entries follow it. Data that ends
+// before the layout does throws platform::Failure(DeviceIoFailure) without reading past the end;
+// the fields read until then stay in records. Bytes after the last entry are not read.
+void readRecords(QIODevice &device, SettingsRecords &records);
+// The same from bytes.
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records);
+
+// The settings file: the program's folder, the separator, the program's base name, ".in4".
+QString settingsPath();
+
+// Writes a file through a temporary file in the same folder, which replaces the old file only
+// when write() returned and everything reached the disk. On any failure the old file stays as it
+// was and platform::Failure is thrown: PathNotFound when the folder does not exist,
+// PathFileAccessFailure when the temporary file cannot be made or cannot replace the old one,
+// DeviceIoFailure when writing or flushing fails. A failure thrown by write() is passed on.
+void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write);
+// Writes records to path with writeFileSafely.
+void saveRecordsFile(const QString &path, const SettingsRecords &records);
+
+// Reads path into records. A missing file throws FileNotFound, an unusable name
+// BadFileNameOrNumber, a missing folder PathNotFound, a file that cannot be opened (a folder, no permission)
+// PathFileAccessFailure; then as readRecords.
+void loadRecordsFile(const QString &path, SettingsRecords &records);
+
+// The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.
+QString failureMessage(const platform::Failure &failure);
+
+} // namespace mdlIniIoEx

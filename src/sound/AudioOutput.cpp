@@ -1,0 +1,76 @@
+#include "sound/AudioOutput.h"
+
+#include "sound/Mixer.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace sound {
+
+AudioOutput &AudioOutput::instance()
+{
+    static AudioOutput output;
+    return output;
+}
+
+AudioOutput::AudioOutput()
+{
+    if (!openDevice()) {
+        // No usable device: the dummy driver consumes the sound at the real pace, unheard.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        openDevice();
+    }
+    m_mixer = std::make_unique<Mixer>(m_sampleRate);
+    if (m_device) {
+        m_mixer->setOutputLatency(m_bufferFrames);
+        SDL_PauseAudioDevice(m_device, 0);
+    }
+}
+
+AudioOutput::~AudioOutput()
+{
+    if (m_device) {
+        SDL_CloseAudioDevice(m_device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool AudioOutput::openDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = &AudioOutput::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // The mixer follows the device's rate, so SDL never resamples.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    m_device = device;
+    m_sampleRate = have.freq;
+    m_bufferFrames = have.samples;
+    m_driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+    return true;
+}
+
+void AudioOutput::callback(void *userdata, unsigned char *stream, int length)
+{
+    auto *self = static_cast<AudioOutput *>(userdata);
+    auto *out = reinterpret_cast<float *>(stream);
+    const int frames = length / int(sizeof(float) * Mixer::kChannels);
+    if (self->m_mixer)
+        self->m_mixer->mix(out, frames);
+    else
+        std::memset(stream, 0, size_t(length));
+}
+
+} // namespace sound

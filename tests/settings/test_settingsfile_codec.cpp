@@ -1,0 +1,343 @@
+// The settings file's bytes: the layout of every block, reading and writing, damaged files.
+
+#include "TestSupport.h"
+#include "test_settingsfile_support.h"
+
+#include "platform/Cp932.h"
+#include "platform/Failure.h"
+#include "settings/mdlIniIoEx.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using mdlIniIoEx::SettingsRecords;
+
+namespace {
+
+// One field of the layout: its offset in a file whose texts are all empty, its kind and the
+// value a first save writes when nothing was changed.
+enum class Kind { Integer, Long, Text };
+struct Field {
+    int offset;
+    Kind kind;
+    qint64 value; // unused for texts
+    const char *name;
+};
+
+// clang-format off
+const Field kFields[] = {
+    {0, Kind::Text, 0, "FareDataFolder"}, {2, Kind::Text, 0, "TapeDataFolder"},
+    {4, Kind::Integer, 1, "AutoSeiriNum"},
+    {6, Kind::Long, 0x00FFFFFF, "SeiriNumColorOff"}, {10, Kind::Long, 0x00C0FFC0, "SeiriNumColorOn1"},
+    {14, Kind::Long, 0x00C0FFC0, "SeiriNumColorOn2"},
+    {18, Kind::Integer, 0, "SeiriNumStyle"}, {20, Kind::Integer, 0, "SeiriNumZero"},
+    {22, Kind::Integer, -1, "PanelAuto"}, {24, Kind::Integer, 0, "PanelEach"},
+    {26, Kind::Integer, -1, "PanelOffBuiltin"}, {28, Kind::Integer, 0, "PanelOffUser"},
+    {30, Kind::Integer, -1, "PanelOn1Builtin"}, {32, Kind::Integer, 0, "PanelOn1User"},
+    {34, Kind::Integer, -1, "PanelOn2Builtin"}, {36, Kind::Integer, 0, "PanelOn2User"},
+    {38, Kind::Text, 0, "PanelOffFile"}, {40, Kind::Text, 0, "PanelOn1File"}, {42, Kind::Text, 0, "PanelOn2File"},
+    {44, Kind::Long, 0x00808080, "DegitBackColor"}, {48, Kind::Long, 0x00969696, "DegitBaseColor"},
+    {52, Kind::Long, 0x0072D2F8, "DegitLitColor"},
+    {56, Kind::Integer, 0, "InfoStopShow"}, {58, Kind::Integer, 0, "InfoStopCell"},
+    {60, Kind::Integer, 0, "InfoStopFromZero"}, {62, Kind::Integer, 0, "InfoSeiriShow"},
+    {64, Kind::Integer, 0, "InfoSeiriCell"}, {66, Kind::Integer, 0, "InfoKeitouShow"},
+    {68, Kind::Integer, 0, "InfoKeitouCell"}, {70, Kind::Integer, 0, "InfoColumnShow"},
+    {72, Kind::Integer, 0, "InfoColumnIndex"}, {74, Kind::Integer, 0, "InfoColumnCell"},
+    {76, Kind::Long, 0x00808080, "ChimeiBackColor"}, {80, Kind::Long, 0x0000FFFF, "ChimeiForeColor"},
+    {84, Kind::Integer, -1, "ChimeiFontMode"}, {86, Kind::Integer, 0, "ChimeiBold"},
+    {88, Kind::Integer, -1, "TsugiwaModeIndex"}, {90, Kind::Long, 0x0000FFFF, "TsugiwaColorValue"},
+    {94, Kind::Integer, -1, "TsugiwaFontIndex"}, {96, Kind::Integer, 0, "TsugiwaBoldCheck"},
+    {98, Kind::Text, 0, "SndKeitou"}, {100, Kind::Text, 0, "SndReset"},
+    {102, Kind::Integer, -1, "StepSndAlways"}, {104, Kind::Integer, 0, "StepSndByColumn"},
+    {106, Kind::Integer, 0, "StepSndSync"}, {108, Kind::Integer, -1, "StepSndAsync"},
+    {110, Kind::Text, 0, "StepSnd"}, {112, Kind::Integer, 0, "StepSndColumn"},
+    {114, Kind::Text, 0, "StepSnd1"}, {116, Kind::Text, 0, "StepSnd2"}, {118, Kind::Text, 0, "StepSnd3"},
+    {120, Kind::Integer, -1, "TapeSndAlways"}, {122, Kind::Integer, 0, "TapeSndByFlag"},
+    {124, Kind::Integer, -1, "TapeSndSync"}, {126, Kind::Integer, 0, "TapeSndAsync"},
+    {128, Kind::Text, 0, "TapeSnd"}, {130, Kind::Text, 0, "TapeSnd1"}, {132, Kind::Text, 0, "TapeSnd2"},
+    {134, Kind::Text, 0, "TapeSnd3"},
+    {136, Kind::Integer, 0, "UseSeiriPrev"}, {138, Kind::Text, 0, "SeiriPlgFile"},
+    {140, Kind::Integer, -1, "DateEachPrint"}, {142, Kind::Integer, 0, "DateAtKeitou"},
+    {144, Kind::Integer, 0, "DateFixed"}, {146, Kind::Text, 0, "FixedDate"},
+    {148, Kind::Integer, 0, "EntryPanel"}, {150, Kind::Long, 1, "ScrollSpeedValue"},
+    {154, Kind::Long, 0, "ScrollWaitValue"}, {158, Kind::Integer, 0, "NightFare"},
+    {160, Kind::Integer, 0, "PreviewOpen"},
+    {162, Kind::Long, settingstest::kGoldenCtlLeft, "CtlLeft"}, {166, Kind::Long, settingstest::kGoldenCtlTop, "CtlTop"},
+    {170, Kind::Long, 0, "PanelLeft"}, {174, Kind::Long, 0, "PanelTop"},
+};
+// clang-format on
+
+qint64 readLe(const QByteArray &bytes, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<quint8>(bytes[at + i]);
+    return size == 2 ? static_cast<qint16>(v) : static_cast<qint32>(v);
+}
+
+// The records of a first save with nothing changed: the defaults, the dialog's date and the
+// window positions of the golden file.
+SettingsRecords firstSaveRecords()
+{
+    SettingsRecords r;
+    r.seirikenInfo.FixedDate = settingstest::kGoldenDate;
+    r.ctrlDataInfo.CtlLeft = settingstest::kGoldenCtlLeft;
+    r.ctrlDataInfo.CtlTop = settingstest::kGoldenCtlTop;
+    return r;
+}
+
+QByteArray goldenFile()
+{
+    QFile file(QStringLiteral(MIRATOS_TEST_DATA_DIR "/first_save.in4"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+int readFailureCode(const QByteArray &bytes, SettingsRecords &r)
+{
+    try {
+        mdlIniIoEx::decodeRecords(bytes, r);
+    } catch (const platform::Failure &f) {
+        return f.code();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(SettingsLayout, FirstSaveHasEveryFieldAtItsOffset)
+{
+    const QByteArray bytes = mdlIniIoEx::encodeRecords(firstSaveRecords());
+    ASSERT_EQ(bytes.size(), 396);
+
+    // Only the date has content: every later offset moves by its 10 bytes.
+    qint64 covered = 0;
+    for (const Field &f : kFields) {
+        SCOPED_TRACE(f.name);
+        const qsizetype at = f.offset + (f.offset > 146 ? 10 : 0);
+        switch (f.kind) {
+        case Kind::Integer:
+            EXPECT_EQ(readLe(bytes, at, 2), f.value);
+            covered += 2;
+            break;
+        case Kind::Long:
+            EXPECT_EQ(readLe(bytes, at, 4), f.value);
+            covered += 4;
+            break;
+        case Kind::Text:
+            if (f.offset == 146) {
+                EXPECT_EQ(bytes.mid(at, 12), QByteArray("\x0A\x00"
+                                                        "2024/03/05",
+                                                        12));
+                covered += 12;
+            } else {
+                EXPECT_EQ(bytes.mid(at, 2), QByteArray(2, '\0'));
+                covered += 2;
+            }
+            break;
+        }
+    }
+    // Custom colours 178..245, all 0.
+    for (int i = 0; i < kCustColorCount; ++i)
+        EXPECT_EQ(readLe(bytes, 188 + 4 * i, 4), 0) << "custom colour " << i;
+    covered += 4 * kCustColorCount;
+    // The count field at 256-257 reads 17 00; the first cell entry follows it at 258.
+    EXPECT_EQ(bytes.mid(256, 2), QByteArray("\x17\x00", 2));
+    covered += 2;
+    for (int n = 1; n <= 23; ++n)
+        EXPECT_EQ(bytes.mid(258 + 6 * (n - 1), 6), QByteArray(6, '\0')) << "cell " << n;
+    covered += 6 * 23;
+    EXPECT_EQ(covered, bytes.size());
+}
+
+TEST(SettingsLayout, FirstSaveMatchesTheSavedFile)
+{
+    EXPECT_EQ(mdlIniIoEx::encodeRecords(firstSaveRecords()), goldenFile());
+}
+
+TEST(SettingsLayout, EmptyTextsGiveTheBareLayout)
+{
+    const QByteArray bytes = mdlIniIoEx::encodeRecords(SettingsRecords{});
+    ASSERT_EQ(bytes.size(), mdlIniIoEx::kEmptyFileSize);
+    EXPECT_EQ(readLe(bytes, mdlIniIoEx::kCellCountOffset, 2), 23);
+}
+
+TEST(SettingsLayout, TextsAreCp932WithTheirByteCount)
+{
+    struct Case {
+        QString text;
+        QByteArray stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("系統"), QByteArray("\x04\x00\x8C\x6E\x93\x9D", 6)},
+        {QStringLiteral("C:\\Fare"), QByteArray("\x07\x00"
+                                                "C:\\Fare",
+                                                9)},
+        {QStringLiteral("ｽｸﾛｰﾙ"), QByteArray("\x05\x00\xBD\xB8\xDB\xB0\xD9", 7)},
+        {QStringLiteral("①～髙"), QByteArray("\x06\x00", 2) + platform::toCp932(QStringLiteral("①～髙"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        SettingsRecords r;
+        r.folderInfo.FareDataFolder = c.text;
+        const QByteArray bytes = mdlIniIoEx::encodeRecords(r);
+        EXPECT_EQ(bytes.left(c.stored.size()), c.stored);
+        EXPECT_EQ(bytes.size(), mdlIniIoEx::kEmptyFileSize + c.stored.size() - 2);
+
+        SettingsRecords back;
+        mdlIniIoEx::decodeRecords(bytes, back);
+        EXPECT_EQ(back.folderInfo.FareDataFolder, c.text);
+    }
+}
+
+TEST(SettingsLayout, TextTooLongForItsCountIsRefused)
+{
+    SettingsRecords r;
+    r.soundInfo.StepSnd = QString(0x8000, QChar(0x7CFB)); // 65536 bytes in code page 932
+    try {
+        mdlIniIoEx::encodeRecords(r);
+        FAIL() << "no failure";
+    } catch (const platform::Failure &f) {
+        EXPECT_EQ(f.code(), platform::Overflow);
+    }
+    r.soundInfo.StepSnd = QString(0xFFFF, QLatin1Char('a'));
+    EXPECT_EQ(mdlIniIoEx::encodeRecords(r).size(), mdlIniIoEx::kEmptyFileSize + 0xFFFF);
+}
+
+TEST(SettingsRead, EveryFieldRoundTrips)
+{
+    const SettingsRecords r = settingstest::everyFieldChanged();
+    const QByteArray bytes = mdlIniIoEx::encodeRecords(r);
+    SettingsRecords back;
+    mdlIniIoEx::decodeRecords(bytes, back);
+    EXPECT_TRUE(back == r);
+    // Reading is field by field into the same places, not a copy of a neighbour.
+    EXPECT_EQ(mdlIniIoEx::encodeRecords(back), bytes);
+}
+
+TEST(SettingsRead, TheCountFieldIsIgnored)
+{
+    SettingsRecords r = settingstest::everyFieldChanged();
+    const QByteArray good = mdlIniIoEx::encodeRecords(r);
+    const qsizetype countAt = good.size() - 2 - 6 * 23;
+    for (int count : {0, 1, 22, 24, 100, -1, 32767}) {
+        SCOPED_TRACE(count);
+        QByteArray bytes = good;
+        bytes.replace(countAt, 2, testsupport::le16(count));
+        SettingsRecords back;
+        mdlIniIoEx::decodeRecords(bytes, back);
+        EXPECT_EQ(back.cellCount, static_cast<qint16>(count));
+        EXPECT_TRUE(back.degitCellInfo == r.degitCellInfo);
+        // A save writes 23 again.
+        EXPECT_EQ(mdlIniIoEx::encodeRecords(back), good);
+    }
+}
+
+TEST(SettingsRead, BytesAfterTheLastCellAreNotRead)
+{
+    const QByteArray good = mdlIniIoEx::encodeRecords(settingstest::everyFieldChanged());
+    QBuffer buffer;
+    buffer.setData(good + QByteArray("extra"));
+    buffer.open(QIODevice::ReadOnly);
+    SettingsRecords back;
+    mdlIniIoEx::readRecords(buffer, back);
+    EXPECT_EQ(buffer.pos(), good.size());
+    EXPECT_TRUE(back == settingstest::everyFieldChanged());
+}
+
+// A file that ends before the layout does is a read failure at every length, and the reader
+// stops at the end of the data.
+TEST(SettingsRead, ShortFilesAreReadFailures)
+{
+    const QByteArray good = mdlIniIoEx::encodeRecords(settingstest::everyFieldChanged());
+    for (qsizetype size = 0; size < good.size(); ++size) {
+        SettingsRecords back;
+        QBuffer buffer;
+        buffer.setData(good.left(size));
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            mdlIniIoEx::readRecords(buffer, back);
+            ADD_FAILURE() << "no failure at size " << size;
+        } catch (const platform::Failure &f) {
+            EXPECT_EQ(f.code(), platform::DeviceIoFailure) << size;
+            EXPECT_FALSE(f.description().isEmpty());
+        }
+        EXPECT_EQ(buffer.pos(), size);
+    }
+}
+
+TEST(SettingsRead, DamagedTextLengths)
+{
+    const QByteArray good = mdlIniIoEx::encodeRecords(SettingsRecords{});
+    struct Case {
+        const char *name;
+        qsizetype at; // offset of a text's byte count
+        int count;
+        int expectedCode; // 0: reads
+    };
+    const Case cases[] = {
+        {"first text runs past the end", 0, 0xFFFF, platform::DeviceIoFailure},
+        {"last text runs past the end", 146, 400, platform::DeviceIoFailure},
+        {"text swallowing exactly the rest", 146, static_cast<int>(good.size() - 148),
+         platform::DeviceIoFailure},
+        {"text one byte longer than the rest", 0, static_cast<int>(good.size() - 1),
+         platform::DeviceIoFailure},
+        {"text taking bytes of later fields, file then too short", 138, 6, platform::DeviceIoFailure},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        bytes.replace(c.at, 2, testsupport::le16(c.count));
+        SettingsRecords back;
+        EXPECT_EQ(readFailureCode(bytes, back), c.expectedCode);
+    }
+}
+
+TEST(SettingsRead, FieldsReadBeforeAFailureStay)
+{
+    SettingsRecords r = settingstest::everyFieldChanged();
+    QByteArray bytes = mdlIniIoEx::encodeRecords(r);
+    bytes.truncate(bytes.size() - 1); // the last cell's FillZero is cut
+    SettingsRecords back;
+    EXPECT_EQ(readFailureCode(bytes, back), platform::DeviceIoFailure);
+    EXPECT_TRUE(back.soundInfo == r.soundInfo);
+    EXPECT_TRUE(back.custColors == r.custColors);
+    EXPECT_EQ(back.degitCellInfo[23].ZeroMode, r.degitCellInfo[23].ZeroMode);
+    EXPECT_EQ(back.degitCellInfo[23].FillZero, DegitCellInfo{}.FillZero);
+}
+
+TEST(SettingsWrite, ADeviceFailingAfterNBytes)
+{
+    const SettingsRecords r = settingstest::everyFieldChanged();
+    const qsizetype size = mdlIniIoEx::encodeRecords(r).size();
+    for (qint64 failAfter : {qint64(0), qint64(1), qint64(100), qint64(size - 1)}) {
+        SCOPED_TRACE(failAfter);
+        settingstest::FailDevice device(failAfter);
+        device.open(QIODevice::WriteOnly);
+        try {
+            mdlIniIoEx::writeRecords(device, r);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::Failure &f) {
+            EXPECT_EQ(f.code(), platform::DeviceIoFailure);
+        }
+        EXPECT_EQ(device.accepted().size(), failAfter);
+    }
+    settingstest::FailDevice roomy(size);
+    roomy.open(QIODevice::WriteOnly);
+    mdlIniIoEx::writeRecords(roomy, r);
+    EXPECT_EQ(roomy.accepted(), mdlIniIoEx::encodeRecords(r));
+}
+
+TEST(SettingsRecords, StagingCopiesEveryBlock)
+{
+    mdlIniIoEx::resetRecords();
+    const SettingsRecords r = settingstest::everyFieldChanged();
+    mdlIniIoEx::stageRecords(r);
+    EXPECT_EQ(mdlIniIoEx::soundInfo.TapeSnd3, r.soundInfo.TapeSnd3);
+    EXPECT_EQ(mdlIniIoEx::degitCellInfo[23], r.degitCellInfo[23]);
+    EXPECT_TRUE(mdlIniIoEx::stagedRecords() == r);
+    mdlIniIoEx::resetRecords();
+    EXPECT_TRUE(mdlIniIoEx::stagedRecords() == SettingsRecords{});
+}

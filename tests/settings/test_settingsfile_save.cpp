@@ -1,0 +1,187 @@
+// Writing the settings file: a failed save leaves the previous file as it was.
+
+#include "TestSupport.h"
+#include "test_settingsfile_support.h"
+
+#include "platform/Failure.h"
+#include "platform/Files.h"
+#include "settings/mdlIniIoEx.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using mdlIniIoEx::SettingsRecords;
+
+namespace {
+
+class SafeSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::tempFolder();
+        path = folder + QStringLiteral("/miratos.in4");
+        previous = mdlIniIoEx::encodeRecords(settingstest::everyFieldChanged());
+        settingstest::writeBytes(path, previous);
+    }
+
+    // The failure code of a save, 0 when it succeeded.
+    static int saveCode(const QString &target, const std::function<void(QIODevice &)> &write)
+    {
+        try {
+            mdlIniIoEx::writeFileSafely(target, write);
+        } catch (const platform::Failure &f) {
+            return f.code();
+        }
+        return 0;
+    }
+
+    QString folder;
+    QString path;
+    QByteArray previous;
+};
+
+} // namespace
+
+TEST_F(SafeSave, ReplacesTheOldFileAndLeavesNothingElse)
+{
+    const SettingsRecords fresh;
+    mdlIniIoEx::saveRecordsFile(path, fresh);
+    EXPECT_EQ(settingstest::fileBytes(path), mdlIniIoEx::encodeRecords(fresh));
+    EXPECT_EQ(settingstest::folderEntries(folder), QStringList{QStringLiteral("miratos.in4")});
+}
+
+TEST_F(SafeSave, CreatesTheFirstFile)
+{
+    QFile::remove(path);
+    mdlIniIoEx::saveRecordsFile(path, SettingsRecords{});
+    EXPECT_EQ(QFileInfo(path).size(), mdlIniIoEx::kEmptyFileSize);
+}
+
+// The bytes stop reaching the file midway (a full disk, an I/O error): the old file stays whole
+// and no temporary file is left behind.
+TEST_F(SafeSave, AWriteFailingMidwayKeepsThePreviousFile)
+{
+    const SettingsRecords fresh;
+    for (qint64 failAfter : {qint64(0), qint64(2), qint64(200), mdlIniIoEx::kEmptyFileSize - 1}) {
+        SCOPED_TRACE(failAfter);
+        const int code = saveCode(path, [&](QIODevice &file) {
+            settingstest::FailDevice device(failAfter, &file);
+            device.open(QIODevice::WriteOnly);
+            mdlIniIoEx::writeRecords(device, fresh);
+        });
+        EXPECT_EQ(code, platform::DeviceIoFailure);
+        EXPECT_EQ(settingstest::fileBytes(path), previous);
+        EXPECT_EQ(settingstest::folderEntries(folder), QStringList{QStringLiteral("miratos.in4")});
+    }
+}
+
+TEST_F(SafeSave, AnyFailureWhileWritingKeepsThePreviousFile)
+{
+    SettingsRecords tooLong;
+    tooLong.folderInfo.TapeDataFolder = QString(70000, QLatin1Char('x'));
+    try {
+        mdlIniIoEx::saveRecordsFile(path, tooLong);
+        FAIL() << "no failure";
+    } catch (const platform::Failure &f) {
+        EXPECT_EQ(f.code(), platform::Overflow);
+    }
+    EXPECT_EQ(settingstest::fileBytes(path), previous);
+    EXPECT_EQ(settingstest::folderEntries(folder), QStringList{QStringLiteral("miratos.in4")});
+}
+
+TEST_F(SafeSave, PlacesThatCannotBeWritten)
+{
+    // A folder in place of the file: the rename over it fails and the folder stays.
+    const QString asFolder = folder + QStringLiteral("/folder.in4");
+    ASSERT_TRUE(QDir().mkdir(asFolder));
+    EXPECT_EQ(saveCode(asFolder, [](QIODevice &d) { mdlIniIoEx::writeRecords(d, SettingsRecords{}); }),
+              platform::PathFileAccessFailure);
+    EXPECT_TRUE(QFileInfo(asFolder).isDir());
+
+    // A folder that does not exist is not created.
+    const QString missing = folder + QStringLiteral("/gone/miratos.in4");
+    EXPECT_EQ(saveCode(missing, [](QIODevice &d) { mdlIniIoEx::writeRecords(d, SettingsRecords{}); }),
+              platform::PathNotFound);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/gone")));
+    EXPECT_EQ(settingstest::fileBytes(path), previous);
+}
+
+TEST_F(SafeSave, ReadOnlyFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    const QString locked = folder + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString target = locked + QStringLiteral("/miratos.in4");
+    settingstest::writeBytes(target, previous);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const int code = saveCode(target, [](QIODevice &d) { mdlIniIoEx::writeRecords(d, SettingsRecords{}); });
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(code, platform::PathFileAccessFailure);
+    EXPECT_EQ(settingstest::fileBytes(target), previous);
+}
+
+TEST(SettingsLoadFile, OpeningFailures)
+{
+    const QString folder = testsupport::tempFolder();
+    struct Case {
+        const char *name;
+        QString path;
+        int code;
+    };
+    QDir().mkdir(folder + QStringLiteral("/dir.in4"));
+    const Case cases[] = {
+        {"missing file", folder + QStringLiteral("/none.in4"), platform::FileNotFound},
+        {"missing folder", folder + QStringLiteral("/none/x.in4"), platform::PathNotFound},
+        {"empty name", QString(), platform::BadFileNameOrNumber},
+        {"name ending in a separator", folder + QLatin1Char('/'), platform::BadFileNameOrNumber},
+        {"a folder", folder + QStringLiteral("/dir.in4"), platform::PathFileAccessFailure},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRecords r;
+        try {
+            mdlIniIoEx::loadRecordsFile(c.path, r);
+            ADD_FAILURE() << "no failure";
+        } catch (const platform::Failure &f) {
+            EXPECT_EQ(f.code(), c.code);
+        }
+        EXPECT_TRUE(r == SettingsRecords{});
+    }
+}
+
+TEST(SettingsLoadFile, ReadsWhatWasSaved)
+{
+    const QString path = testsupport::tempFolder() + QStringLiteral("/board.in4");
+    mdlIniIoEx::saveRecordsFile(path, settingstest::everyFieldChanged());
+    SettingsRecords r;
+    mdlIniIoEx::loadRecordsFile(path, r);
+    EXPECT_TRUE(r == settingstest::everyFieldChanged());
+}
+
+TEST(SettingsPath, NextToTheProgram)
+{
+    platform::setProgramPathOverride(QStringLiteral("/opt/fare/board"));
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), QStringLiteral("/opt/fare/board.in4"));
+    platform::setProgramPathOverride(QStringLiteral("/opt/fare/board.bin"));
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), QStringLiteral("/opt/fare/board.in4"));
+    platform::setProgramPathOverride(QStringLiteral("/miratos"));
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), QStringLiteral("/miratos.in4"));
+    platform::setProgramPathOverride(QString());
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() +
+                                              QStringLiteral("/test_settings.in4"));
+}
+
+TEST(SettingsMessage, CodeAndDescription)
+{
+    EXPECT_EQ(mdlIniIoEx::failureMessage(platform::Failure(75, QStringLiteral("説明"))),
+              QStringLiteral("エラー Code:75\r\n内容:説明"));
+    EXPECT_EQ(mdlIniIoEx::failureMessage(platform::Failure(platform::FileNotFound)),
+              QStringLiteral("エラー Code:53\r\n内容:") + platform::failureDescription(53));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "settings/mdlIniIoEx.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace settingstest {
+
+// The date and control-panel position held by the saved first-save file.
+inline const QString kGoldenDate = QStringLiteral("2024/03/05");
+constexpr qint32 kGoldenCtlLeft = 6000;
+constexpr qint32 kGoldenCtlTop = 4500;
+
+// Records in which every field differs from its default and from its neighbours, with Japanese
+// texts and list indices of -1.
+mdlIniIoEx::SettingsRecords everyFieldChanged();
+
+// A device that takes failAfter bytes and then fails every write, passing what it takes on to
+// target when there is one.
+class FailDevice : public QIODevice {
+public:
+    explicit FailDevice(qint64 failAfter, QIODevice *target = nullptr);
+
+    const QByteArray &accepted() const { return m_accepted; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    qint64 m_failAfter;
+    QIODevice *m_target;
+    QByteArray m_accepted;
+};
+
+// The whole content of a file, or a null array when it cannot be read.
+QByteArray fileBytes(const QString &path);
+void writeBytes(const QString &path, const QByteArray &bytes);
+// Names in a folder, hidden ones included.
+QStringList folderEntries(const QString &folder);
+
+} // namespace settingstest
