@@ -9,6 +9,7 @@
 #include "settings/frmOption.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -78,5 +79,7 @@ void Board::wireOptions()
     frmOption *options = m_options.get();
     options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
     options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
+    // The plug-in picker and the reload at start-up: capability list, notes, preview size and the
+    // company list, which the picker empties first.
     mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
 }

@@ -12,6 +12,7 @@
 #include "platform/Units.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
+#include "settings/OptionWidgets.h"
 #include "settings/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
@@ -82,7 +83,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
     label->setGeometry(place);
     label->setAlignment(align);
     setTextColour(label, colour);
-    label->setAccessibleName(text);
     return label;
 }
 
@@ -193,7 +193,8 @@ void frmCtl::buildPickers()
         Label2[i] = makeLabel(keypad, i == 1 ? QStringLiteral("-") : QString(), displayPlaces[i], 0x000080FF,
                               i == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
         Label2[i]->setFont(displayFont);
-        Label2[i]->setAccessibleName(displayNames[i]);
+        // The displays read as their digits; the description says which one.
+        Label2[i]->setAccessibleDescription(displayNames[i]);
     }
 
     // Key grid: rows 7 8 9 / 4 5 6 / 1 2 3 / 0 系統 区間.
@@ -286,17 +287,12 @@ void frmCtl::buildControls()
         QPalette lp = Label1[i]->palette();
         lp.setColor(QPalette::Window, Qt::black);
         Label1[i]->setPalette(lp);
-        Label1[i]->setAccessibleName(scrollCaptions[i]);
-        Label1[i]->setAccessibleDescription(QStringLiteral("値"));
+        Label1[i]->setAccessibleDescription(scrollCaptions[i]);
 
-        // The minimum lies above the maximum, so moving right lowers the value: the bar holds
-        // the negated value.
-        HScroll1[i] = new QScrollBar(Qt::Horizontal, Frame6);
+        // The minimum lies above the maximum, so moving right lowers the value.
+        HScroll1[i] = new ReversedScrollBar(barMin[i], barMax[i], Frame6);
         HScroll1[i]->setGeometry(barPlaces[i]);
-        HScroll1[i]->setRange(-barMin[i], -barMax[i]);
-        HScroll1[i]->setSingleStep(1);
-        HScroll1[i]->setPageStep(1);
-        HScroll1[i]->setValue(-barMax[i]);
+        HScroll1[i]->setShownValue(barMax[i]);
         HScroll1[i]->setAccessibleName(scrollCaptions[i]);
         connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
     }
@@ -564,7 +560,7 @@ void frmCtl::DispData(int n)
 
     // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
     // a large fare keeps its true value (the cell shows its last positions as always).
-    const bool night = Check2->isChecked();
+    const bool night = Check2->checkState() == Qt::Checked;
     for (int i = route::SectionNumber; i <= 23; ++i) {
         if (i < 1)
             continue;
@@ -767,19 +763,38 @@ void frmCtl::GetCtrlDataInfo() const
     info.ScrollWaitValue = HScrollValue(1);
     info.EntryPanel = PickerMode;
     info.PreviewOpen = Check4->isChecked() ? 1 : 0;
-    info.NightFare = Check2->isChecked() ? 1 : 0;
+    info.NightFare = settings::checkValue(Check2);
 }
+
+namespace {
+
+// A stored scroll value as the bar takes it: 16-bit, and within the bar's range.
+int scrollValueFor(const ReversedScrollBar *bar, qint32 stored)
+{
+    if (stored < -32768 || stored > 32767)
+        throw platform::Failure(platform::Overflow);
+    if (stored > bar->leftValue() || stored < bar->rightValue())
+        throw platform::Failure(platform::IndexOutOfRange);
+    return stored;
+}
+
+} // namespace
 
 void frmCtl::SetCtrlDataInfo()
 {
+    // Applied in the record's order; a value a control cannot take fails there, leaving the
+    // earlier ones applied.
     const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
     move(platform::twipsToPixels(info.CtlLeft), y());
     move(x(), platform::twipsToPixels(info.CtlTop));
-    // Values beyond a bar's range are held at its ends.
-    setHScrollValue(0, std::clamp(info.ScrollSpeedValue, 1, 2000));
-    setHScrollValue(1, std::clamp(info.ScrollWaitValue, 0, 3000));
+    setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
+    setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
-    Check4->setChecked(info.PreviewOpen != 0);
-    Check2->setChecked(info.NightFare != 0);
+    if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
+        throw platform::Failure(platform::IndexOutOfRange);
+    Check4->setChecked(info.PreviewOpen == 1);
+    settings::setCheckValue(Check2, info.NightFare);
+    if (PickerMode < 0 || PickerMode > 1)
+        throw platform::Failure(platform::IndexOutOfRange);
     Frame1_DblClick(PickerMode);
 }

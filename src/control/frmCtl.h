@@ -62,7 +62,7 @@ public:
     QGroupBox *Frame6 = nullptr;
     std::array<QLabel *, 2> Label3{};
     std::array<QLabel *, 2> Label1{};
-    std::array<QScrollBar *, 2> HScroll1{};
+    std::array<ReversedScrollBar *, 2> HScroll1{};
     QCheckBox *Check2 = nullptr;
 
     WrapButton *Command4 = nullptr;
@@ -122,8 +122,7 @@ public:
     void Command8_Click();
     void Check4_Click();
 
-    // The scroll bars' values as the operator sees them (speed 2000 at the left .. 1 at the right,
-    // wait 3000 .. 0); the bars themselves hold the negated values.
+    // The scroll bars' values: speed 2000 at the left .. 1 at the right, wait 3000 .. 0.
     int HScrollValue(int index) const;
     void setHScrollValue(int index, int value);
 
@@ -133,7 +132,9 @@ public:
     // Block 7 of the settings (mdlIniIoEx::ctrlDataInfo): the window's position, the scroll
     // values, the picker, the preview switch and the late-night switch.
     void GetCtrlDataInfo() const;
-    // Applies block 7 in its order; then the picker switch with the stored picker.
+    // Applies block 7 in its order; then the picker switch with the stored picker. A value a
+    // control cannot take throws platform::Failure (6 beyond 16 bits, 9 outside the control's
+    // range), with the fields before it applied.
     void SetCtrlDataInfo();
 
     // ---- call points of later subsystems; empty ones do nothing
