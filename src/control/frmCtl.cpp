@@ -20,7 +20,7 @@
 #include "widgets/M_Degit.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -262,8 +262,10 @@ void frmCtl::buildControls()
         Option4[i]->setGeometry(lightX[i], 22, 34, 22);
         Option4[i]->setCheckable(true);
         Option4[i]->setAutoExclusive(true);
-        setColours(Option4[i], QPalette::ButtonText, lightColours[i], QPalette::Button,
-                   platform::bgrFromColor(Option4[i]->palette().color(QPalette::Button)));
+        QPalette lp = Option4[i]->palette();
+        lp.setColor(QPalette::Active, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
+        lp.setColor(QPalette::Inactive, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
+        Option4[i]->setPalette(lp);
         connect(Option4[i], &QPushButton::clicked, this, [this, i] { Option4_Click(i); });
     }
     Option4[0]->setChecked(true);
