@@ -6,9 +6,11 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -79,5 +81,8 @@ void Board::wireOptions()
     frmOption *options = m_options.get();
     options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
     options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
+    // The plug-in picker and the reload at start-up: capability list, notes, preview size and the
+    // company list, which the picker empties first.
+    mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }

@@ -1,5 +1,7 @@
 #include "control/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -122,4 +124,58 @@ void PicturePane::resizeEvent(QResizeEvent *event)
     painter.drawImage(0, 0, m_image);
     painter.end();
     m_image = grown;
+}
+
+namespace {
+
+// Reports the bar's real value to assistive technology, with the right end as its minimum.
+class ReversedScrollBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ReversedScrollBarAccessible(ReversedScrollBar *bar)
+        : QAccessibleWidget(bar, QAccessible::ScrollBar)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString::number(bar()->Value());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return bar()->Value(); }
+    void setCurrentValue(const QVariant &v) override { bar()->setShownValue(v.toInt()); }
+    QVariant maximumValue() const override { return bar()->leftValue(); }
+    QVariant minimumValue() const override { return bar()->rightValue(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    ReversedScrollBar *bar() const { return static_cast<ReversedScrollBar *>(widget()); }
+};
+
+QAccessibleInterface *reversedScrollBarFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ReversedScrollBar") && object->isWidgetType())
+        return new ReversedScrollBarAccessible(static_cast<ReversedScrollBar *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ReversedScrollBar::ReversedScrollBar(int leftValue, int rightValue, QWidget *parent)
+    : QScrollBar(Qt::Horizontal, parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(reversedScrollBarFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    setRange(-leftValue, -rightValue);
+    setSingleStep(1);
+    setPageStep(1);
 }

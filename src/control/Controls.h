@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 // Small control kinds the control panel is built from.
 
@@ -70,4 +71,18 @@ protected:
 
 private:
     QImage m_image;
+};
+
+// A horizontal scroll bar whose value falls from the left end to the right end (the left value
+// is the larger one): moving right or clicking the right arrow lowers it by one. The underlying
+// QScrollBar holds the negated value; Value() and the accessible value are the real one.
+class ReversedScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    ReversedScrollBar(int leftValue, int rightValue, QWidget *parent = nullptr);
+
+    int Value() const { return -value(); }
+    void setShownValue(int v) { setValue(-v); }
+    int leftValue() const { return -minimum(); }
+    int rightValue() const { return -maximum(); }
 };

@@ -10,7 +10,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
+#include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
+#include "settings/OptionWidgets.h"
 #include "settings/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
@@ -18,7 +20,7 @@
 #include "widgets/M_Degit.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -81,7 +83,6 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
     label->setGeometry(place);
     label->setAlignment(align);
     setTextColour(label, colour);
-    label->setAccessibleName(text);
     return label;
 }
 
@@ -192,7 +193,8 @@ void frmCtl::buildPickers()
         Label2[i] = makeLabel(keypad, i == 1 ? QStringLiteral("-") : QString(), displayPlaces[i], 0x000080FF,
                               i == 1 ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
         Label2[i]->setFont(displayFont);
-        Label2[i]->setAccessibleName(displayNames[i]);
+        // The displays read as their digits; the description says which one.
+        Label2[i]->setAccessibleDescription(displayNames[i]);
     }
 
     // Key grid: rows 7 8 9 / 4 5 6 / 1 2 3 / 0 系統 区間.
@@ -260,8 +262,10 @@ void frmCtl::buildControls()
         Option4[i]->setGeometry(lightX[i], 22, 34, 22);
         Option4[i]->setCheckable(true);
         Option4[i]->setAutoExclusive(true);
-        setColours(Option4[i], QPalette::ButtonText, lightColours[i], QPalette::Button,
-                   platform::bgrFromColor(Option4[i]->palette().color(QPalette::Button)));
+        QPalette lp = Option4[i]->palette();
+        lp.setColor(QPalette::Active, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
+        lp.setColor(QPalette::Inactive, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
+        Option4[i]->setPalette(lp);
         connect(Option4[i], &QPushButton::clicked, this, [this, i] { Option4_Click(i); });
     }
     Option4[0]->setChecked(true);
@@ -285,17 +289,12 @@ void frmCtl::buildControls()
         QPalette lp = Label1[i]->palette();
         lp.setColor(QPalette::Window, Qt::black);
         Label1[i]->setPalette(lp);
-        Label1[i]->setAccessibleName(scrollCaptions[i]);
-        Label1[i]->setAccessibleDescription(QStringLiteral("値"));
+        Label1[i]->setAccessibleDescription(scrollCaptions[i]);
 
-        // The minimum lies above the maximum, so moving right lowers the value: the bar holds
-        // the negated value.
-        HScroll1[i] = new QScrollBar(Qt::Horizontal, Frame6);
+        // The minimum lies above the maximum, so moving right lowers the value.
+        HScroll1[i] = new ReversedScrollBar(barMin[i], barMax[i], Frame6);
         HScroll1[i]->setGeometry(barPlaces[i]);
-        HScroll1[i]->setRange(-barMin[i], -barMax[i]);
-        HScroll1[i]->setSingleStep(1);
-        HScroll1[i]->setPageStep(1);
-        HScroll1[i]->setValue(-barMax[i]);
+        HScroll1[i]->setShownValue(barMax[i]);
         HScroll1[i]->setAccessibleName(scrollCaptions[i]);
         connect(HScroll1[i], &QScrollBar::valueChanged, this, [this, i] { HScroll1_Change(i); });
     }
@@ -323,7 +322,7 @@ void frmCtl::buildControls()
 void frmCtl::buildPreviewArea()
 {
     Label4 = makeLabel(this, QStringLiteral("整理券プレビュー"), {358, 9, 90, 15}, 0x00FFFFFF);
-    picSeirikenPrev = new PicturePane(this);
+    picSeirikenPrev = new SeirikenPicture(this);
     picSeirikenPrev->setGeometry(361, 26, 220, 93);
     picSeirikenPrev->Cls();
     picSeirikenPrev->setAccessibleName(QStringLiteral("整理券プレビュー"));
@@ -332,8 +331,9 @@ void frmCtl::buildPreviewArea()
     Combo1->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1->setAccessibleDescription(QStringLiteral("社名"));
 
-    MnuHide = new QMenu(QStringLiteral("MnuHide"), this);
-    MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
+    // A right-button press on the picture pops up its menu; "コピー(&C)" copies the picture.
+    MnuHide = picSeirikenPrev->MnuHide;
+    MnuHideCopy = picSeirikenPrev->MnuHideCopy;
 }
 
 void frmCtl::buildTapeGroup()
@@ -562,7 +562,7 @@ void frmCtl::DispData(int n)
 
     // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
     // a large fare keeps its true value (the cell shows its last positions as always).
-    const bool night = Check2->isChecked();
+    const bool night = Check2->checkState() == Qt::Checked;
     for (int i = route::SectionNumber; i <= 23; ++i) {
         if (i < 1)
             continue;
@@ -599,7 +599,7 @@ void frmCtl::DispData(int n)
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
     else
-        picSeirikenPrev->Cls();
+        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
 
     platform::clock().yield();
 
@@ -765,19 +765,38 @@ void frmCtl::GetCtrlDataInfo() const
     info.ScrollWaitValue = HScrollValue(1);
     info.EntryPanel = PickerMode;
     info.PreviewOpen = Check4->isChecked() ? 1 : 0;
-    info.NightFare = Check2->isChecked() ? 1 : 0;
+    info.NightFare = settings::checkValue(Check2);
 }
+
+namespace {
+
+// A stored scroll value as the bar takes it: 16-bit, and within the bar's range.
+int scrollValueFor(const ReversedScrollBar *bar, qint32 stored)
+{
+    if (stored < -32768 || stored > 32767)
+        throw platform::Failure(platform::Overflow);
+    if (stored > bar->leftValue() || stored < bar->rightValue())
+        throw platform::Failure(platform::IndexOutOfRange);
+    return stored;
+}
+
+} // namespace
 
 void frmCtl::SetCtrlDataInfo()
 {
+    // Applied in the record's order; a value a control cannot take fails there, leaving the
+    // earlier ones applied.
     const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
     move(platform::twipsToPixels(info.CtlLeft), y());
     move(x(), platform::twipsToPixels(info.CtlTop));
-    // Values beyond a bar's range are held at its ends.
-    setHScrollValue(0, std::clamp(info.ScrollSpeedValue, 1, 2000));
-    setHScrollValue(1, std::clamp(info.ScrollWaitValue, 0, 3000));
+    setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
+    setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
-    Check4->setChecked(info.PreviewOpen != 0);
-    Check2->setChecked(info.NightFare != 0);
+    if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
+        throw platform::Failure(platform::IndexOutOfRange);
+    Check4->setChecked(info.PreviewOpen == 1);
+    settings::setCheckValue(Check2, info.NightFare);
+    if (PickerMode < 0 || PickerMode > 1)
+        throw platform::Failure(platform::IndexOutOfRange);
     Frame1_DblClick(PickerMode);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/Controls.h"
+#include "preview/SeirikenPicture.h"
 
 #include <QRegion>
 #include <QString>
@@ -61,7 +62,7 @@ public:
     QGroupBox *Frame6 = nullptr;
     std::array<QLabel *, 2> Label3{};
     std::array<QLabel *, 2> Label1{};
-    std::array<QScrollBar *, 2> HScroll1{};
+    std::array<ReversedScrollBar *, 2> HScroll1{};
     QCheckBox *Check2 = nullptr;
 
     WrapButton *Command4 = nullptr;
@@ -70,10 +71,10 @@ public:
     // ---- preview area
     WrapButton *Check4 = nullptr;
     QLabel *Label4 = nullptr;
-    PicturePane *picSeirikenPrev = nullptr;
+    SeirikenPicture *picSeirikenPrev = nullptr;
     QComboBox *Combo1 = nullptr;
-    QMenu *MnuHide = nullptr;
-    QAction *MnuHideCopy = nullptr;
+    QMenu *MnuHide = nullptr;       // the picture's pop-up menu
+    QAction *MnuHideCopy = nullptr; // "コピー(&C)"
 
     // ---- announcements
     QGroupBox *grpM_Tape = nullptr;
@@ -121,8 +122,7 @@ public:
     void Command8_Click();
     void Check4_Click();
 
-    // The scroll bars' values as the operator sees them (speed 2000 at the left .. 1 at the right,
-    // wait 3000 .. 0); the bars themselves hold the negated values.
+    // The scroll bars' values: speed 2000 at the left .. 1 at the right, wait 3000 .. 0.
     int HScrollValue(int index) const;
     void setHScrollValue(int index, int value);
 
@@ -132,7 +132,9 @@ public:
     // Block 7 of the settings (mdlIniIoEx::ctrlDataInfo): the window's position, the scroll
     // values, the picker, the preview switch and the late-night switch.
     void GetCtrlDataInfo() const;
-    // Applies block 7 in its order; then the picker switch with the stored picker.
+    // Applies block 7 in its order; then the picker switch with the stored picker. A value a
+    // control cannot take throws platform::Failure (6 beyond 16 bits, 9 outside the control's
+    // range), with the fields before it applied.
     void SetCtrlDataInfo();
 
     // ---- call points of later subsystems; empty ones do nothing
@@ -144,7 +146,7 @@ public:
         std::function<void()> ReleaseSpeech;
         // True when the speech engine could be created.
         std::function<bool()> SpeechAvailable;
-        // Draws the ticket preview of stop n; without it the picture is only cleared.
+        // Draws the ticket preview of stop n in place of mdlSeiriken::DrawSeirikenPrev.
         std::function<void(int)> DrawSeirikenPrev;
         // Writes the settings file at shutdown.
         std::function<void()> SaveSettings;

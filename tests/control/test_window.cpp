@@ -5,6 +5,7 @@
 #include "control/Controls.h"
 #include "control/SetProp.h"
 #include "panel/mdlModelPanel.h"
+#include "platform/Failure.h"
 #include "platform/Files.h"
 #include "route/RouteData.h"
 #include "settings/OptionWidgets.h"
@@ -13,6 +14,7 @@
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -61,6 +63,7 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_EQ(ctl().size(), QSize(353, 173));
     EXPECT_EQ(panel().windowTitle(), QStringLiteral("ミラトス - 型番:") + platform::programBaseName());
     EXPECT_TRUE(ctl().isLoaded());
+    EXPECT_FALSE(panel().mask().isEmpty()) << "the panel is rounded";
 
     // Stepping and display clear wait for a route; OFF is the backlight; the speech group is off.
     EXPECT_FALSE(ctl().Command2[0]->isEnabled());
@@ -75,6 +78,44 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_TRUE(ctl().Label2[0]->text().isEmpty());
     EXPECT_TRUE(ctl().Label2[2]->text().isEmpty());
     EXPECT_FALSE(ctl().KeypadOnRoute);
+}
+
+TEST(BoardStartUp, SettingsAreReadLastBeforeThePanelShows)
+{
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    Board board;
+    bool called = false;
+    board.LoadSettings = [&](Board &b) {
+        called = true;
+        EXPECT_TRUE(b.control().isVisible());
+        EXPECT_TRUE(b.control().isLoaded());
+        EXPECT_FALSE(b.options().isVisible());
+        EXPECT_FALSE(b.panel().isVisible());
+        EXPECT_EQ(b.panel().pos(), QPoint(0, 0));
+        EXPECT_EQ(b.control().frameGeometry().bottomRight(),
+                  QGuiApplication::primaryScreen()->geometry().bottomRight());
+        // The options dialog is hooked to the board already.
+        b.options().Check1->setChecked(false);
+        b.options().SetProp();
+        EXPECT_TRUE(b.panel().lblSeiriNum[3]->isHidden());
+        b.control().move(40, 50);
+    };
+    board.start();
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(board.panel().isVisible());
+    EXPECT_EQ(board.control().pos(), QPoint(40, 50)) << "the stored position is kept";
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+TEST(BoardApplication, StandardTextsAreJapanese)
+{
+    Board::prepareApplication(*qApp);
+    EXPECT_TRUE(
+        QCoreApplication::translate("QPlatformTheme", "Cancel").contains(QStringLiteral("キャンセル")));
+    EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "&Yes").contains(QStringLiteral("はい")));
+    EXPECT_TRUE(QCoreApplication::translate("QPlatformTheme", "&No").contains(QStringLiteral("いいえ")));
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed()) << "only the control panel ends the program";
 }
 
 TEST_F(WindowTest, KeysAreRounded)
@@ -225,6 +266,49 @@ TEST_F(WindowTest, RestoredStartValuesFireNoChange)
     EXPECT_EQ(info.EntryPanel, 1);
     EXPECT_EQ(info.PreviewOpen, 1);
     EXPECT_EQ(info.NightFare, 1);
+}
+
+TEST_F(WindowTest, RestoredValuesAControlCannotTakeFail)
+{
+    const struct {
+        qint32 speed, wait;
+        qint16 entry, preview, night;
+        int code;
+        int speedAfter, waitAfter;
+    } cases[] = {
+        {70000, 0, 0, 0, 0, platform::Overflow, 1, 0},
+        {2001, 0, 0, 0, 0, platform::IndexOutOfRange, 1, 0},
+        {0, 0, 0, 0, 0, platform::IndexOutOfRange, 1, 0},
+        {500, 3001, 0, 0, 0, platform::IndexOutOfRange, 500, 0},
+        {500, 200, 0, 3, 0, platform::IndexOutOfRange, 500, 200},
+        {500, 200, 0, 0, 5, platform::IndexOutOfRange, 500, 200},
+        {500, 200, 2, 0, 1, platform::IndexOutOfRange, 500, 200},
+    };
+    for (const auto &c : cases) {
+        ctl().setHScrollValue(0, 1);
+        ctl().setHScrollValue(1, 0);
+        mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
+        mdlIniIoEx::ctrlDataInfo.ScrollSpeedValue = c.speed;
+        mdlIniIoEx::ctrlDataInfo.ScrollWaitValue = c.wait;
+        mdlIniIoEx::ctrlDataInfo.EntryPanel = c.entry;
+        mdlIniIoEx::ctrlDataInfo.PreviewOpen = c.preview;
+        mdlIniIoEx::ctrlDataInfo.NightFare = c.night;
+        try {
+            ctl().SetCtrlDataInfo();
+            ADD_FAILURE() << "no failure for speed " << c.speed;
+        } catch (const platform::Failure &f) {
+            EXPECT_EQ(f.code(), c.code) << c.speed;
+        }
+        EXPECT_EQ(ctl().HScrollValue(0), c.speedAfter) << c.speed;
+        EXPECT_EQ(ctl().HScrollValue(1), c.waitAfter) << c.speed;
+    }
+    // The greyed state of the late-night box is taken; it doubles nothing.
+    mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
+    mdlIniIoEx::ctrlDataInfo.NightFare = 2;
+    ctl().SetCtrlDataInfo();
+    EXPECT_EQ(ctl().Check2->checkState(), Qt::PartiallyChecked);
+    ctl().GetCtrlDataInfo();
+    EXPECT_EQ(mdlIniIoEx::ctrlDataInfo.NightFare, 2);
 }
 
 TEST_F(WindowTest, PickerSwitchBringsTheOtherFrameForward)
@@ -415,12 +499,40 @@ TEST_F(WindowTest, EveryControlHasItsCaptionAsAccessibleName)
         {ctl().grpM_Tape, "音合使用不可"},  {ctl().cmdTapeBack, "戻し"},
         {ctl().cmdTapeNext, "送り"},        {ctl().cmdTapeStop, "■"},
         {ctl().cmdTapeSet, "調整"},         {ctl().List2[0], "系　統"},
-        {ctl().List3[2], "区間"},           {ctl().Label2[0], "系統"},
-        {ctl().Label2[2], "区間"},          {ctl().picSeirikenPrev, "整理券プレビュー"},
+        {ctl().List3[2], "区間"},           {ctl().picSeirikenPrev, "整理券プレビュー"},
         {ctl().Label5, "系統設定"},         {ctl().Label3[0], "ｽｸﾛｰﾙ速度"},
     };
     for (const auto &n : named)
-        EXPECT_EQ(n.w->accessibleName(), QString::fromUtf8(n.name)) << n.name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(n.w)->text(QAccessible::Name),
+                  QString::fromUtf8(n.name))
+            << n.name;
+
+    // The displays read as what they show and say in their description which they are.
+    pressKeys(QStringLiteral("K12S3"));
+    const auto readout = [](QWidget *w) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        return std::make_pair(a->text(QAccessible::Name), a->text(QAccessible::Description));
+    };
+    EXPECT_EQ(readout(ctl().Label2[0]), std::make_pair(QStringLiteral("12"), QStringLiteral("系統")));
+    EXPECT_EQ(readout(ctl().Label2[2]), std::make_pair(QStringLiteral("3"), QStringLiteral("区間")));
+    ctl().setHScrollValue(1, 250);
+    EXPECT_EQ(readout(ctl().Label1[1]), std::make_pair(QStringLiteral("250"), QStringLiteral("ｽｸﾛｰﾙ間隔")));
+}
+
+TEST_F(WindowTest, ScrollBarsReportTheirRealValues)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(ctl().HScroll1[0]);
+    ASSERT_NE(a, nullptr);
+    QAccessibleValueInterface *v = a->valueInterface();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ScrollBar);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("ｽｸﾛｰﾙ速度"));
+    EXPECT_EQ(v->currentValue().toInt(), 1);
+    EXPECT_EQ(v->minimumValue().toInt(), 1);
+    EXPECT_EQ(v->maximumValue().toInt(), 2000);
+    v->setCurrentValue(640);
+    EXPECT_EQ(panel().ChimeiCtl->Speed(), 640);
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("640"));
 }
 
 TEST_F(WindowTest, ControlsSitAtTheirPlaces)

@@ -1,0 +1,1 @@
+miratos_bench(board LIBS miratos_control Qt6::Widgets)
