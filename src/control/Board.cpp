@@ -2,6 +2,7 @@
 
 #include "control/SetProp.h"
 #include "control/SettingsIo.h"
+#include "control/TapeWiring.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
@@ -84,5 +85,7 @@ void Board::wireOptions()
     // The plug-in picker and the reload at start-up: capability list, notes, preview size and the
     // company list, which the picker empties first.
     mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
+    // The announcement group, its file loading and the speech engine's life.
+    tapewiring::install(*control, *options);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }
