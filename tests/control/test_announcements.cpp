@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -152,6 +153,41 @@ TEST_F(NoSpeechTest, GroupStaysDisabledWithItsCaption)
     ctl().Check1->click();
     ctl().Check1->click();
     EXPECT_FALSE(ctl().grpM_Tape->isEnabled());
+}
+
+} // namespace
+
+#include "sound/Mixer.h"
+
+namespace {
+
+// The real engine: with the demo announcements loaded, "送り" puts speech on the mixer.
+class RealSpeechTest : public BoardTest {
+protected:
+    void SetUp() override
+    {
+        mdlM_Tape::resetForTests();
+        mdlM_Tape::setEngineFactory({});
+        BoardTest::SetUp();
+    }
+};
+
+TEST_F(RealSpeechTest, NextSpeaksTheDemoRoutesFirstSentence)
+{
+    const QString demo = QStringLiteral(MIRATOS_BINARY_DIR "/demo");
+    options().Text2[0]->setText(demo);
+    options().Text2[1]->setText(demo);
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_TRUE(mdlM_Tape::SpeechAvailable());
+    ASSERT_TRUE(ctl().cmdTapeNext->isEnabled());
+    ctl().cmdTapeNext->click();
+    // Synthesis runs on the engine's thread; its audio reaches the mixer through the event loop.
+    const QString alias = QStringLiteral("speech");
+    for (int i = 0; i < 500 && !sound::Mixer::instance().isPlaying(alias); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(sound::Mixer::instance().isPlaying(alias));
+    ctl().cmdTapeStop->click();
+    EXPECT_FALSE(sound::Mixer::instance().isPlaying(alias));
 }
 
 } // namespace

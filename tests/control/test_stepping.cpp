@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 
+#include "speech/mdlM_Tape.h"
+
 #include "control/Controls.h"
 #include "route/RouteData.h"
 #include "widgets/ChimeiCtl_DX.h"
@@ -265,7 +267,8 @@ TEST_F(SteppingTest, DisplayClearLocksAndRestores)
     for (QWidget *w : std::initializer_list<QWidget *>{ctl().Frame1[0], ctl().Frame1[1], ctl().Command2[0],
                                                        ctl().Command2[1], ctl().Frame6})
         EXPECT_TRUE(w->isEnabled()) << w->accessibleName().toStdString();
-    EXPECT_FALSE(ctl().grpM_Tape->isEnabled()) << "no speech engine";
+    // The real speech engine is installed, so the announcement group comes back too.
+    EXPECT_TRUE(ctl().grpM_Tape->isEnabled());
     EXPECT_FALSE(panel().Timer1->isActive()) << "this panel's clock is hidden";
     EXPECT_EQ(shownName(), QStringLiteral("停留所2"));
     EXPECT_EQ(panel().Degit[1]->Value().toInt(), 21);

@@ -65,12 +65,14 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_TRUE(ctl().isLoaded());
     EXPECT_FALSE(panel().mask().isEmpty()) << "the panel is rounded";
 
-    // Stepping and display clear wait for a route; OFF is the backlight; the speech group is off.
+    // Stepping and display clear wait for a route; OFF is the backlight. The speech engine
+    // starts with the window: its group is usable, its buttons wait for an announcement file.
     EXPECT_FALSE(ctl().Command2[0]->isEnabled());
     EXPECT_FALSE(ctl().Check1->isEnabled());
     EXPECT_TRUE(ctl().Option4[0]->isChecked());
-    EXPECT_FALSE(ctl().grpM_Tape->isEnabled());
-    EXPECT_EQ(ctl().grpM_Tape->title(), QStringLiteral("音合使用不可"));
+    EXPECT_TRUE(ctl().grpM_Tape->isEnabled());
+    EXPECT_EQ(ctl().grpM_Tape->title(), QStringLiteral("音合使用可"));
+    EXPECT_FALSE(ctl().cmdTapeNext->isEnabled());
     EXPECT_EQ(ctl().Label1[0]->text(), QStringLiteral("1"));
     EXPECT_EQ(ctl().Label1[1]->text(), QStringLiteral("0"));
     EXPECT_EQ(ctl().HScrollValue(0), 1);
@@ -496,7 +498,7 @@ TEST_F(WindowTest, EveryControlHasItsCaptionAsAccessibleName)
         {ctl().HScroll1[0], "ｽｸﾛｰﾙ速度"},   {ctl().HScroll1[1], "ｽｸﾛｰﾙ間隔"},
         {ctl().Check2, "深夜料金"},         {ctl().Command4, "設定..."},
         {ctl().Command8, "ﾊﾞｰｼﾞｮﾝ"},        {ctl().Check4, ">>"},
-        {ctl().grpM_Tape, "音合使用不可"},  {ctl().cmdTapeBack, "戻し"},
+        {ctl().grpM_Tape, "音合使用可"},  {ctl().cmdTapeBack, "戻し"},
         {ctl().cmdTapeNext, "送り"},        {ctl().cmdTapeStop, "■"},
         {ctl().cmdTapeSet, "調整"},         {ctl().List2[0], "系　統"},
         {ctl().List3[2], "区間"},           {ctl().picSeirikenPrev, "整理券プレビュー"},
