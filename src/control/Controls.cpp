@@ -94,38 +94,6 @@ void PickerFrame::mouseDoubleClickEvent(QMouseEvent *event)
     QFrame::mouseDoubleClickEvent(event);
 }
 
-PicturePane::PicturePane(QWidget *parent)
-    : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void PicturePane::Cls()
-{
-    m_image.fill(Qt::white);
-    update();
-}
-
-void PicturePane::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    painter.drawImage(0, 0, m_image);
-}
-
-void PicturePane::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_image.size() == size())
-        return;
-    QImage grown(size(), QImage::Format_RGB32);
-    grown.fill(Qt::white);
-    QPainter painter(&grown);
-    painter.drawImage(0, 0, m_image);
-    painter.end();
-    m_image = grown;
-}
-
 namespace {
 
 // Reports the bar's real value to assistive technology, with the right end as its minimum.

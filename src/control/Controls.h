@@ -54,25 +54,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
-// A picture box with a persistent image: what was last drawn stays until it is drawn again.
-class PicturePane : public QWidget {
-    Q_OBJECT
-public:
-    explicit PicturePane(QWidget *parent = nullptr);
-
-    QImage &image() { return m_image; }
-    const QImage &image() const { return m_image; }
-    // Fills the picture with its background colour (white).
-    void Cls();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QImage m_image;
-};
-
 // A horizontal scroll bar whose value falls from the left end to the right end (the left value
 // is the larger one): moving right or clicking the right arrow lowers it by one. The underlying
 // QScrollBar holds the negated value; Value() and the accessible value are the real one.

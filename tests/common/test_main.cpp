@@ -6,6 +6,21 @@
 
 #include <cstdlib>
 
+namespace {
+
+// The offscreen platform says at every window that it cannot raise windows or set masks; those
+// lines carry nothing for a test and bury the ones that do.
+QtMessageHandler g_defaultHandler = nullptr;
+
+void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    g_defaultHandler(type, context, message);
+}
+
+} // namespace
+
 // Every suite runs with a real QApplication on the offscreen platform, so windows and
 // widgets are built and drawn without a display.
 int main(int argc, char **argv)
@@ -13,6 +28,7 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    g_defaultHandler = qInstallMessageHandler(filterMessages);
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
     return RUN_ALL_TESTS();

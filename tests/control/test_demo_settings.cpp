@@ -31,7 +31,8 @@ protected:
         const QString program = testsupport::tempFolder() + QStringLiteral("/miratos");
         platform::setProgramPathOverride(program);
         QProcess tool;
-        tool.start(QStringLiteral(MIRATOS_BINARY_DIR "/bin/demo_settings"), {program + QStringLiteral(".in4")});
+        tool.start(QStringLiteral(MIRATOS_BINARY_DIR "/bin/demo_settings"),
+                   {program + QStringLiteral(".in4")});
         ASSERT_TRUE(tool.waitForFinished(30000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(MIRATOS_BINARY_DIR "/demo")));
@@ -62,9 +63,9 @@ protected:
     {
         if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
             platform::SystemClock().waitPainting(500);
-            return QGuiApplication::primaryScreen()->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(),
-                                                                w->frameGeometry().width(),
-                                                                w->frameGeometry().height())
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
+                             w->frameGeometry().height())
                 .toImage();
         }
         return w->grab().toImage();

@@ -53,8 +53,8 @@ int main(int argc, char *argv[])
         const QRect whole = screen->geometry();
         const int outerWidth = 353 + 2 * 3;
         const int outerHeight = 173 + 3 + 28;
-        r.ctrlDataInfo.CtlLeft = static_cast<qint32>(
-            platform::pixelsToTwips(std::max(0, whole.x() + whole.width() - outerWidth)));
+        r.ctrlDataInfo.CtlLeft =
+            static_cast<qint32>(platform::pixelsToTwips(std::max(0, whole.x() + whole.width() - outerWidth)));
         r.ctrlDataInfo.CtlTop = static_cast<qint32>(
             platform::pixelsToTwips(std::max(0, whole.y() + whole.height() - outerHeight)));
     }
