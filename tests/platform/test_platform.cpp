@@ -5,6 +5,7 @@
 #include "platform/Units.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -148,6 +149,67 @@ TEST(SystemClock, WaitPaintingDefersUserInput)
     EXPECT_EQ(clicksSeenDuringWait, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(clicked.count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The real message box: Japanese button texts, and the clicked button's answer.
+TEST(QtMessageBox, JapaneseButtonsAnswerAsClicked)
+{
+    struct Case {
+        platform::MsgButtons buttons;
+        QStringList texts;
+        QString click;
+        platform::MsgResult result;
+    } cases[] = {
+        {platform::MsgButtons::YesNo,
+         {QStringLiteral("はい"), QStringLiteral("いいえ")},
+         QStringLiteral("いいえ"),
+         platform::MsgResult::No},
+        {platform::MsgButtons::YesNo,
+         {QStringLiteral("はい"), QStringLiteral("いいえ")},
+         QStringLiteral("はい"),
+         platform::MsgResult::Yes},
+        {platform::MsgButtons::OkCancel,
+         {QStringLiteral("OK"), QStringLiteral("キャンセル")},
+         QStringLiteral("キャンセル"),
+         platform::MsgResult::Cancel},
+        {platform::MsgButtons::Ok, {QStringLiteral("OK")}, QStringLiteral("OK"), platform::MsgResult::Ok},
+    };
+    for (const Case &c : cases) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box) {
+                ADD_FAILURE() << "no message box";
+                return;
+            }
+            QPushButton *target = nullptr;
+            for (QPushButton *b : box->findChildren<QPushButton *>()) {
+                seen << b->text();
+                if (b->text() == c.click)
+                    target = b;
+            }
+            if (!target) {
+                // Leave the box rather than hang the suite.
+                ADD_FAILURE() << "no button " << c.click.toStdString();
+                box->close();
+                return;
+            }
+            target->click();
+        });
+        platform::QtMessageBoxService service;
+        const platform::MsgResult r =
+            service.show(nullptr, QStringLiteral("ミラトスを終了しますか？"),
+                         QStringLiteral("ミラトスの終了確認"), platform::MsgIcon::Question, c.buttons);
+        EXPECT_EQ(r, c.result) << c.click.toStdString();
+        seen.sort();
+        QStringList expected = c.texts;
+        expected.sort();
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 } // namespace
