@@ -18,31 +18,30 @@ const DegitCellInfo &DegitCellArray::operator[](int n) const
 
 namespace mdlIniIoEx {
 
-FolderInfo folderInfo;
-PanelInfo panelInfo;
-DegitInfo degitInfo;
-ChimeiInfo chimeiInfo;
-SoundInfo soundInfo;
-SeirikenInfo seirikenInfo;
-CtrlDataInfo ctrlDataInfo;
-FormInfo formInfo;
-CustColors custColors{};
-qint16 cellCount = kDegitCellCount;
-DegitCellArray degitCellInfo;
+namespace {
+SettingsRecords g_records;
+}
+
+SettingsRecords &records()
+{
+    return g_records;
+}
+
+FolderInfo &folderInfo = g_records.folderInfo;
+PanelInfo &panelInfo = g_records.panelInfo;
+DegitInfo &degitInfo = g_records.degitInfo;
+ChimeiInfo &chimeiInfo = g_records.chimeiInfo;
+SoundInfo &soundInfo = g_records.soundInfo;
+SeirikenInfo &seirikenInfo = g_records.seirikenInfo;
+CtrlDataInfo &ctrlDataInfo = g_records.ctrlDataInfo;
+FormInfo &formInfo = g_records.formInfo;
+CustColors &custColors = g_records.custColors;
+qint16 &cellCount = g_records.cellCount;
+DegitCellArray &degitCellInfo = g_records.degitCellInfo;
 
 void resetRecords()
 {
-    folderInfo = {};
-    panelInfo = {};
-    degitInfo = {};
-    chimeiInfo = {};
-    soundInfo = {};
-    seirikenInfo = {};
-    ctrlDataInfo = {};
-    formInfo = {};
-    custColors = {};
-    cellCount = kDegitCellCount;
-    degitCellInfo = {};
+    g_records = SettingsRecords();
 }
 
 } // namespace mdlIniIoEx

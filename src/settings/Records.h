@@ -163,21 +163,42 @@ private:
     std::array<DegitCellInfo, kDegitCellCount> m_entries{};
 };
 
-// The module-level records of the settings file.
 namespace mdlIniIoEx {
 
-extern FolderInfo folderInfo;
-extern PanelInfo panelInfo;
-extern DegitInfo degitInfo;
-extern ChimeiInfo chimeiInfo;
-extern SoundInfo soundInfo;
-extern SeirikenInfo seirikenInfo;
-extern CtrlDataInfo ctrlDataInfo;
-extern FormInfo formInfo;
+// All eleven blocks as one value, in file order.
+struct SettingsRecords {
+    FolderInfo folderInfo;
+    PanelInfo panelInfo;
+    DegitInfo degitInfo;
+    ChimeiInfo chimeiInfo;
+    SoundInfo soundInfo;
+    SeirikenInfo seirikenInfo;
+    CtrlDataInfo ctrlDataInfo;
+    FormInfo formInfo;
+    CustColors custColors{};
+    // As read; a save always writes kDegitCellCount.
+    qint16 cellCount = kDegitCellCount;
+    DegitCellArray degitCellInfo;
+
+    bool operator==(const SettingsRecords &) const = default;
+};
+
+// The module-level records of the settings file: one SettingsRecords, whose blocks the windows
+// read and write by name.
+SettingsRecords &records();
+
+extern FolderInfo &folderInfo;
+extern PanelInfo &panelInfo;
+extern DegitInfo &degitInfo;
+extern ChimeiInfo &chimeiInfo;
+extern SoundInfo &soundInfo;
+extern SeirikenInfo &seirikenInfo;
+extern CtrlDataInfo &ctrlDataInfo;
+extern FormInfo &formInfo;
 // Read and written in place by the options dialog's colour buttons.
-extern CustColors custColors;
-extern qint16 cellCount;
-extern DegitCellArray degitCellInfo;
+extern CustColors &custColors;
+extern qint16 &cellCount;
+extern DegitCellArray &degitCellInfo;
 
 // Puts every record back to its default (for tests and a fresh start).
 void resetRecords();

@@ -300,34 +300,12 @@ void readCtrlData(Reader &r, CtrlDataInfo &c)
 
 SettingsRecords stagedRecords()
 {
-    SettingsRecords r;
-    r.folderInfo = folderInfo;
-    r.panelInfo = panelInfo;
-    r.degitInfo = degitInfo;
-    r.chimeiInfo = chimeiInfo;
-    r.soundInfo = soundInfo;
-    r.seirikenInfo = seirikenInfo;
-    r.ctrlDataInfo = ctrlDataInfo;
-    r.formInfo = formInfo;
-    r.custColors = custColors;
-    r.cellCount = cellCount;
-    r.degitCellInfo = degitCellInfo;
-    return r;
+    return records();
 }
 
 void stageRecords(const SettingsRecords &r)
 {
-    folderInfo = r.folderInfo;
-    panelInfo = r.panelInfo;
-    degitInfo = r.degitInfo;
-    chimeiInfo = r.chimeiInfo;
-    soundInfo = r.soundInfo;
-    seirikenInfo = r.seirikenInfo;
-    ctrlDataInfo = r.ctrlDataInfo;
-    formInfo = r.formInfo;
-    custColors = r.custColors;
-    cellCount = r.cellCount;
-    degitCellInfo = r.degitCellInfo;
+    records() = r;
 }
 
 QByteArray encodeRecords(const SettingsRecords &r)

@@ -21,24 +21,6 @@ class Failure;
 // the file safely.
 namespace mdlIniIoEx {
 
-// All eleven blocks as one value, in file order.
-struct SettingsRecords {
-    FolderInfo folderInfo;
-    PanelInfo panelInfo;
-    DegitInfo degitInfo;
-    ChimeiInfo chimeiInfo;
-    SoundInfo soundInfo;
-    SeirikenInfo seirikenInfo;
-    CtrlDataInfo ctrlDataInfo;
-    FormInfo formInfo;
-    CustColors custColors{};
-    // As read; a save always writes kDegitCellCount.
-    qint16 cellCount = kDegitCellCount;
-    DegitCellArray degitCellInfo;
-
-    bool operator==(const SettingsRecords &) const = default;
-};
-
 // Size of a file whose texts are all empty.
 constexpr qint64 kEmptyFileSize = 386;
 // Offsets in such a file.
