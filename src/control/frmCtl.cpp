@@ -455,21 +455,8 @@ void frmCtl::RouteSetting(int index)
 
         const QString path = routeFolder + routeNumber + QStringLiteral(".hy3");
 
-        // The file must exist and open for reading; a missing folder is a path failure.
-        {
-            QFile probe(path);
-            if (!probe.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                const QFileInfo info(path);
-                if (!info.absoluteDir().exists())
-                    throw platform::Failure(platform::PathNotFound);
-                if (!info.exists())
-                    throw platform::Failure(platform::FileNotFound);
-                throw platform::Failure(platform::PathFileAccessFailure);
-            }
-            if (QFileInfo(path).isDir())
-                throw platform::Failure(platform::PathFileAccessFailure);
-        }
-
+        // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
+        // regular file within the route file's cap (75) before it reads a byte.
         const route::ReadOutcome outcome = route::readRouteFile(path);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;

@@ -84,6 +84,13 @@ QString describeDocumentError(DocumentError error)
     return QString();
 }
 
+bool isRegularFile(const QString &path)
+{
+    struct stat st {};
+    return !path.isEmpty() && !path.contains(QChar(0)) &&
+           ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 DocumentFd::DocumentFd(DocumentFd &&other) noexcept
     : m_fd(other.m_fd)
     , m_size(other.m_size)

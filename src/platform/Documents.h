@@ -63,6 +63,9 @@ int failureCodeOf(DocumentError error);
 // A short Japanese text for an error ("通常のファイルではありません"), for tools that print it.
 QString describeDocumentError(DocumentError error);
 
+// True when path, its links followed, is a regular file: what a folder listing may offer as a document.
+bool isRegularFile(const QString &path);
+
 // No cap.
 inline constexpr qint64 kNoCap = -1;
 

@@ -6,6 +6,10 @@
 #include <QFile>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <future>
 #include <memory>
 #include <thread>
@@ -62,6 +66,33 @@ bool finishesWithin(int milliseconds, std::function<void()> work)
         done->set_value();
     }).detach();
     return finished.wait_for(std::chrono::milliseconds(milliseconds)) == std::future_status::ready;
+}
+
+struct Watchdog::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+};
+
+Watchdog::Watchdog(int milliseconds, std::string what)
+    : m_state(std::make_shared<State>())
+{
+    std::thread([state = m_state, milliseconds, what = std::move(what)] {
+        std::unique_lock lock(state->mutex);
+        if (!state->done.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [&] { return state->finished; })) {
+            std::fprintf(stderr, "watchdog: %s did not finish within %d ms\n", what.c_str(), milliseconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }).detach();
+}
+
+Watchdog::~Watchdog()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->finished = true;
+    m_state->done.notify_all();
 }
 
 const char *nameOf(NotADocument kind)

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <ostream>
 
 // Readable QString and QByteArray in GoogleTest failure messages.
@@ -25,6 +27,20 @@ QByteArray le16(int value);
 // Runs work on its own thread and waits at most milliseconds for it. False when it did not finish:
 // a reader that blocks fails the test instead of hanging it (the thread is then left behind).
 bool finishesWithin(int milliseconds, std::function<void()> work);
+
+// For work that must run on the calling thread (windows): ends the test program with a failure
+// message when the guard still lives after milliseconds, so a hang fails at once.
+class Watchdog {
+public:
+    Watchdog(int milliseconds, std::string what);
+    ~Watchdog();
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 // Things put where a document is expected, none of which a reader may block on or read.
 enum class NotADocument { Fifo, Socket, Directory, LinkLoop, DevZero };
