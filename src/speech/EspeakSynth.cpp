@@ -24,9 +24,13 @@ int collect(short *wav, int count, espeak_EVENT *events)
         return 1;
     }
     if (wav && count > 0) {
-        job->out->reserve(job->out->size() + static_cast<size_t>(count));
+        // insert() lets the vector grow geometrically; reserving exactly size + count here made
+        // every block copy all the samples before it, so long sentences took quadratic time.
+        std::vector<float> &out = *job->out;
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            job->out->push_back(static_cast<float>(wav[i]) / 32768.0f);
+            out[at + static_cast<size_t>(i)] = static_cast<float>(wav[i]) / 32768.0f;
     }
     return 0;
 }
