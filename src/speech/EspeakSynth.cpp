@@ -99,3 +99,20 @@ std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSetti
         out.clear();
     return out;
 }
+
+QString EspeakSynth::phonemes(const QString &text)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open)
+        return {};
+    const QByteArray utf8 = text.toUtf8();
+    const void *position = utf8.constData();
+    QString out;
+    // Each call converts one clause and moves position on; it becomes null at the end.
+    while (position) {
+        const char *clause = espeak_TextToPhonemes(&position, espeakCHARS_UTF8, 0);
+        if (clause)
+            out += QString::fromUtf8(clause) + QLatin1Char(' ');
+    }
+    return out.trimmed();
+}
