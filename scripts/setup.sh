@@ -11,7 +11,7 @@ MIRATOS_PACKAGES=(
   fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-MIRATOS_TEST_PACKAGES=(xvfb xauth clang libclang-rt-14-dev)
+MIRATOS_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev)
 
 miratos_missing_packages() {
   local pkg
