@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
 #include <QCommandLineParser>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -101,12 +101,14 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     return 0;
 }
 
-// Writes through a temporary file in the same folder, renamed over the name when complete.
-bool writeWhole(const QString &path, const QByteArray &bytes, CommandOutput &output)
+// Writes through a temporary file in the same folder, renamed over the name when complete; the feed
+// itself is never an output.
+bool writeWhole(const QString &path, const QByteArray &bytes, const QString &feed, CommandOutput &output)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        output.err += QStringLiteral("%1: 書けません（%2）\n").arg(path, file.errorString());
+    const platform::WriteStatus status = platform::writeDocument(path, bytes, {feed});
+    if (!status.ok()) {
+        output.err +=
+            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(status));
         return false;
     }
     return true;
@@ -210,7 +212,8 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = gtfs::announcementBytes(result.announcements);
-    if (!writeWhole(hy3Path, route, output) || !writeWhole(tapePath, tape, output))
+    const QString feedPath = parser.positionalArguments().first();
+    if (!writeWhole(hy3Path, route, feedPath, output) || !writeWhole(tapePath, tape, feedPath, output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
     return 0;
