@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +115,32 @@ TEST(GtfsCommand, RefusesAnExistingFileUnlessForced)
         // No temporary file is left beside them.
         EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"7.hy3", "7tp.csv"}));
     }
+}
+
+TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
+{
+    auto fifo = [](const QString &path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    // A FIFO as a table of the feed.
+    const QString feed = smallFeed();
+    QFile::remove(QDir(feed).filePath("stops.txt"));
+    fifo(QDir(feed).filePath("stops.txt"));
+    hy3::CommandOutput table;
+    EXPECT_EQ(hy3::gtfsCommand({"routes", feed}, table), 1);
+    EXPECT_TRUE(table.err.startsWith("stops.txt: 読めません")) << table.err.toStdString();
+    // A FIFO as the feed.
+    const QString zip = QDir(testsupport::tempFolder()).filePath("feed.zip");
+    fifo(zip);
+    hy3::CommandOutput whole;
+    EXPECT_EQ(hy3::gtfsCommand({"routes", zip}, whole), 2);
+    // A FIFO as the output, even with --force.
+    const QString out = testsupport::tempFolder();
+    fifo(QDir(out).filePath("3.hy3"));
+    hy3::CommandOutput write;
+    EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "3",
+                                "-o", out, "--force"},
+                               write),
+              2);
+    EXPECT_TRUE(write.err.contains("3.hy3: 書けません")) << write.err.toStdString();
 }
 
 TEST(GtfsCommand, ListsRoutesAsJson)
