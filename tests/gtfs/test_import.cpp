@@ -426,6 +426,8 @@ TEST(Import, NamesTheFileLineAndColumnOfAMalformedTable)
         {"SequenceNotANumber", "stop_times.txt",
          "trip_id,arrival_time,departure_time,stop_id,stop_sequence\nT1,8:00,8:00,A,1\nT1,8:01,8:01,B,x\n",
          "stop_times.txt:3:5: 「x」は整数ではありません"},
+        {"SequenceTwice", "stop_times.txt", "trip_id,stop_id,stop_sequence\nT1,A,1\nT1,B,2\nT1,C,2\n",
+         "stop_times.txt:4:3: 便 T1 の stop_sequence 2 が 2 度あります"},
         {"UnknownStop", "stop_times.txt", "trip_id,stop_sequence,stop_id\nT1,1,A\nT1,2,Z\n",
          "stop_times.txt:3:3: stop_id Z が stops.txt にありません"},
         {"UnclosedQuote", "stops.txt",

@@ -243,12 +243,12 @@ int gtfsCommand(const QStringList &args, CommandOutput &output)
 
 QString gtfsHelp()
 {
-    return QStringLiteral(R"(gtfs routes
+    return QStringLiteral(R"(gtfs routes FEED [--json]
   フィード（GTFS-JP の標準的なバス情報フォーマット。フォルダーか .zip、表は 1 つ下のフォルダーにあってもよい）
   の系統 (route_id、略称、名前) と、その下に停留所パターン（便の停留所の並びの違うもの）を示します:
   パターン番号、direction_id、行き先、停留所の数、便の数、最初と最後の停留所。--json で同じものを JSON で出します。
-gtfs import
-  パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします。
+gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop] [--force]
+  パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします（N は 5 桁まで、先頭の 0 は付けずに書きます）。
   DIR を省くと今のフォルダーです。一時ファイルに書いてから名前を変えるので、書きかけのファイルは残りません。
   同じ名前のファイルがあれば断ります（--force で置き換え）。
   停留所      stop_sequence の順。名前は親の駅 (location_type 1) があればその名前、なければ stop_name。
@@ -260,7 +260,7 @@ gtfs import
               乗った区間の通るゾーンの集まりがその運賃の contains_id の集まりと同じときに使います。
               系統の規則がみな同じ運賃か、規則に origin_id も destination_id もないときは、どの組も同じ運賃です。
               規則のない組は 0 にして示します（整理券を取った停留所そのものの欄は規則がなければ空欄）。
-              k より大きい列は 0（表示されません）。
+              停留所の整理券番号より大きい列は 0（表示されません）。
   候補が複数  )") +
            gtfs::ambiguityRule() + QStringLiteral(R"(。その組の数を示します。
   放送        1 行目に系統名と行き先のあいさつ（ステップ 0、サウンド 1）、続く停留所ごとに「次は、〇〇です。」
