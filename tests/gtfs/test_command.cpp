@@ -141,6 +141,16 @@ TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
                                write),
               2);
     EXPECT_TRUE(write.err.contains("3.hy3: 書けません")) << write.err.toStdString();
+    // When the second file cannot be written, the first is not written either.
+    const QString half = testsupport::tempFolder();
+    fifo(QDir(half).filePath("4tp.csv"));
+    hy3::CommandOutput second;
+    EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "4",
+                                "-o", half, "--force"},
+                               second),
+              2);
+    EXPECT_TRUE(second.err.contains("4tp.csv: 書けません")) << second.err.toStdString();
+    EXPECT_EQ(QDir(half).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"4tp.csv"});
 }
 
 TEST(GtfsCommand, ListsRoutesAsJson)

@@ -101,16 +101,26 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     return 0;
 }
 
-// Writes through a temporary file in the same folder, renamed over the name when complete; the feed
-// itself is never an output.
-bool writeWhole(const QString &path, const QByteArray &bytes, const QString &feed, CommandOutput &output)
+// Writes both files through temporary files in their folder and renames them over the names only
+// when both are complete, so a failure while writing leaves neither; the feed is never an output.
+bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &tapePath,
+               const QByteArray &tape, const QString &feed, CommandOutput &output)
 {
-    const platform::WriteStatus status = platform::writeDocument(path, bytes, {feed});
-    if (!status.ok()) {
+    platform::SafeWriter first(hy3Path, {feed});
+    platform::SafeWriter second(tapePath, {feed});
+    auto fail = [&](const QString &path, const platform::SafeWriter &w) {
         output.err +=
-            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(status));
+            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(w.status()));
         return false;
-    }
+    };
+    if (!first.open() || !first.write(route))
+        return fail(hy3Path, first);
+    if (!second.open() || !second.write(tape))
+        return fail(tapePath, second);
+    if (!first.commit())
+        return fail(hy3Path, first);
+    if (!second.commit())
+        return fail(tapePath, second);
     return true;
 }
 
@@ -212,8 +222,7 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = gtfs::announcementBytes(result.announcements);
-    const QString feedPath = parser.positionalArguments().first();
-    if (!writeWhole(hy3Path, route, feedPath, output) || !writeWhole(tapePath, tape, feedPath, output))
+    if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
     return 0;
