@@ -78,13 +78,17 @@ void readRoutes(const Feed &feed, FeedIndex &index, const QString &routeId)
 {
     enum { Id, Short, Long };
     const QByteArray wanted = routeId.toUtf8();
-    feed.read(QStringLiteral("routes.txt"),
-              {{"route_id", true}, {"route_short_name", false}, {"route_long_name", false}},
-              [&](const Row &row) {
-                  if (!wanted.isEmpty() && row.field(Id) != wanted)
-                      return;
-                  index.routes.push_back({row.field(Id), row.text(Short), row.text(Long)});
-              });
+    std::set<QByteArray> seen;
+    feed.read(
+        QStringLiteral("routes.txt"),
+        {{"route_id", true}, {"route_short_name", false}, {"route_long_name", false}}, [&](const Row &row) {
+            if (!wanted.isEmpty() && row.field(Id) != wanted)
+                return;
+            if (!seen.insert(row.field(Id)).second)
+                row.fail(Id,
+                         QStringLiteral("route_id %1 が 2 度あります").arg(QString::fromUtf8(row.field(Id))));
+            index.routes.push_back({row.field(Id), row.text(Short).trimmed(), row.text(Long).trimmed()});
+        });
 }
 
 void readStops(const Feed &feed, FeedIndex &index)

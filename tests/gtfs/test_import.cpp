@@ -428,6 +428,8 @@ TEST(Import, NamesTheFileLineAndColumnOfAMalformedTable)
          "stop_times.txt:3:5: 「x」は整数ではありません"},
         {"SequenceTwice", "stop_times.txt", "trip_id,stop_id,stop_sequence\nT1,A,1\nT1,B,2\nT1,C,2\n",
          "stop_times.txt:4:3: 便 T1 の stop_sequence 2 が 2 度あります"},
+        {"RouteTwice", "routes.txt", "route_id,route_short_name\nR1,甲1\nR2,乙2\nR1,甲1\n",
+         "routes.txt:4:1: route_id R1 が 2 度あります"},
         {"UnknownStop", "stop_times.txt", "trip_id,stop_sequence,stop_id\nT1,1,A\nT1,2,Z\n",
          "stop_times.txt:3:3: stop_id Z が stops.txt にありません"},
         {"UnclosedQuote", "stops.txt",
