@@ -30,7 +30,7 @@ inline constexpr qint64 kAnnouncementFile = 1024 * 1024;
 inline constexpr qint64 kCsvTable = 16 * 1024 * 1024;
 // Pictures: the file itself, and the memory decoding may allocate (in megabytes, for QImageReader).
 inline constexpr qint64 kPictureFile = 64 * 1024 * 1024;
-inline constexpr int kPictureAllocationMegabytes = 256;
+inline constexpr int kPictureAllocationMegabytes = 128;
 } // namespace caps
 
 // Why a document could not be opened or read.
