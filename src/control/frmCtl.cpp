@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
+#include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
 #include "settings/OptionWidgets.h"
@@ -774,8 +775,9 @@ void frmCtl::SetCtrlDataInfo()
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
     const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
-    move(platform::twipsToPixels(info.CtlLeft), y());
-    move(x(), platform::twipsToPixels(info.CtlTop));
+    // The frame's corner, as GetCtrlDataInfo stored it.
+    platform::moveFrameTo(
+        this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
     setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
     setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
