@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
 #include <QCommandLineParser>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -104,9 +104,10 @@ int routesCommand(const QStringList &args, CommandOutput &output)
 // Writes through a temporary file in the same folder, renamed over the name when complete.
 bool writeWhole(const QString &path, const QByteArray &bytes, CommandOutput &output)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        output.err += QStringLiteral("%1: 書けません（%2）\n").arg(path, file.errorString());
+    const platform::WriteStatus written = platform::writeDocument(path, bytes);
+    if (!written.ok()) {
+        output.err +=
+            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(written));
         return false;
     }
     return true;
@@ -202,6 +203,19 @@ int importCommand(const QStringList &args, CommandOutput &output)
                     QStringLiteral("%1 はもうあります。置き換えるには --force を付けてください\n").arg(path);
                 return 1;
             }
+    }
+
+    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
+    // anything is read, even with --force.
+    for (const QString &path : {hy3Path, tapePath}) {
+        const platform::WriteStatus allowed =
+            platform::checkOutput(path, {parser.positionalArguments().first()});
+        if (allowed.error == platform::WriteError::SameAsInput ||
+            allowed.error == platform::WriteError::NotRegular) {
+            output.err +=
+                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
+            return 1;
+        }
     }
 
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
