@@ -155,6 +155,7 @@ std::unique_ptr<QIODevice> Feed::open(const QString &table) const
                                 .arg(QString::fromUtf8(zip_strerror(m_zip->archive))));
         return std::make_unique<ZipEntryDevice>(file);
     }
+    // Only a regular file is opened, so a FIFO or a device in place of a table never blocks the import.
     platform::DocumentStatus status;
     std::unique_ptr<QFile> file =
         platform::openDocument(QDir(m_folder).filePath(table), platform::kNoCap, &status);

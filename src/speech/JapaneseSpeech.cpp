@@ -109,8 +109,9 @@ void JapaneseSpeech::ShowVoiceDialog(QWidget *parent, const QString &title)
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_voice = dialog.settings();
-    if (m_voice.save(m_paths.voiceSettingsFile))
+    const platform::WriteStatus saved = m_voice.saveFile(m_paths.voiceSettingsFile);
+    if (saved.ok())
         m_voiceState = VoiceSettings::LoadResult::Loaded;
     else
-        dialog.reportSaveFailure(m_paths.voiceSettingsFile);
+        dialog.reportSaveFailure(m_paths.voiceSettingsFile, saved);
 }

@@ -177,3 +177,51 @@ TEST(GtfsCommand, ListsRoutesAsJson)
 }
 
 } // namespace
+
+namespace {
+
+// Outputs that are not regular files are refused before the feed is read, even with --force, and
+// stay as they were.
+TEST(GtfsCommand, RefusesOutputsThatAreNotRegularFiles)
+{
+    const QString feed = smallFeed();
+    for (const testsupport::NotADocument kind :
+         {testsupport::NotADocument::Fifo, testsupport::NotADocument::Socket,
+          testsupport::NotADocument::Directory, testsupport::NotADocument::DevZero}) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        const QString out = testsupport::tempFolder();
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, QDir(out).filePath(QStringLiteral("7tp.csv"))));
+        const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        hy3::CommandOutput output;
+        int status = -1;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] {
+            status = hy3::gtfsCommand(
+                {"import", feed, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out, "--force"},
+                output);
+        }));
+        EXPECT_EQ(status, 1) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(QStringLiteral("書きません"))) << output.err.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+    }
+}
+
+// A table that is not a regular file is refused unread instead of blocking the import.
+TEST(GtfsCommand, TablesThatAreNotRegularFilesAreRefused)
+{
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        const QString feed = smallFeed();
+        const QString table = QDir(feed).filePath(QStringLiteral("stops.txt"));
+        ASSERT_TRUE(QFile::remove(table));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, table));
+        hy3::CommandOutput output;
+        int status = -1;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] {
+            status = hy3::gtfsCommand({"routes", feed}, output);
+        })) << "blocked";
+        EXPECT_NE(status, 0) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(QStringLiteral("stops.txt"))) << output.err.toStdString();
+    }
+}
+
+} // namespace

@@ -216,6 +216,19 @@ int importCommand(const QStringList &args, CommandOutput &output)
             }
     }
 
+    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
+    // anything is read, even with --force.
+    for (const QString &path : {hy3Path, tapePath}) {
+        const platform::WriteStatus allowed =
+            platform::checkOutput(path, {parser.positionalArguments().first()});
+        if (allowed.error == platform::WriteError::SameAsInput ||
+            allowed.error == platform::WriteError::NotRegular) {
+            output.err +=
+                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
+            return 1;
+        }
+    }
+
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
