@@ -128,10 +128,15 @@ QString ReadingFrontEnd::kana(const QString &text) const
         std::lock_guard lock(m_mutex);
         table = m_table;
     }
+    return kana(text, *table);
+}
+
+QString ReadingFrontEnd::kana(const QString &text, const ReadingTable &table) const
+{
     // The user's words first, on the text as written; the rest goes on to the other rules.
     QString out, rest;
     for (qsizetype i = 0; i < text.size();) {
-        if (const ReadingTable::Entry *e = table->longestAt(text, i)) {
+        if (const ReadingTable::Entry *e = table.longestAt(text, i)) {
             out += readRest(rest, e->surface);
             rest.clear();
             out += e->kana;

@@ -24,6 +24,8 @@ public:
     ReadingTable table() const;
 
     QString kana(const QString &text) const;
+    // The same with another table than the one set (the voice dialog's test).
+    QString kana(const QString &text, const ReadingTable &table) const;
 
     // Keeps only what espeak-ng reads as Japanese: full-size kana, small kana and "ー" right
     // after a kana they belong to, "、", "。", "？", "！" and single spaces. Other pauses become
