@@ -246,6 +246,18 @@ TEST_F(ReadingTest, DemoAnnouncements)
     }
 }
 
+// The reading table shipped with the demo mends the one stop name the dictionary reads otherwise.
+TEST_F(ReadingTest, DemoReadingTable)
+{
+    ReadingTable table;
+    ASSERT_EQ(table.load(QStringLiteral(MIRATOS_SOURCE_DIR "/data/demo/miratos.yomi")),
+              ReadingTable::LoadResult::Loaded);
+    EXPECT_EQ(table.skippedLines(), 0);
+    ReadingFrontEnd frontEnd(*reader);
+    frontEnd.setTable(table);
+    expectReading(frontEnd, {"次は、東町です。", "ツギワ、ヒガシマチデス。"});
+}
+
 TEST_F(ReadingTest, TheUserTableComesFirst)
 {
     ReadingTable table;
