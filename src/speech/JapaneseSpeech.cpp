@@ -113,24 +113,26 @@ void JapaneseSpeech::ShowVoiceDialog(QWidget *parent, const QString &title)
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    applyDialog(dialog);
-}
+    applyReadingTable(dialog);
 
-void JapaneseSpeech::applyDialog(const VoiceDialog &dialog)
-{
     m_voice = dialog.settings();
     if (m_voice.save(m_paths.voiceSettingsFile))
         m_voiceState = VoiceSettings::LoadResult::Loaded;
     else
         dialog.reportSaveFailure(m_paths.voiceSettingsFile);
+}
+
+void JapaneseSpeech::applyReadingTable(VoiceDialog &dialog)
+{
     // The table file is rewritten only when the user changed the table, so a file the dialog
     // could not read stays as it is until then.
     if (!dialog.tableChanged())
         return;
     const ReadingTable table = dialog.readingTable();
     m_frontEnd.setTable(table);
-    if (table.save(m_paths.readingTableFile))
+    const platform::WriteStatus saved = table.saveFile(m_paths.readingTableFile);
+    if (saved.ok())
         m_tableState = ReadingTable::LoadResult::Loaded;
     else
-        dialog.reportTableSaveFailure(m_paths.readingTableFile);
+        dialog.reportTableSaveFailure(m_paths.readingTableFile, saved);
 }

@@ -62,9 +62,9 @@ public:
     VoiceSettings::LoadResult voiceFileState() const { return m_voiceState; }
     const QString &voiceSettingsFile() const { return m_paths.voiceSettingsFile; }
 
-    // Takes the voice settings and the reading table from a voice dialog the user accepted,
-    // and saves them.
-    void applyDialog(const VoiceDialog &dialog);
+    // Takes the reading table from a voice dialog the user accepted and saves it, if the user
+    // changed it.
+    void applyReadingTable(VoiceDialog &dialog);
 
     // Synthesises without playing (used by tests and the benchmark); runs on the caller's thread.
     std::vector<float> synthesizeNow(const QString &sentence);

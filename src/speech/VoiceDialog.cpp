@@ -188,6 +188,15 @@ QString VoiceDialog::sampleText() const
     return m_sample->text();
 }
 
+void VoiceDialog::reportTableSaveFailure(const QString &path, const platform::WriteStatus &status)
+{
+    QString text = QStringLiteral("読み方の表を保存できませんでした。\r\n") + path;
+    const QString why = platform::describeWriteError(status);
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n") + why;
+    platform::messageBox(parentWidget(), text, QString(), platform::MsgIcon::Warning);
+}
+
 void VoiceDialog::accept()
 {
     for (int row = 0; row < m_table->rowCount(); ++row) {
@@ -231,13 +240,7 @@ QString VoiceDialog::stateText() const
     return m_state->text();
 }
 
-void VoiceDialog::reportTableSaveFailure(const QString &path) const
-{
-    platform::messageBox(parentWidget(), QStringLiteral("読み方の表を保存できませんでした。\r\n") + path,
-                         QString(), platform::MsgIcon::Warning);
-}
-
-void VoiceDialog::reportSaveFailure(const QString &path) const
+void VoiceDialog::reportSaveFailure(const QString &path)
 {
     platform::messageBox(parentWidget(), QStringLiteral("音声の設定を保存できませんでした。\r\n") + path,
                          QString(), platform::MsgIcon::Warning);

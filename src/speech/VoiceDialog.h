@@ -24,8 +24,7 @@ public:
     VoiceSettings settings() const;
     void setSettings(const VoiceSettings &settings);
     QString stateText() const;
-    void reportSaveFailure(const QString &path) const;
-    void reportTableSaveFailure(const QString &path) const;
+    void reportSaveFailure(const QString &path);
 
     // The table as edited; rows with an empty word are left out.
     ReadingTable readingTable() const;
@@ -33,6 +32,8 @@ public:
     bool tableChanged() const { return m_tableChanged; }
     // The sentence the test button speaks.
     QString sampleText() const;
+    // "読み方の表を保存できませんでした。", the file and, when known, why.
+    void reportTableSaveFailure(const QString &path, const platform::WriteStatus &status);
 
     QSlider *rateSlider() const { return m_rate; }
     QSlider *pitchSlider() const { return m_pitch; }
