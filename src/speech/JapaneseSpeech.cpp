@@ -9,6 +9,8 @@ std::unique_ptr<JapaneseSpeech> JapaneseSpeech::create(SpeechOutput output, cons
     std::unique_ptr<JapaneseSpeech> engine(new JapaneseSpeech(std::move(output), paths));
     if (!engine->m_reader.open(paths.dictionaryFolder) || !engine->m_synth.open(paths.espeakDataFolder))
         return nullptr;
+    engine->m_frontEnd.setCheck(
+        [synth = &engine->m_synth](const QString &kana) { return synth->readsAsJapanese(kana); });
     engine->m_voiceState = engine->m_voice.load(paths.voiceSettingsFile);
     ReadingTable table;
     engine->m_tableState = table.load(paths.readingTableFile);
