@@ -211,7 +211,7 @@ void Mixer::waitUntilEnded(const QString &alias)
             }
             return now - lastMoved > kStallMs;
         },
-        -1);
+        -1, platform::yieldpoint::Sound);
 }
 
 void Mixer::mix(float *out, int frames)
