@@ -1,6 +1,7 @@
 #include "settings/mdlIniIoEx.h"
 
 #include "platform/Cp932.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
 
@@ -376,12 +377,12 @@ void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteA
     }
 }
 
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records)
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    readRecords(buffer, records);
+    readRecords(buffer, records, storedTexts);
 }
 
 QString settingsPath()
@@ -527,42 +528,23 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records)
     });
 }
 
-namespace {
-
-// The extras file's bytes, or nothing when it is missing, not a normal file, too large or unreadable.
-QByteArray readExtras(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxExtrasBytes)
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kMaxExtrasBytes + 1);
-}
-
-} // namespace
-
 void loadRecordsFile(const QString &path, SettingsRecords &records)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty() || path.contains(QChar(0)))
+    if (QFileInfo(path).fileName().isEmpty())
         throw platform::Failure(platform::BadFileNameOrNumber);
-    if (!info.absoluteDir().exists())
-        throw platform::Failure(platform::PathNotFound);
-    if (!info.exists())
-        throw platform::Failure(platform::FileNotFound);
-    if (info.isDir())
-        throw platform::Failure(platform::PathFileAccessFailure);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Failure(platform::PathFileAccessFailure);
+    const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kSettingsFile);
+    if (!document.ok()) {
+        const int code = platform::failureCodeOf(document.status.error);
+        if (document.status.error == platform::DocumentError::NameTooLong)
+            throw platform::Failure(code, QStringLiteral("ファイル名が長すぎます。"));
+        throw platform::Failure(code);
+    }
     std::vector<QByteArray> stored;
-    readRecords(file, records, &stored);
-    file.close();
-    const QByteArray extras = readExtras(extrasPath(path));
-    if (!extras.isEmpty())
-        applyExtras(extras, records, stored);
+    decodeRecords(document.bytes, records, &stored);
+    // Only after a complete read: the extras belong to the whole file.
+    const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
+    if (extras.ok() && !extras.bytes.isEmpty())
+        applyExtras(extras.bytes, records, stored);
 }
 
 QString failureMessage(const platform::Failure &failure)
