@@ -377,12 +377,12 @@ void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteA
     }
 }
 
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records)
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    readRecords(buffer, records);
+    readRecords(buffer, records, storedTexts);
 }
 
 QString settingsPath()
@@ -509,17 +509,6 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records)
     });
 }
 
-namespace {
-
-// The extras file's bytes, or nothing when it is missing, not a normal file, too large or unreadable.
-QByteArray readExtras(const QString &path)
-{
-    platform::DocumentBytes document = platform::readDocument(path, kMaxExtrasBytes);
-    return document.ok() ? std::move(document.bytes) : QByteArray();
-}
-
-} // namespace
-
 void loadRecordsFile(const QString &path, SettingsRecords &records)
 {
     if (QFileInfo(path).fileName().isEmpty())
@@ -531,14 +520,12 @@ void loadRecordsFile(const QString &path, SettingsRecords &records)
             throw platform::Failure(code, QStringLiteral("ファイル名が長すぎます。"));
         throw platform::Failure(code);
     }
-    QBuffer buffer;
-    buffer.setData(document.bytes);
-    buffer.open(QIODevice::ReadOnly);
     std::vector<QByteArray> stored;
-    readRecords(buffer, records, &stored);
-    const QByteArray extras = readExtras(extrasPath(path));
-    if (!extras.isEmpty())
-        applyExtras(extras, records, stored);
+    decodeRecords(document.bytes, records, &stored);
+    // Only after a complete read: the extras belong to the whole file.
+    const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
+    if (extras.ok() && !extras.bytes.isEmpty())
+        applyExtras(extras.bytes, records, stored);
 }
 
 QString failureMessage(const platform::Failure &failure)

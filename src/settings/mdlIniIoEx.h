@@ -46,7 +46,8 @@ void writeRecords(QIODevice &device, const SettingsRecords &records);
 // storedTexts, when given, receives the bytes of every text field as stored, in file order.
 void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteArray> *storedTexts = nullptr);
 // The same from bytes.
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records);
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records,
+                   std::vector<QByteArray> *storedTexts = nullptr);
 
 // The settings file: the program's folder, the separator, the program's base name, ".in4".
 QString settingsPath();
@@ -89,9 +90,9 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records);
 // Reads path, at most platform::caps::kSettingsFile bytes, into records. A missing file throws
 // FileNotFound, an unusable or too long name BadFileNameOrNumber, a missing folder PathNotFound,
 // anything that is not a readable regular file within the cap (a folder, a FIFO, a device, no
-// permission) PathFileAccessFailure without being read or waited on; then as readRecords. After a
-// complete read the texts of the extras file beside it are applied (applyExtras); a missing,
-// unreadable, damaged or non-regular extras file is passed over.
+// permission) PathFileAccessFailure without being read or waited on; then as readRecords.
+// After a complete read the texts of the extras file beside it are applied (applyExtras); a
+// missing, unreadable or damaged extras file is passed over.
 void loadRecordsFile(const QString &path, SettingsRecords &records);
 
 // The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.
