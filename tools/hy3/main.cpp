@@ -1,5 +1,6 @@
 // hy3: makes route files from CSV, turns them back into CSV and checks them.
 
+#include "hy3/GtfsCommand.h"
 #include "hy3/RouteCheck.h"
 #include "hy3/RouteCsv.h"
 #include "route/RouteFile.h"
@@ -21,6 +22,10 @@ const char kHelp[] = R"(使い方:
   hy3 import ROUTE.csv [-o N.hy3]   CSV から運賃データ (.hy3) を作る
   hy3 export N.hy3 [--bom]          運賃データを CSV (UTF-8) にして標準出力に出す
   hy3 check N.hy3                   運賃データを調べる
+  hy3 gtfs routes FEED [--json]     公開のバス情報 (GTFS-JP) の系統と停留所パターンを示す
+  hy3 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR]
+                  [--ticket-per-stop] [--force]
+                                    系統のパターンを運賃データ N.hy3 と放送データ Ntp.csv にする
   hy3 --help                        この説明
 
 import
@@ -171,10 +176,18 @@ int main(int argc, char *argv[])
     args.removeFirst();
 
     if (args.isEmpty())
-        return usage(QStringLiteral("コマンドを指定してください（import, export, check）"));
+        return usage(QStringLiteral("コマンドを指定してください（import, export, check, gtfs）"));
+    if (args.first() == QStringLiteral("gtfs") && !args.contains(QStringLiteral("--help")) &&
+        !args.contains(QStringLiteral("-h"))) {
+        hy3::CommandOutput output;
+        const int status = hy3::gtfsCommand(args.mid(1), output);
+        print(stdout, output.out);
+        print(stderr, output.err);
+        return status;
+    }
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
         args.first() == QStringLiteral("help")) {
-        print(stdout, QString::fromUtf8(kHelp));
+        print(stdout, QString::fromUtf8(kHelp) + QLatin1Char('\n') + hy3::gtfsHelp());
         return 0;
     }
 
