@@ -37,10 +37,15 @@ std::vector<float> toStereo(const float *interleaved, qsizetype frames, int chan
     std::vector<float> stereo(static_cast<size_t>(frames) * 2);
     if (channels < 1)
         return {};
+    // A damaged float file may hold NaN, infinities or huge values: they would pass NaN through
+    // the resampler and the limiter to the output, and silence every other sound mixed with them.
+    const auto sound = [](float v) {
+        return std::isfinite(v) ? std::clamp(v, -kSampleCeiling, kSampleCeiling) : 0.0f;
+    };
     for (qsizetype f = 0; f < frames; ++f) {
         const float *in = interleaved + f * channels;
-        stereo[size_t(f) * 2] = in[0];
-        stereo[size_t(f) * 2 + 1] = channels > 1 ? in[1] : in[0];
+        stereo[size_t(f) * 2] = sound(in[0]);
+        stereo[size_t(f) * 2 + 1] = sound(channels > 1 ? in[1] : in[0]);
     }
     return stereo;
 }
