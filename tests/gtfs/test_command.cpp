@@ -139,17 +139,17 @@ TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
     EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "3",
                                 "-o", out, "--force"},
                                write),
-              2);
-    EXPECT_TRUE(write.err.contains("3.hy3: 書けません")) << write.err.toStdString();
-    // When the second file cannot be written, the first is not written either.
+              1);
+    EXPECT_TRUE(write.err.contains("3.hy3: 書きません")) << write.err.toStdString();
+    // When the second file may not be written, the first is not written either.
     const QString half = testsupport::tempFolder();
     fifo(QDir(half).filePath("4tp.csv"));
     hy3::CommandOutput second;
     EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "4",
                                 "-o", half, "--force"},
                                second),
-              2);
-    EXPECT_TRUE(second.err.contains("4tp.csv: 書けません")) << second.err.toStdString();
+              1);
+    EXPECT_TRUE(second.err.contains("4tp.csv: 書きません")) << second.err.toStdString();
     EXPECT_EQ(QDir(half).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"4tp.csv"});
 }
 
