@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/Documents.h"
 #include "platform/Failure.h"
+#include "platform/SafeWrite.h"
 #include "platform/Files.h"
 
 #include <QBuffer>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace mdlIniIoEx {
@@ -393,33 +393,14 @@ QString settingsPath()
 
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    const QFileInfo target(path);
-    if (path.isEmpty() || target.fileName().isEmpty())
-        throw platform::Failure(platform::BadFileNameOrNumber);
-    if (!target.absoluteDir().exists())
-        throw platform::Failure(platform::PathNotFound);
-
-    // The temporary file is made next to the old one, so that the final rename stays on one
-    // file system; the old file is replaced only by commit().
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::Failure(platform::PathFileAccessFailure);
-    try {
-        write(file);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
-    }
-    // commit() does not notice when the bytes still buffered fail to reach the file, so they are
-    // flushed here first.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        throw platform::Failure(platform::DeviceIoFailure);
-    }
-    if (!file.commit()) {
-        throw platform::Failure(file.error() == QFileDevice::RenameError ? platform::PathFileAccessFailure
-                                                                         : platform::DeviceIoFailure);
-    }
+    // The bytes are made in memory first: a failure while making them never touches the disk.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    const platform::WriteStatus status = platform::writeDocument(path, buffer.data());
+    if (!status.ok())
+        throw platform::Failure(platform::failureCodeOf(status.error),
+                                platform::writeFailureDescription(status));
 }
 
 const std::vector<TextField> &textFields()

@@ -52,11 +52,14 @@ void decodeRecords(const QByteArray &bytes, SettingsRecords &records,
 // The settings file: the program's folder, the separator, the program's base name, ".in4".
 QString settingsPath();
 
-// Writes a file through a temporary file in the same folder, which replaces the old file only
-// when write() returned and everything reached the disk. On any failure the old file stays as it
-// was and platform::Failure is thrown: PathNotFound when the folder does not exist,
-// PathFileAccessFailure when the temporary file cannot be made or cannot replace the old one,
-// DeviceIoFailure when writing or flushing fails. A failure thrown by write() is passed on.
+// Writes a file through platform::writeDocument: the bytes write() makes go to a temporary file in
+// the same folder, which replaces the old file only when everything reached the disk. On any
+// failure the old file stays as it was, no temporary file is left, and platform::Failure is
+// thrown: PathNotFound when the folder does not exist, PathFileAccessFailure when the place is not
+// a regular file or the temporary file cannot be made or cannot replace the old one,
+// DeviceIoFailure when writing or flushing fails, BadFileNameOrNumber with its own description
+// when the name is longer than the file system allows. A failure thrown by write() is passed on
+// before anything is touched.
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write);
 // The text fields of the records, in file order, by their field names.
 struct TextField {
