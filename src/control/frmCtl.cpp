@@ -398,6 +398,8 @@ void frmCtl::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The shutdown runs to its end; a click made meanwhile finds the program gone.
+    platform::Operation operation;
 
     m_panel.ChimeiCtl->SetChimei(QString());
     m_panel.DeleteRgn();
@@ -423,6 +425,8 @@ void frmCtl::playS1(const QString &path)
 
 void frmCtl::RouteSetting(int index)
 {
+    // Input arriving in the pause or the yields waits until the first stop is shown.
+    platform::Operation operation;
     const QString routeFolder = platform::withSeparator(m_options.Text2[0]->text());
     const QString tapeFolder = platform::withSeparator(m_options.Text2[1]->text());
 
@@ -481,8 +485,8 @@ void frmCtl::RouteSetting(int index)
         // Lamp test: every segment of every fare cell lit for three seconds.
         for (int i = 1; i <= 23; ++i)
             m_panel.Degit[i]->ResetDegit(true);
-        platform::clock().yield();
-        platform::clock().waitPainting(3000);
+        platform::clock().yield(platform::yieldpoint::LampTest);
+        platform::clock().waitPainting(3000, platform::yieldpoint::LampTestPause);
         for (int i = 1; i <= 23; ++i)
             m_panel.Degit[i]->setValue(0);
 
@@ -546,6 +550,8 @@ void frmCtl::DispData(int n)
 {
     if (n < 1 || n > 301)
         return;
+    // The fares, the preview and the name of one stop: input waits until all three are shown.
+    platform::Operation operation;
     const route::StopRecord &stop = route::RouteTable()[n];
 
     // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
@@ -589,7 +595,7 @@ void frmCtl::DispData(int n)
     else
         mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
 
-    platform::clock().yield();
+    platform::clock().yield(platform::yieldpoint::DispData);
 
     // Entry 1 never shows the prefix; later entries show it as the option says.
     const int prefixMode = m_options.Combo6->currentIndex();
@@ -607,6 +613,7 @@ void frmCtl::DispData(int n)
 
 void frmCtl::StepStop(int index)
 {
+    platform::Operation operation;
     if (index == 0) {
         if (route::CurrentIndex <= 0)
             return;
@@ -633,6 +640,8 @@ void frmCtl::StepStop(int index)
 
 void frmCtl::DisplayClear()
 {
+    // The display and the enabled states change together; a second press waits for this one.
+    platform::Operation operation;
     const bool cleared = Check1->isChecked();
     if (cleared) {
         m_panel.ChimeiCtl->SetChimei(QString());
@@ -700,6 +709,8 @@ void frmCtl::Command4_Click()
     m_options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);
+    // Both names as one operation, so that no click runs between them.
+    platform::Operation operation;
     m_panel.ChimeiCtl->SetChimei(QString());
     const int entry = route::CurrentIndex + 1;
     if (entry >= 1 && entry <= 301)

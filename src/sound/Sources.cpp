@@ -1,5 +1,7 @@
 #include "sound/Sources.h"
 
+#include "platform/Documents.h"
+
 #include <QFile>
 
 #include <samplerate.h>
@@ -65,8 +67,12 @@ std::vector<float> resampleStereo(std::vector<float> stereo, int fromRate, int t
 
 bool decodeWave(const QString &path, int rate, std::vector<float> &stereo)
 {
+    // Only a regular file is opened; libsndfile reads the descriptor, which closes when fd goes.
+    const platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap);
+    if (!fd.isOpen())
+        return false;
     SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (!file)
         return false;
     std::vector<float> samples;

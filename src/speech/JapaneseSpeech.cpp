@@ -118,10 +118,11 @@ void JapaneseSpeech::ShowVoiceDialog(QWidget *parent, const QString &title)
     applyReadingTable(dialog);
 
     m_voice = dialog.settings();
-    if (m_voice.save(m_paths.voiceSettingsFile))
+    const platform::WriteStatus saved = m_voice.saveFile(m_paths.voiceSettingsFile);
+    if (saved.ok())
         m_voiceState = VoiceSettings::LoadResult::Loaded;
     else
-        dialog.reportSaveFailure(m_paths.voiceSettingsFile);
+        dialog.reportSaveFailure(m_paths.voiceSettingsFile, saved);
 }
 
 void JapaneseSpeech::applyReadingTable(VoiceDialog &dialog)

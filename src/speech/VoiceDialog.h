@@ -24,7 +24,8 @@ public:
     VoiceSettings settings() const;
     void setSettings(const VoiceSettings &settings);
     QString stateText() const;
-    void reportSaveFailure(const QString &path);
+    // "音声の設定を保存できませんでした。", the file and, when known, why.
+    void reportSaveFailure(const QString &path, const platform::WriteStatus &status = {});
 
     // The table as edited; rows with an empty word are left out.
     ReadingTable readingTable() const;

@@ -5,7 +5,9 @@
 #include "speech/ReadingTable.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -401,6 +403,56 @@ TEST(ReadingTableFile, ReadsWritesAndSkipsBadLines)
     EXPECT_EQ(back.load(path), ReadingTable::LoadResult::Loaded);
     EXPECT_EQ(back, saved);
     EXPECT_FALSE(saved.save(dir + QStringLiteral("/no/such/folder/t.yomi")));
+}
+
+} // namespace
+
+namespace {
+
+// Nothing that is not a regular reading table is read or waited on; a save never replaces one, and
+// a save failing at any step keeps the previous table and leaves nothing else.
+TEST(ReadingTableFile, NonFilesAndFailingSaves)
+{
+    const QString dir = testsupport::tempFolder();
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const QString path = dir + QStringLiteral("/%1.yomi").arg(int(kind));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, path)) << testsupport::nameOf(kind);
+        ReadingTable table;
+        ReadingTable::LoadResult result = ReadingTable::LoadResult::Loaded;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { result = table.load(path); }))
+            << testsupport::nameOf(kind) << " blocked";
+        EXPECT_EQ(result, ReadingTable::LoadResult::Damaged) << testsupport::nameOf(kind);
+        bool saved = true;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { saved = table.save(path); }));
+        EXPECT_FALSE(saved) << testsupport::nameOf(kind);
+        EXPECT_FALSE(QFileInfo(path).isFile()) << testsupport::nameOf(kind) << " replaced";
+    }
+
+    ReadingTable previous;
+    previous.setEntries({{QStringLiteral("東町"), QStringLiteral("ヒガシマチ")}});
+    ReadingTable next;
+    next.setEntries({{QStringLiteral("桜橋"), QStringLiteral("サクラバシ")}});
+    for (const auto step : testsupport::kWriterSteps) {
+        for (const int error : testsupport::kWriterErrors) {
+            const std::string what =
+                std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
+            const QString folder = testsupport::tempFolder();
+            const QString path = folder + QStringLiteral("/miratos.yomi");
+            ASSERT_TRUE(previous.save(path));
+            {
+                testsupport::FailingCalls calls(step, error);
+                testsupport::InstalledCalls installed(&calls);
+                EXPECT_FALSE(next.save(path)) << what;
+            }
+            ReadingTable back;
+            EXPECT_EQ(back.load(path), ReadingTable::LoadResult::Loaded) << what;
+            EXPECT_EQ(back, previous) << what;
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                QStringList{QStringLiteral("miratos.yomi")})
+                << what;
+        }
+    }
 }
 
 } // namespace
