@@ -6,6 +6,7 @@
 #include "platform/Time.h"
 #include "platform/Units.h"
 #include "settings/Records.h"
+#include "settings/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 
 #include <QButtonGroup>
@@ -795,9 +796,10 @@ void frmOption::okClicked()
             QStringLiteral("次の項目には、設定ファイルに書けない文字が含まれています。\n\n") +
                 outside.join(QLatin1Char('\n')) +
                 QStringLiteral("\n\n設定ファイルにはこれらの文字が「?」として書かれ、"
-                               "元の文字は設定ファイルと同じフォルダーの補助ファイル（拡張子 .in4x）に"
+                               "元の文字は設定ファイルと同じフォルダーの補助ファイル「%1」に"
                                "保存されます。補助ファイルを消したり、設定ファイルをほかのプログラムで"
-                               "書き換えたりすると、これらの項目は元に戻せません。"),
+                               "書き換えたりすると、これらの項目は元に戻せません。")
+                    .arg(QFileInfo(mdlIniIoEx::extrasPath(mdlIniIoEx::settingsPath())).fileName()),
             QString(), platform::MsgIcon::Warning, platform::MsgButtons::Ok);
     }
     m_warnedTexts = outside;

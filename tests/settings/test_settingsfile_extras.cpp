@@ -280,6 +280,8 @@ TEST(OptionDialogOk, WarnsAboutTextsTheSettingsFileCannotHold)
          [](frmOption &d) { d.txtSelectPanel[2]->setText(QStringLiteral("/p/ü.bmp")); }, true,
          QStringLiteral("ON2の画像（「ü」）: /p/ü.bmp")},
     };
+    const QString extrasName = QFileInfo(mdlIniIoEx::extrasPath(mdlIniIoEx::settingsPath())).fileName();
+    ASSERT_TRUE(extrasName.endsWith(QStringLiteral(".in4x")));
     mdlIniIoEx::resetRecords();
     frmOption dlg;
     int applied = 0;
@@ -299,7 +301,8 @@ TEST(OptionDialogOk, WarnsAboutTextsTheSettingsFileCannotHold)
         EXPECT_EQ(box.icon, platform::MsgIcon::Warning);
         EXPECT_EQ(box.buttons, platform::MsgButtons::Ok);
         EXPECT_TRUE(box.text.contains(row.named)) << row.what << "\n" << box.text.toStdString();
-        EXPECT_TRUE(box.text.contains(QStringLiteral(".in4x"))) << "names where the texts go";
+        EXPECT_TRUE(box.text.contains(QStringLiteral("「") + extrasName + QStringLiteral("」")))
+            << "names where the texts go";
     }
     EXPECT_EQ(applied, static_cast<int>(rows.size()));
 }
