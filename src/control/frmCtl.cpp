@@ -325,6 +325,8 @@ void frmCtl::buildPreviewArea()
     Label4 = makeLabel(this, QStringLiteral("整理券プレビュー"), {358, 9, 90, 15}, 0x00FFFFFF);
     picSeirikenPrev = new SeirikenPicture(this);
     picSeirikenPrev->setGeometry(361, 26, 220, 93);
+    // What shows between the caption and the company list; a larger ticket is scaled down to it.
+    picSeirikenPrev->setFitArea(kPreviewArea);
     picSeirikenPrev->Cls();
     picSeirikenPrev->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1 = new QComboBox(this);

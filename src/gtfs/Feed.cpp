@@ -1,5 +1,7 @@
 #include "gtfs/Feed.h"
 
+#include "platform/Documents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,8 +85,17 @@ Feed::Feed(const QString &path)
     if (!info.isFile())
         throw FeedError(shown, 0, 0, QStringLiteral("フォルダーでも .zip ファイルでもありません"));
 
+    // The zip is opened through the document policy, so a FIFO or device in its place is refused.
+    platform::DocumentStatus status;
+    platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap, &status);
+    if (!fd.isOpen())
+        throw FeedError(
+            shown, 0, 0,
+            QStringLiteral("開けません（%1）").arg(platform::describeDocumentError(status.error)));
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    zip_t *archive = zip_fdopen(fd.get(), ZIP_RDONLY, &code);
+    if (archive)
+        fd.release(); // the archive owns it now
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -144,11 +155,16 @@ std::unique_ptr<QIODevice> Feed::open(const QString &table) const
                                 .arg(QString::fromUtf8(zip_strerror(m_zip->archive))));
         return std::make_unique<ZipEntryDevice>(file);
     }
-    auto file = std::make_unique<QFile>(QDir(m_folder).filePath(table));
-    if (!file->exists())
+    // Only a regular file is opened, so a FIFO or a device in place of a table never blocks the import.
+    platform::DocumentStatus status;
+    std::unique_ptr<QFile> file =
+        platform::openDocument(QDir(m_folder).filePath(table), platform::kNoCap, &status);
+    if (status.error == platform::DocumentError::NotFound)
         return nullptr;
-    if (!file->open(QIODevice::ReadOnly))
-        throw FeedError(table, 0, 0, QStringLiteral("読めません（%1）").arg(file->errorString()));
+    if (!file)
+        throw FeedError(
+            table, 0, 0,
+            QStringLiteral("読めません（%1）").arg(platform::describeDocumentError(status.error)));
     return file;
 }
 

@@ -78,13 +78,17 @@ void readRoutes(const Feed &feed, FeedIndex &index, const QString &routeId)
 {
     enum { Id, Short, Long };
     const QByteArray wanted = routeId.toUtf8();
-    feed.read(QStringLiteral("routes.txt"),
-              {{"route_id", true}, {"route_short_name", false}, {"route_long_name", false}},
-              [&](const Row &row) {
-                  if (!wanted.isEmpty() && row.field(Id) != wanted)
-                      return;
-                  index.routes.push_back({row.field(Id), row.text(Short), row.text(Long)});
-              });
+    std::set<QByteArray> seen;
+    feed.read(
+        QStringLiteral("routes.txt"),
+        {{"route_id", true}, {"route_short_name", false}, {"route_long_name", false}}, [&](const Row &row) {
+            if (!wanted.isEmpty() && row.field(Id) != wanted)
+                return;
+            if (!seen.insert(row.field(Id)).second)
+                row.fail(Id,
+                         QStringLiteral("route_id %1 が 2 度あります").arg(QString::fromUtf8(row.field(Id))));
+            index.routes.push_back({row.field(Id), row.text(Short).trimmed(), row.text(Long).trimmed()});
+        });
 }
 
 void readStops(const Feed &feed, FeedIndex &index)
@@ -139,6 +143,7 @@ void readTrips(const Feed &feed, FeedIndex &index)
 void readStopTimes(const Feed &feed, FeedIndex &index)
 {
     enum { TripId, StopId, Sequence, Pickup, Headsign };
+    int sequenceColumn = 0;
     feed.read(QStringLiteral("stop_times.txt"),
               {{"trip_id", true},
                {"stop_id", true},
@@ -154,6 +159,7 @@ void readStopTimes(const Feed &feed, FeedIndex &index)
                   if (s == index.stopIndex.cend())
                       row.fail(StopId, QStringLiteral("stop_id %1 が stops.txt にありません")
                                            .arg(QString::fromUtf8(row.field(StopId))));
+                  sequenceColumn = row.column(Sequence);
                   const qint64 sequence = row.integer(Sequence, -1);
                   if (sequence < 0 || sequence > std::numeric_limits<qint32>::max())
                       row.fail(Sequence, QStringLiteral("stop_sequence は 0 以上の整数です"));
@@ -177,7 +183,7 @@ void readStopTimes(const Feed &feed, FeedIndex &index)
                          [](const StopTime &a, const StopTime &b) { return a.sequence < b.sequence; });
         for (size_t i = 1; i < trip.times.size(); ++i)
             if (trip.times[i].sequence == trip.times[i - 1].sequence)
-                throw FeedError(QStringLiteral("stop_times.txt"), trip.times[i].line, 0,
+                throw FeedError(QStringLiteral("stop_times.txt"), trip.times[i].line, sequenceColumn,
                                 QStringLiteral("便 %1 の stop_sequence %2 が 2 度あります")
                                     .arg(QString::fromUtf8(trip.id))
                                     .arg(trip.times[i].sequence));

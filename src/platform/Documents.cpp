@@ -54,13 +54,13 @@ int failureCodeOf(DocumentError error)
 {
     switch (error) {
     case DocumentError::None: return 0;
-    case DocumentError::BadName: return BadFileNameOrNumber;
+    case DocumentError::BadName:
+    case DocumentError::NameTooLong: return BadFileNameOrNumber;
     case DocumentError::NotFound: return FileNotFound;
     case DocumentError::FolderNotFound: return PathNotFound;
     case DocumentError::ReadFailed: return DeviceIoFailure;
     case DocumentError::NotRegular:
     case DocumentError::LinkLoop:
-    case DocumentError::NameTooLong:
     case DocumentError::AccessDenied:
     case DocumentError::TooLarge: return PathFileAccessFailure;
     }

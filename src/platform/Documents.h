@@ -30,7 +30,7 @@ inline constexpr qint64 kAnnouncementFile = 1024 * 1024;
 inline constexpr qint64 kCsvTable = 16 * 1024 * 1024;
 // Pictures: the file itself, and the memory decoding may allocate (in megabytes, for QImageReader).
 inline constexpr qint64 kPictureFile = 64 * 1024 * 1024;
-inline constexpr int kPictureAllocationMegabytes = 256;
+inline constexpr int kPictureAllocationMegabytes = 128;
 } // namespace caps
 
 // Why a document could not be opened or read.
@@ -55,7 +55,7 @@ struct DocumentStatus {
     bool ok() const { return error == DocumentError::None; }
 };
 
-// The failure code a reader reports for an error: 52 bad name, 53 not found, 76 path not found,
+// The failure code a reader reports for an error: 52 bad or too long a name, 53 not found, 76 path not found,
 // 57 read failure, 75 for every other refusal (not a regular file, link loop, too large, no access);
 // 0 for None.
 int failureCodeOf(DocumentError error);

@@ -144,11 +144,7 @@ QString writeFailureDescription(const WriteStatus &status)
 {
     if (status.error == WriteError::NameTooLong)
         return QStringLiteral("ファイル名が長すぎます。");
-    QString text = failureDescription(failureCodeOf(status.error));
-    const QString cause = systemCause(status.systemError);
-    if (!cause.isEmpty())
-        text += QStringLiteral("（") + cause + QStringLiteral("）");
-    return text;
+    return failureDescription(failureCodeOf(status.error));
 }
 
 QString describeWriteError(const WriteStatus &status)

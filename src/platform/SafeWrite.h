@@ -40,10 +40,11 @@ struct WriteStatus {
 // 75 for the other refusals and failures; 0 for None. NameTooLong is 52 too, but with its own
 // description (writeFailureDescription).
 int failureCodeOf(WriteError error);
-// The description for a failure of the settings' kind: the code's description, except for a name
-// that is too long, followed by the system's cause when it is one of disk full, read-only or I/O.
+// The description that goes with failureCodeOf(): the code's own, except for a name that is too
+// long, which says so instead of blaming the name's characters.
 QString writeFailureDescription(const WriteStatus &status);
-// A short Japanese text for tools that print the error ("出力が入力と同じファイルです").
+// A short Japanese text for tools that print the error ("出力が入力と同じファイルです"), with the
+// system's cause when it is a common one (disk full, read-only, I/O error, permission).
 QString describeWriteError(const WriteStatus &status);
 
 // The system calls the writer makes at each step. Tests install their own to fail one step.

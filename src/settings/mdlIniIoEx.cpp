@@ -1,7 +1,9 @@
 #include "settings/mdlIniIoEx.h"
 
 #include "platform/Cp932.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
+#include "platform/SafeWrite.h"
 #include "platform/Files.h"
 
 #include <QBuffer>
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace mdlIniIoEx {
@@ -376,12 +377,12 @@ void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteA
     }
 }
 
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records)
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    readRecords(buffer, records);
+    readRecords(buffer, records, storedTexts);
 }
 
 QString settingsPath()
@@ -392,33 +393,14 @@ QString settingsPath()
 
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    const QFileInfo target(path);
-    if (path.isEmpty() || target.fileName().isEmpty())
-        throw platform::Failure(platform::BadFileNameOrNumber);
-    if (!target.absoluteDir().exists())
-        throw platform::Failure(platform::PathNotFound);
-
-    // The temporary file is made next to the old one, so that the final rename stays on one
-    // file system; the old file is replaced only by commit().
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::Failure(platform::PathFileAccessFailure);
-    try {
-        write(file);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
-    }
-    // commit() does not notice when the bytes still buffered fail to reach the file, so they are
-    // flushed here first.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        throw platform::Failure(platform::DeviceIoFailure);
-    }
-    if (!file.commit()) {
-        throw platform::Failure(file.error() == QFileDevice::RenameError ? platform::PathFileAccessFailure
-                                                                         : platform::DeviceIoFailure);
-    }
+    // The bytes are made in memory first: a failure while making them never touches the disk.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    const platform::WriteStatus status = platform::writeDocument(path, buffer.data());
+    if (!status.ok())
+        throw platform::Failure(platform::failureCodeOf(status.error),
+                                platform::writeFailureDescription(status));
 }
 
 const std::vector<TextField> &textFields()
@@ -527,42 +509,23 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records)
     });
 }
 
-namespace {
-
-// The extras file's bytes, or nothing when it is missing, not a normal file, too large or unreadable.
-QByteArray readExtras(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxExtrasBytes)
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kMaxExtrasBytes + 1);
-}
-
-} // namespace
-
 void loadRecordsFile(const QString &path, SettingsRecords &records)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty() || path.contains(QChar(0)))
+    if (QFileInfo(path).fileName().isEmpty())
         throw platform::Failure(platform::BadFileNameOrNumber);
-    if (!info.absoluteDir().exists())
-        throw platform::Failure(platform::PathNotFound);
-    if (!info.exists())
-        throw platform::Failure(platform::FileNotFound);
-    if (info.isDir())
-        throw platform::Failure(platform::PathFileAccessFailure);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Failure(platform::PathFileAccessFailure);
+    const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kSettingsFile);
+    if (!document.ok()) {
+        const int code = platform::failureCodeOf(document.status.error);
+        if (document.status.error == platform::DocumentError::NameTooLong)
+            throw platform::Failure(code, QStringLiteral("ファイル名が長すぎます。"));
+        throw platform::Failure(code);
+    }
     std::vector<QByteArray> stored;
-    readRecords(file, records, &stored);
-    file.close();
-    const QByteArray extras = readExtras(extrasPath(path));
-    if (!extras.isEmpty())
-        applyExtras(extras, records, stored);
+    decodeRecords(document.bytes, records, &stored);
+    // Only after a complete read: the extras belong to the whole file.
+    const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
+    if (extras.ok() && !extras.bytes.isEmpty())
+        applyExtras(extras.bytes, records, stored);
 }
 
 QString failureMessage(const platform::Failure &failure)

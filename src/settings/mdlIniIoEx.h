@@ -46,16 +46,20 @@ void writeRecords(QIODevice &device, const SettingsRecords &records);
 // storedTexts, when given, receives the bytes of every text field as stored, in file order.
 void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteArray> *storedTexts = nullptr);
 // The same from bytes.
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records);
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records,
+                   std::vector<QByteArray> *storedTexts = nullptr);
 
 // The settings file: the program's folder, the separator, the program's base name, ".in4".
 QString settingsPath();
 
-// Writes a file through a temporary file in the same folder, which replaces the old file only
-// when write() returned and everything reached the disk. On any failure the old file stays as it
-// was and platform::Failure is thrown: PathNotFound when the folder does not exist,
-// PathFileAccessFailure when the temporary file cannot be made or cannot replace the old one,
-// DeviceIoFailure when writing or flushing fails. A failure thrown by write() is passed on.
+// Writes a file through platform::writeDocument: the bytes write() makes go to a temporary file in
+// the same folder, which replaces the old file only when everything reached the disk. On any
+// failure the old file stays as it was, no temporary file is left, and platform::Failure is
+// thrown: PathNotFound when the folder does not exist, PathFileAccessFailure when the place is not
+// a regular file or the temporary file cannot be made or cannot replace the old one,
+// DeviceIoFailure when writing or flushing fails, BadFileNameOrNumber with its own description
+// when the name is longer than the file system allows. A failure thrown by write() is passed on
+// before anything is touched.
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write);
 // The text fields of the records, in file order, by their field names.
 struct TextField {
@@ -83,10 +87,12 @@ QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
 // no text to keep there, an extras file left from before is removed. A failure of either throws.
 void saveRecordsFile(const QString &path, const SettingsRecords &records);
 
-// Reads path into records. A missing file throws FileNotFound, an unusable name
-// BadFileNameOrNumber, a missing folder PathNotFound, a file that cannot be opened (a folder, no permission)
-// PathFileAccessFailure; then as readRecords. After a complete read the texts of the extras file
-// beside it are applied (applyExtras); a missing, unreadable or damaged extras file is passed over.
+// Reads path, at most platform::caps::kSettingsFile bytes, into records. A missing file throws
+// FileNotFound, an unusable or too long name BadFileNameOrNumber, a missing folder PathNotFound,
+// anything that is not a readable regular file within the cap (a folder, a FIFO, a device, no
+// permission) PathFileAccessFailure without being read or waited on; then as readRecords.
+// After a complete read the texts of the extras file beside it are applied (applyExtras); a
+// missing, unreadable or damaged extras file is passed over.
 void loadRecordsFile(const QString &path, SettingsRecords &records);
 
 // The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.

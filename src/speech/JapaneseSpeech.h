@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+class VoiceDialog;
+
 // Where synthesised speech goes: a mixer source of its own, so that stopping is immediate.
 struct SpeechOutput {
     std::function<void(std::vector<float> samples, int sampleRate)> play;
@@ -60,6 +62,10 @@ public:
     VoiceSettings::LoadResult voiceFileState() const { return m_voiceState; }
     const QString &voiceSettingsFile() const { return m_paths.voiceSettingsFile; }
 
+    // Takes the reading table from a voice dialog the user accepted and saves it, if the user
+    // changed it.
+    void applyReadingTable(VoiceDialog &dialog);
+
     // Synthesises without playing (used by tests and the benchmark); runs on the caller's thread.
     std::vector<float> synthesizeNow(const QString &sentence);
     int sampleRate() const { return m_synth.sampleRate(); }
@@ -71,11 +77,13 @@ signals:
 private:
     JapaneseSpeech(SpeechOutput output, const Paths &paths);
     void run();
+    void speakWith(const QString &sentence, const VoiceSettings &voice, std::optional<ReadingTable> table);
 
     struct Request {
         quint64 generation;
         QString text;
         VoiceSettings voice;
+        std::optional<ReadingTable> table; // none: the engine's own
     };
 
     SpeechOutput m_output;

@@ -8,6 +8,8 @@ namespace numberreading {
 
 namespace {
 
+constexpr quint64 kLargest = 9999999999999999ULL;
+
 // The last word of a number's reading decides the sound change of the counter after it.
 enum class Last { Zero, One, Two, Three, Four, Five, Six, Seven, Eight, Nine, Ten, Hundred, Thousand, Big };
 
@@ -113,6 +115,18 @@ const Counter kCounters[] = {
     {{u"号線"}, u"ゴーセン", {}, nullptr, {}, {}},
     {{u"号"}, u"ゴー", {}, nullptr, {}, {}},
     {{u"系統"}, u"ケイトー", kSokuonK, u"ケイトー", {}, {}},
+    {{u"分後"},
+     u"フンゴ",
+     kSokuonK,
+     u"プンゴ",
+     {{Last::Three, u"サンプンゴ"}, {Last::Four, u"ヨンプンゴ"}},
+     {}},
+    {{u"分間"},
+     u"フンカン",
+     kSokuonK,
+     u"プンカン",
+     {{Last::Three, u"サンプンカン"}, {Last::Four, u"ヨンプンカン"}},
+     {}},
     {{u"分"}, u"フン", kSokuonK, u"プン", {{Last::Three, u"サンプン"}, {Last::Four, u"ヨンプン"}}, {}},
     {{u"時間"},
      u"ジカン",
@@ -336,12 +350,19 @@ std::optional<Match> readNumber(const QString &text, qsizetype from)
         }
     } else {
         const qsizetype length = parseKanji(text, from, &value);
-        if (length == 0)
+        // Beyond 9999兆 the readings end: leave such a numeral to the dictionary.
+        if (length == 0 || value > kLargest)
             return std::nullopt;
         end = from + length;
-        // 十分 alone is usually "enough" (ジューブン); leave it to the dictionary.
-        if (QStringView(text).mid(from, length) == u"十" && end < text.size() && text.at(end) == u'分')
-            return std::nullopt;
+        // 十分 is "enough" (ジューブン) unless a time word follows: 十分後, 十分間, 十分ごと.
+        if (QStringView(text).mid(from, length) == u"十" && end < text.size() && text.at(end) == u'分') {
+            const QStringView after = QStringView(text).mid(end + 1);
+            const bool minutes = after.startsWith(u"後") || after.startsWith(u"間") ||
+                                 after.startsWith(u"前") || after.startsWith(u"毎") ||
+                                 after.startsWith(u"おき") || after.startsWith(u"ごと");
+            if (!minutes)
+                return Match{2, QStringLiteral("ジューブン")};
+        }
         reading = readValue(value);
     }
     qsizetype counterLength = 0;

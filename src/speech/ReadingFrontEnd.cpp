@@ -128,10 +128,15 @@ QString ReadingFrontEnd::kana(const QString &text) const
         std::lock_guard lock(m_mutex);
         table = m_table;
     }
+    return kana(text, *table);
+}
+
+QString ReadingFrontEnd::kana(const QString &text, const ReadingTable &table) const
+{
     // The user's words first, on the text as written; the rest goes on to the other rules.
     QString out, rest;
     for (qsizetype i = 0; i < text.size();) {
-        if (const ReadingTable::Entry *e = table->longestAt(text, i)) {
+        if (const ReadingTable::Entry *e = table.longestAt(text, i)) {
             out += readRest(rest, e->surface);
             rest.clear();
             out += e->kana;
@@ -141,6 +146,60 @@ QString ReadingFrontEnd::kana(const QString &text) const
         }
     }
     out += readRest(rest, {});
+    return mended(speakable(out));
+}
+
+QStringList ReadingFrontEnd::morae(QStringView word)
+{
+    QStringList out;
+    for (const QChar c : word) {
+        const char16_t u = c.unicode();
+        const bool joins = (isSmallKana(u) && u != u'ッ' && u != u'っ') || u == u'ー';
+        if (joins && !out.isEmpty())
+            out.back() += c;
+        else
+            out.append(QString(c));
+    }
+    return out;
+}
+
+QString ReadingFrontEnd::mended(const QString &kana) const
+{
+    if (!m_check || kana.isEmpty() || m_check(kana))
+        return kana;
+    // Check word by word between the stops and spaces, and mend only the words that fail.
+    QString out, word;
+    const auto mendWord = [&] {
+        if (word.isEmpty())
+            return;
+        if (m_check(word)) {
+            out += word;
+        } else if (QString plain = QString(word).remove(u'ー'); !plain.isEmpty() && m_check(plain)) {
+            out += plain;
+        } else {
+            // Mora by mora as separate words; a lone ッ would be a glottal stop, so it goes.
+            QStringList kept;
+            for (const QString &mora : morae(word)) {
+                if (mora == u"ッ" || mora == u"っ")
+                    continue;
+                if (m_check(mora))
+                    kept.append(mora);
+                else if (QString bare = mora.left(1); m_check(bare))
+                    kept.append(bare);
+            }
+            out += kept.join(QLatin1Char(' '));
+        }
+        word.clear();
+    };
+    for (const QChar c : kana) {
+        if (c == u'、' || c == u'。' || c == u'？' || c == u'！' || c == u' ') {
+            mendWord();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    mendWord();
     return speakable(out);
 }
 

@@ -4,7 +4,9 @@
 #include "speech/ReadingTable.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,9 +23,17 @@ public:
     explicit ReadingFrontEnd(const KanaReader &reader);
 
     void setTable(const ReadingTable &table);
+    // The voice's own judgement: true when it reads all of a kana text as Japanese. espeak-ng's
+    // Japanese rules still switch to English on some kana sequences (カアー, ッヴァ); with a check
+    // set, such a word is said without its long-vowel marks, or else mora by mora, and a mora it
+    // cannot read is left out. Set it before kana() is used from other threads.
+    using Check = std::function<bool(const QString &kana)>;
+    void setCheck(Check check) { m_check = std::move(check); }
     ReadingTable table() const;
 
     QString kana(const QString &text) const;
+    // The same with another table than the one set (the voice dialog's test).
+    QString kana(const QString &text, const ReadingTable &table) const;
 
     // Keeps only what espeak-ng reads as Japanese: full-size kana, small kana and "ー" right
     // after a kana they belong to, "、", "。", "？", "！" and single spaces. Other pauses become
@@ -31,13 +41,18 @@ public:
     static QString speakable(const QString &text);
     // Each Latin letter's name in katakana: "JR" ジェイアール.
     static QString spellLatin(QStringView letters);
+    // A kana word cut into morae, each a kana with the small kana and "ー" that follow it
+    // (キャー, ッ, ン).
+    static QStringList morae(QStringView word);
 
 private:
     QString readRest(const QString &text, QStringView following) const;
+    QString mended(const QString &kana) const;
     QList<KanaReader::Token> tokensBefore(const QString &text, QStringView following) const;
     QString readWithDictionary(const QString &text, QStringView following) const;
 
     const KanaReader &m_reader;
+    Check m_check;
     mutable std::mutex m_mutex;
     std::shared_ptr<const ReadingTable> m_table;
 };

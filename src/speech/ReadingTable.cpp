@@ -1,14 +1,11 @@
 #include "speech/ReadingTable.h"
 
+#include "platform/Documents.h"
 #include "platform/Files.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
-
-constexpr qint64 kMaxFileSize = 1 << 20;
 
 bool isKana(QChar c)
 {
@@ -42,14 +39,14 @@ ReadingTable::LoadResult ReadingTable::load(const QString &path)
 {
     m_entries.clear();
     m_skipped = 0;
-    QFile file(path);
-    if (!file.exists())
+    const platform::DocumentBytes document = platform::readDocument(path, kMaxFileSize);
+    if (document.status.error == platform::DocumentError::NotFound ||
+        document.status.error == platform::DocumentError::FolderNotFound ||
+        document.status.error == platform::DocumentError::BadName)
         return LoadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    if (!document.ok())
         return LoadResult::Damaged;
-    QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
-        return LoadResult::Damaged;
+    QByteArray bytes = document.bytes;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder decode(QStringDecoder::Utf8);
@@ -99,17 +96,13 @@ int ReadingTable::setEntries(const QList<Entry> &entries)
     return dropped;
 }
 
-bool ReadingTable::save(const QString &path) const
+platform::WriteStatus ReadingTable::saveFile(const QString &path) const
 {
     QString text =
         QStringLiteral("# 読み方の表（UTF-8）：1 行に 1 語。表記、タブ、読み（カタカナかひらがな）。\n");
     for (const Entry &e : m_entries)
         text += e.surface + QLatin1Char('\t') + e.kana + QLatin1Char('\n');
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return platform::writeDocument(path, text.toUtf8());
 }
 
 const ReadingTable::Entry *ReadingTable::longestAt(const QString &text, qsizetype from) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeWrite.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,12 +21,16 @@ public:
     static QString defaultPath();
 
     enum class LoadResult { Loaded, Missing, Damaged };
-    // Reads path. A missing file leaves the table empty; an unreadable file, one that is not
-    // UTF-8 or over 1 MiB is Damaged and leaves it empty too. Lines that are not an entry are
-    // skipped and counted in skippedLines().
+    // Reads path. A missing file leaves the table empty; an unreadable file, one that is not a
+    // regular file, not UTF-8 or over kMaxFileSize is Damaged and leaves it empty too. Lines that
+    // are not an entry are skipped and counted in skippedLines().
     LoadResult load(const QString &path);
-    // Writes the whole table through a temporary file; false when it could not be written.
-    bool save(const QString &path) const;
+    // Writes the whole table through platform::writeDocument; the status says why it failed.
+    platform::WriteStatus saveFile(const QString &path) const;
+    // The same; false when it could not be written.
+    bool save(const QString &path) const { return saveFile(path).ok(); }
+
+    static constexpr qint64 kMaxFileSize = 1 << 20;
 
     const QList<Entry> &entries() const { return m_entries; }
     // Replaces the entries; entries with an empty surface or a reading that is not kana are

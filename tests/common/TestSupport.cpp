@@ -139,6 +139,54 @@ bool makeNotADocument(NotADocument kind, const QString &path)
     return false;
 }
 
+ssize_t FailingCalls::write(int fd, const void *data, size_t size)
+{
+    if (m_step != Write)
+        return WriterCalls::write(fd, data, size);
+    if (!m_partial && size > 1) {
+        m_partial = true;
+        return WriterCalls::write(fd, data, size / 2);
+    }
+    errno = m_error;
+    return -1;
+}
+
+int FailingCalls::fsync(int fd)
+{
+    if (m_step != Flush)
+        return WriterCalls::fsync(fd);
+    errno = m_error;
+    return -1;
+}
+
+int FailingCalls::rename(const char *from, const char *to)
+{
+    if (m_step != Rename)
+        return WriterCalls::rename(from, to);
+    errno = m_error;
+    return -1;
+}
+
+const char *nameOf(FailingCalls::Step step)
+{
+    switch (step) {
+    case FailingCalls::Write: return "write";
+    case FailingCalls::Flush: return "flush";
+    case FailingCalls::Rename: return "rename";
+    }
+    return "?";
+}
+
+std::string errorName(int error)
+{
+    switch (error) {
+    case ENOSPC: return "ENOSPC";
+    case EIO: return "EIO";
+    case EROFS: return "EROFS";
+    default: return std::to_string(error);
+    }
+}
+
 bool makeSizedFile(const QString &path, qint64 size)
 {
     QFile file(path);

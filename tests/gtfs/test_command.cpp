@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,6 +117,42 @@ TEST(GtfsCommand, RefusesAnExistingFileUnlessForced)
     }
 }
 
+TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
+{
+    auto fifo = [](const QString &path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    // A FIFO as a table of the feed.
+    const QString feed = smallFeed();
+    QFile::remove(QDir(feed).filePath("stops.txt"));
+    fifo(QDir(feed).filePath("stops.txt"));
+    hy3::CommandOutput table;
+    EXPECT_EQ(hy3::gtfsCommand({"routes", feed}, table), 1);
+    EXPECT_TRUE(table.err.startsWith("stops.txt: 読めません")) << table.err.toStdString();
+    // A FIFO as the feed.
+    const QString zip = QDir(testsupport::tempFolder()).filePath("feed.zip");
+    fifo(zip);
+    hy3::CommandOutput whole;
+    EXPECT_EQ(hy3::gtfsCommand({"routes", zip}, whole), 2);
+    // A FIFO as the output, even with --force.
+    const QString out = testsupport::tempFolder();
+    fifo(QDir(out).filePath("3.hy3"));
+    hy3::CommandOutput write;
+    EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "3",
+                                "-o", out, "--force"},
+                               write),
+              2);
+    EXPECT_TRUE(write.err.contains("3.hy3: 書けません")) << write.err.toStdString();
+    // When the second file cannot be written, the first is not written either.
+    const QString half = testsupport::tempFolder();
+    fifo(QDir(half).filePath("4tp.csv"));
+    hy3::CommandOutput second;
+    EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "4",
+                                "-o", half, "--force"},
+                               second),
+              2);
+    EXPECT_TRUE(second.err.contains("4tp.csv: 書けません")) << second.err.toStdString();
+    EXPECT_EQ(QDir(half).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"4tp.csv"});
+}
+
 TEST(GtfsCommand, ListsRoutesAsJson)
 {
     hy3::CommandOutput output;
@@ -137,6 +174,54 @@ TEST(GtfsCommand, ListsRoutesAsJson)
     EXPECT_EQ(pattern.value("headsign").toString(), QStringLiteral("終点行き"));
     EXPECT_EQ(pattern.value("first_stop").toString(), QStringLiteral("甲駅"));
     EXPECT_EQ(pattern.value("last_stop").toString(), QStringLiteral("乙町"));
+}
+
+} // namespace
+
+namespace {
+
+// Outputs that are not regular files are refused before the feed is read, even with --force, and
+// stay as they were.
+TEST(GtfsCommand, RefusesOutputsThatAreNotRegularFiles)
+{
+    const QString feed = smallFeed();
+    for (const testsupport::NotADocument kind :
+         {testsupport::NotADocument::Fifo, testsupport::NotADocument::Socket,
+          testsupport::NotADocument::Directory, testsupport::NotADocument::DevZero}) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        const QString out = testsupport::tempFolder();
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, QDir(out).filePath(QStringLiteral("7tp.csv"))));
+        const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        hy3::CommandOutput output;
+        int status = -1;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] {
+            status = hy3::gtfsCommand(
+                {"import", feed, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out, "--force"},
+                output);
+        }));
+        EXPECT_EQ(status, 1) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(QStringLiteral("書きません"))) << output.err.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+    }
+}
+
+// A table that is not a regular file is refused unread instead of blocking the import.
+TEST(GtfsCommand, TablesThatAreNotRegularFilesAreRefused)
+{
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        const QString feed = smallFeed();
+        const QString table = QDir(feed).filePath(QStringLiteral("stops.txt"));
+        ASSERT_TRUE(QFile::remove(table));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, table));
+        hy3::CommandOutput output;
+        int status = -1;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] {
+            status = hy3::gtfsCommand({"routes", feed}, output);
+        })) << "blocked";
+        EXPECT_NE(status, 0) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(QStringLiteral("stops.txt"))) << output.err.toStdString();
+    }
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST(Documents, MissingAndBadNames)
         {dir + QStringLiteral("/no-folder/file"), DocumentError::FolderNotFound, platform::PathNotFound},
         {dir + QStringLiteral("/plain/file"), DocumentError::FolderNotFound, platform::PathNotFound},
         {dir + QLatin1Char('/') + QString(300, QLatin1Char('n')), DocumentError::NameTooLong,
-         platform::PathFileAccessFailure},
+         platform::BadFileNameOrNumber},
     };
     for (const Case &c : cases) {
         const platform::DocumentBytes read = platform::readDocument(c.path, platform::kNoCap);

@@ -37,55 +37,8 @@ QStringList entries(const QString &dir)
                                QDir::Name);
 }
 
-// Fails one step of the writer with an errno; counts the calls that got through.
-class FailingCalls : public platform::WriterCalls {
-public:
-    enum Step { Write, Flush, Rename };
-    FailingCalls(Step step, int error)
-        : m_step(step)
-        , m_error(error)
-    {
-    }
-    ssize_t write(int fd, const void *data, size_t size) override
-    {
-        if (m_step == Write) {
-            // Half the bytes reach the file first, as a disk filling up does.
-            if (!m_partial && size > 1) {
-                m_partial = true;
-                return WriterCalls::write(fd, data, size / 2);
-            }
-            errno = m_error;
-            return -1;
-        }
-        return WriterCalls::write(fd, data, size);
-    }
-    int fsync(int fd) override
-    {
-        if (m_step == Flush) {
-            errno = m_error;
-            return -1;
-        }
-        return WriterCalls::fsync(fd);
-    }
-    int rename(const char *from, const char *to) override
-    {
-        if (m_step == Rename) {
-            errno = m_error;
-            return -1;
-        }
-        return WriterCalls::rename(from, to);
-    }
-
-private:
-    Step m_step;
-    int m_error;
-    bool m_partial = false;
-};
-
-struct InstalledCalls {
-    explicit InstalledCalls(platform::WriterCalls *calls) { platform::setWriterCallsForTesting(calls); }
-    ~InstalledCalls() { platform::setWriterCallsForTesting(nullptr); }
-};
+using testsupport::FailingCalls;
+using testsupport::InstalledCalls;
 
 TEST(SafeWrite, ReplacesThroughATemporaryFile)
 {
@@ -199,10 +152,8 @@ TEST(SafeWrite, RefusedOutputsAreLeftAlone)
 // failure names the step and the cause.
 TEST(SafeWrite, FailureAtEachStepKeepsTheOldFile)
 {
-    const int errors[] = {ENOSPC, EIO, EROFS};
-    const FailingCalls::Step steps[] = {FailingCalls::Write, FailingCalls::Flush, FailingCalls::Rename};
-    for (const FailingCalls::Step step : steps) {
-        for (const int error : errors) {
+    for (const FailingCalls::Step step : testsupport::kWriterSteps) {
+        for (const int error : testsupport::kWriterErrors) {
             const QString dir = testsupport::tempFolder();
             const QString path = dir + QStringLiteral("/miratos.in4");
             writeFile(path, "old settings");
@@ -212,15 +163,16 @@ TEST(SafeWrite, FailureAtEachStepKeepsTheOldFile)
             const WriteError expected = step == FailingCalls::Write   ? WriteError::WriteFailed
                                         : step == FailingCalls::Flush ? WriteError::FlushFailed
                                                                       : WriteError::RenameFailed;
-            const std::string what = std::to_string(int(step)) + "/" + std::to_string(error);
+            const std::string what =
+                std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
             EXPECT_EQ(status.error, expected) << what;
             EXPECT_EQ(status.systemError, error) << what;
             EXPECT_EQ(readAll(path), QByteArray("old settings")) << what;
             EXPECT_EQ(entries(dir), QStringList{QStringLiteral("miratos.in4")}) << what;
-            const QString description = platform::writeFailureDescription(status);
-            EXPECT_TRUE(
-                description.startsWith(platform::failureDescription(platform::failureCodeOf(expected))))
+            EXPECT_EQ(platform::writeFailureDescription(status),
+                      platform::failureDescription(platform::failureCodeOf(expected)))
                 << what;
+            const QString description = platform::describeWriteError(status);
             const QString cause = error == ENOSPC ? QStringLiteral("空きがありません")
                                   : error == EIO  ? QStringLiteral("入出力エラー")
                                                   : QStringLiteral("読み取り専用");

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 using mdlIniIoEx::SettingsRecords;
 
 namespace {
@@ -201,6 +203,13 @@ TEST_F(SettingsExtras, ADamagedExtrasFileIsPassedOver)
     SettingsRecords loaded;
     EXPECT_NO_THROW(mdlIniIoEx::loadRecordsFile(path, loaded));
     EXPECT_EQ(loaded.folderInfo.FareDataFolder, QStringLiteral("/home/?/路線"));
+
+    // So is a FIFO, without waiting for a writer.
+    ASSERT_TRUE(QDir(folder).rmdir(QStringLiteral("miratos.in4x")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(extras).constData(), 0600), 0);
+    SettingsRecords fromFifo;
+    EXPECT_NO_THROW(mdlIniIoEx::loadRecordsFile(path, fromFifo));
+    EXPECT_EQ(fromFifo.folderInfo.FareDataFolder, QStringLiteral("/home/?/路線"));
 }
 
 // The options dialog's controls through a save and a load, as at shutdown and the next start.

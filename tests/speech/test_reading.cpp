@@ -5,11 +5,15 @@
 #include "speech/ReadingTable.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -55,6 +59,15 @@ protected:
         EXPECT_FALSE(phonemes.contains(QStringLiteral("(en)")))
             << row.text << " -> " << phonemes.toStdString();
     }
+
+    // A front end that asks the voice, as the engine's does.
+    struct CheckedFrontEnd : ReadingFrontEnd {
+        CheckedFrontEnd()
+            : ReadingFrontEnd(*reader)
+        {
+            setCheck([](const QString &kana) { return EspeakSynth::shared().readsAsJapanese(kana); });
+        }
+    };
 
     static KanaReader *reader;
 };
@@ -116,8 +129,16 @@ TEST_F(ReadingTest, NumbersAndCountersWithTheirSoundChanges)
         {"012", "ゼロイチニ"},
         {"123", "ヒャクニジューサン"},
         {"２０２６年", "ニセンニジューロクネン"},
+        {"三百円", "サンビャクエン"},
+        {"二十一番", "ニジューイチバン"},
+        {"一〇二号", "ヒャクニゴー"},
+        {"十分", "ジューブン"},
+        {"十分後", "ジュップンゴ"},
+        {"約3分間", "ヤクサンプンカン"},
+        {"十分ごとに", "ジュップンゴトニ"},
+        {"12345678901234567円", "イチニサンヨンゴロクナナハチキューゼロイチニサンヨンゴロクナナエン"},
     };
-    ReadingFrontEnd frontEnd(*reader);
+    CheckedFrontEnd frontEnd;
     for (const Row &row : rows)
         expectReading(frontEnd, row);
 }
@@ -163,7 +184,7 @@ TEST_F(ReadingTest, BusAnnouncementWords)
         {"運賃は後払いです。", "ウンチンワアトバライデス。"},
         {"十分ご注意ください。", "ジューブンゴチューイクダサイ。"},
     };
-    ReadingFrontEnd frontEnd(*reader);
+    CheckedFrontEnd frontEnd;
     for (const Row &row : rows)
         expectReading(frontEnd, row);
 }
@@ -187,7 +208,7 @@ TEST_F(ReadingTest, SmallKeLatinLettersAndEverythingElse)
         {"ヵ", "カ"},
         {"㐂", ""},
     };
-    ReadingFrontEnd frontEnd(*reader);
+    CheckedFrontEnd frontEnd;
     for (const Row &row : rows)
         expectReading(frontEnd, row);
 }
@@ -225,7 +246,7 @@ TEST_F(ReadingTest, DemoAnnouncements)
         {"次は、終点、若葉台車庫です。お忘れ物のないよう、ご注意ください。",
          "ツギワ、シューテン、ワカバダイシャコデス。オワスレモノノナイヨー、ゴチューイクダサイ。"},
     };
-    ReadingFrontEnd frontEnd(*reader);
+    CheckedFrontEnd frontEnd;
     for (const Row &row : rows)
         expectReading(frontEnd, row);
 
@@ -246,6 +267,18 @@ TEST_F(ReadingTest, DemoAnnouncements)
     }
 }
 
+// The reading table shipped with the demo mends the one stop name the dictionary reads otherwise.
+TEST_F(ReadingTest, DemoReadingTable)
+{
+    ReadingTable table;
+    ASSERT_EQ(table.load(QStringLiteral(MIRATOS_SOURCE_DIR "/data/demo/miratos.yomi")),
+              ReadingTable::LoadResult::Loaded);
+    EXPECT_EQ(table.skippedLines(), 0);
+    CheckedFrontEnd frontEnd;
+    frontEnd.setTable(table);
+    expectReading(frontEnd, {"次は、東町です。", "ツギワ、ヒガシマチデス。"});
+}
+
 TEST_F(ReadingTest, TheUserTableComesFirst)
 {
     ReadingTable table;
@@ -256,7 +289,7 @@ TEST_F(ReadingTest, TheUserTableComesFirst)
                                 {QString(), QStringLiteral("カラ")},
                                 {QStringLiteral("英字"), QStringLiteral("abc")}}),
               3);
-    ReadingFrontEnd frontEnd(*reader);
+    CheckedFrontEnd frontEnd;
     frontEnd.setTable(table);
     const Row rows[] = {
         {"次は、東町です。", "ツギワ、ヒガシマチデス。"},
@@ -267,6 +300,69 @@ TEST_F(ReadingTest, TheUserTableComesFirst)
     };
     for (const Row &row : rows)
         expectReading(frontEnd, row);
+}
+
+// Kana sequences espeak-ng's Japanese rules read partly in English, mended by asking the voice.
+TEST_F(ReadingTest, KanaTheVoiceWouldSwitchToEnglishOnAreMended)
+{
+    const Row rows[] = {
+        {"カアー", "カア"},
+        {"キイー", "キイ"},
+        {"ッアー", "ッア"},
+        {"ッヴァ", "ヴァ"},
+        {"次は、カアーです。", "ツギワ、カアデス。"},
+    };
+    CheckedFrontEnd frontEnd;
+    for (const Row &row : rows)
+        expectReading(frontEnd, row);
+    // Without asking, the voice would say "Japanese letter" in English.
+    ReadingFrontEnd unchecked(*reader);
+    for (const Row &row : rows)
+        EXPECT_FALSE(EspeakSynth::shared().readsAsJapanese(unchecked.kana(QString::fromUtf8(row.text))))
+            << row.text;
+}
+
+TEST(ReadingMorae, CutsAfterEachFullKana)
+{
+    const std::pair<const char *, QStringList> rows[] = {
+        {"キャーッカ", {QStringLiteral("キャー"), QStringLiteral("ッ"), QStringLiteral("カ")}},
+        {"ファン", {QStringLiteral("ファ"), QStringLiteral("ン")}},
+        {"ー", {QStringLiteral("ー")}},
+    };
+    for (const auto &[word, expected] : rows)
+        EXPECT_EQ(ReadingFrontEnd::morae(QString::fromUtf8(word)), expected) << word;
+}
+
+// Text of every kind mixed at random (fixed seed): whatever comes in, only Japanese kana go out.
+TEST_F(ReadingTest, AnyTextComesOutAsJapaneseKanaOnly)
+{
+    const QString pools[] = {
+        QStringLiteral("次は市役所前経由行き橋方降本町一丁目番線分時円号系統霞関丘緑㐂"),
+        QStringLiteral("あいうぁぃっゃゅょゎゕゖーゝゞ"),
+        QStringLiteral("アイウァィッャュョヮヵヶーヽヾヴヷ"),
+        QStringLiteral("0123456789０１２３一二三四五六七八九十百千万,.%"),
+        QStringLiteral("ABCXYZabcxyzＡＢＣｋｍ"),
+        QStringLiteral("、。，．・「」（）！？!?〜～ー-—…★※→　 \t\n"),
+        QStringLiteral("ｱｲｳｰﾞﾟ①②㍉"),
+    };
+    std::mt19937 random(20261220);
+    CheckedFrontEnd frontEnd;
+    for (int n = 0; n < 300; ++n) {
+        QString text;
+        const int length = 1 + static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) {
+            const QString &pool = pools[random() % std::size(pools)];
+            text += pool.at(static_cast<qsizetype>(random() % static_cast<unsigned>(pool.size())));
+        }
+        if (random() % 8 == 0)
+            text += QString::fromUcs4(U"😀𠮷");
+        const QString kana = frontEnd.kana(text);
+        ASSERT_TRUE(onlyJapaneseKana(kana)) << text.toStdString() << " -> " << kana.toStdString();
+        EXPECT_EQ(ReadingFrontEnd::speakable(kana), kana) << text.toStdString();
+        const QString phonemes = EspeakSynth::shared().phonemes(kana);
+        ASSERT_FALSE(phonemes.contains(QStringLiteral("(en)")))
+            << text.toStdString() << " -> " << kana.toStdString() << " -> " << phonemes.toStdString();
+    }
 }
 
 TEST(ReadingTableFile, ReadsWritesAndSkipsBadLines)
@@ -307,6 +403,56 @@ TEST(ReadingTableFile, ReadsWritesAndSkipsBadLines)
     EXPECT_EQ(back.load(path), ReadingTable::LoadResult::Loaded);
     EXPECT_EQ(back, saved);
     EXPECT_FALSE(saved.save(dir + QStringLiteral("/no/such/folder/t.yomi")));
+}
+
+} // namespace
+
+namespace {
+
+// Nothing that is not a regular reading table is read or waited on; a save never replaces one, and
+// a save failing at any step keeps the previous table and leaves nothing else.
+TEST(ReadingTableFile, NonFilesAndFailingSaves)
+{
+    const QString dir = testsupport::tempFolder();
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const QString path = dir + QStringLiteral("/%1.yomi").arg(int(kind));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, path)) << testsupport::nameOf(kind);
+        ReadingTable table;
+        ReadingTable::LoadResult result = ReadingTable::LoadResult::Loaded;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { result = table.load(path); }))
+            << testsupport::nameOf(kind) << " blocked";
+        EXPECT_EQ(result, ReadingTable::LoadResult::Damaged) << testsupport::nameOf(kind);
+        bool saved = true;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { saved = table.save(path); }));
+        EXPECT_FALSE(saved) << testsupport::nameOf(kind);
+        EXPECT_FALSE(QFileInfo(path).isFile()) << testsupport::nameOf(kind) << " replaced";
+    }
+
+    ReadingTable previous;
+    previous.setEntries({{QStringLiteral("東町"), QStringLiteral("ヒガシマチ")}});
+    ReadingTable next;
+    next.setEntries({{QStringLiteral("桜橋"), QStringLiteral("サクラバシ")}});
+    for (const auto step : testsupport::kWriterSteps) {
+        for (const int error : testsupport::kWriterErrors) {
+            const std::string what =
+                std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
+            const QString folder = testsupport::tempFolder();
+            const QString path = folder + QStringLiteral("/miratos.yomi");
+            ASSERT_TRUE(previous.save(path));
+            {
+                testsupport::FailingCalls calls(step, error);
+                testsupport::InstalledCalls installed(&calls);
+                EXPECT_FALSE(next.save(path)) << what;
+            }
+            ReadingTable back;
+            EXPECT_EQ(back.load(path), ReadingTable::LoadResult::Loaded) << what;
+            EXPECT_EQ(back, previous) << what;
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                QStringList{QStringLiteral("miratos.yomi")})
+                << what;
+        }
+    }
 }
 
 } // namespace

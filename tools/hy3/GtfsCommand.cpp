@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
 #include <QCommandLineParser>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -101,14 +101,26 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     return 0;
 }
 
-// Writes through a temporary file in the same folder, renamed over the name when complete.
-bool writeWhole(const QString &path, const QByteArray &bytes, CommandOutput &output)
+// Writes both files through temporary files in their folder and renames them over the names only
+// when both are complete, so a failure while writing leaves neither; the feed is never an output.
+bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &tapePath,
+               const QByteArray &tape, const QString &feed, CommandOutput &output)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        output.err += QStringLiteral("%1: 書けません（%2）\n").arg(path, file.errorString());
+    platform::SafeWriter first(hy3Path, {feed});
+    platform::SafeWriter second(tapePath, {feed});
+    auto fail = [&](const QString &path, const platform::SafeWriter &w) {
+        output.err +=
+            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(w.status()));
         return false;
-    }
+    };
+    if (!first.open() || !first.write(route))
+        return fail(hy3Path, first);
+    if (!second.open() || !second.write(tape))
+        return fail(tapePath, second);
+    if (!first.commit())
+        return fail(hy3Path, first);
+    if (!second.commit())
+        return fail(tapePath, second);
     return true;
 }
 
@@ -204,13 +216,26 @@ int importCommand(const QStringList &args, CommandOutput &output)
             }
     }
 
+    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
+    // anything is read, even with --force.
+    for (const QString &path : {hy3Path, tapePath}) {
+        const platform::WriteStatus allowed =
+            platform::checkOutput(path, {parser.positionalArguments().first()});
+        if (allowed.error == platform::WriteError::SameAsInput ||
+            allowed.error == platform::WriteError::NotRegular) {
+            output.err +=
+                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
+            return 1;
+        }
+    }
+
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = gtfs::announcementBytes(result.announcements);
-    if (!writeWhole(hy3Path, route, output) || !writeWhole(tapePath, tape, output))
+    if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
     return 0;
@@ -240,12 +265,12 @@ int gtfsCommand(const QStringList &args, CommandOutput &output)
 
 QString gtfsHelp()
 {
-    return QStringLiteral(R"(gtfs routes
+    return QStringLiteral(R"(gtfs routes FEED [--json]
   フィード（GTFS-JP の標準的なバス情報フォーマット。フォルダーか .zip、表は 1 つ下のフォルダーにあってもよい）
   の系統 (route_id、略称、名前) と、その下に停留所パターン（便の停留所の並びの違うもの）を示します:
   パターン番号、direction_id、行き先、停留所の数、便の数、最初と最後の停留所。--json で同じものを JSON で出します。
-gtfs import
-  パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします。
+gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop] [--force]
+  パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします（N は 5 桁まで、先頭の 0 は付けずに書きます）。
   DIR を省くと今のフォルダーです。一時ファイルに書いてから名前を変えるので、書きかけのファイルは残りません。
   同じ名前のファイルがあれば断ります（--force で置き換え）。
   停留所      stop_sequence の順。名前は親の駅 (location_type 1) があればその名前、なければ stop_name。
@@ -257,7 +282,7 @@ gtfs import
               乗った区間の通るゾーンの集まりがその運賃の contains_id の集まりと同じときに使います。
               系統の規則がみな同じ運賃か、規則に origin_id も destination_id もないときは、どの組も同じ運賃です。
               規則のない組は 0 にして示します（整理券を取った停留所そのものの欄は規則がなければ空欄）。
-              k より大きい列は 0（表示されません）。
+              停留所の整理券番号より大きい列は 0（表示されません）。
   候補が複数  )") +
            gtfs::ambiguityRule() + QStringLiteral(R"(。その組の数を示します。
   放送        1 行目に系統名と行き先のあいさつ（ステップ 0、サウンド 1）、続く停留所ごとに「次は、〇〇です。」
