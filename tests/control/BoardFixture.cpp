@@ -132,6 +132,7 @@ void BoardTest::SetUp()
 void BoardTest::TearDown()
 {
     clock.onYield = nullptr;
+    platform::setYieldHook({});
     board.reset();
     boardtest::resetRouteState();
 }

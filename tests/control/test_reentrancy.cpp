@@ -51,12 +51,13 @@ struct Snapshot {
     QList<QVariant> cells;
     QList<bool> enabled;
     QStringList said;
+    QString keypad;
 
     bool operator==(const Snapshot &o) const
     {
         return position == o.position && cleared == o.cleared && night == o.night &&
                backlight == o.backlight && name == o.name && cells == o.cells && enabled == o.enabled &&
-               said == o.said;
+               said == o.said && keypad == o.keypad;
     }
 };
 
@@ -71,7 +72,7 @@ void PrintTo(const Snapshot &s, std::ostream *os)
     *os << "position " << s.position << (s.cleared ? " cleared" : "") << (s.night ? " night" : "")
         << " backlight " << s.backlight << " name \"" << s.name.toStdString() << "\" cells ["
         << cells.join(u' ').toStdString() << "] enabled " << enabled.join(QString()).toStdString() << " said "
-        << s.said.size();
+        << s.said.size() << " keypad " << s.keypad.toStdString();
 }
 
 // The control pressed second, inside the yield.
@@ -129,6 +130,7 @@ public:
         for (QWidget *w : lockable())
             s.enabled << w->isEnabled();
         s.said = said;
+        s.keypad = ctl().Label2[0]->text() + QLatin1Char('-') + ctl().Label2[2]->text();
         return s;
     }
 
@@ -214,6 +216,7 @@ public:
             options().txtSelectSound[k]->setText(QString());
         options().Option6[1]->setChecked(true);
         options().Option7[1]->setChecked(true);
+        pressKeys(QStringLiteral("K1S%1").arg(kSection));
         ctl().Command1[1]->click();
         settle();
         said.clear();
@@ -233,6 +236,7 @@ const Second kSeconds[] = {
     {"リセット", [](frmCtl &c) -> QWidget * { return c.Command1[1]; }, {}},
     {"深夜料金", [](frmCtl &c) -> QWidget * { return c.Check2; }, {8, 9}},
     {"ON1", [](frmCtl &c) -> QWidget * { return c.Option4[1]; }, {}},
+    {"区間 key", [](frmCtl &c) -> QWidget * { return c.CommandButton1[11]; }, {}},
     {"放送 送り", [](frmCtl &c) -> QWidget * { return c.cmdTapeNext; }, {}},
     {"放送 戻し", [](frmCtl &c) -> QWidget * { return c.cmdTapeBack; }, {}},
 };

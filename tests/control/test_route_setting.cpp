@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+
+#include <functional>
 
 using boardtest::numberedStops;
 using boardtest::writeRoute;
@@ -317,6 +320,73 @@ TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
     ctl().Command1[1]->click();
     EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList{routeSound});
     EXPECT_EQ(messages.texts(), QStringList{kM1});
+}
+
+} // namespace
+
+namespace {
+
+// A control pressed during the lamp test runs once route setting has shown its stop, so the board
+// never mixes two stops: the name, the fares and the position belong to the same one.
+TEST_F(RouteSettingTest, AClickDuringTheLampTestRunsAfterTheStopIsShown)
+{
+    writeRoute(folder, QStringLiteral("1"), numberedStops(5));
+    pressKeys(QStringLiteral("K1S3"));
+    ctl().Command1[1]->click(); // the first setting enables the stepping buttons
+    ASSERT_TRUE(ctl().Command2[1]->isEnabled());
+
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> control;
+        const char *point;
+        int position; // where the board stands afterwards
+        bool cleared; // "表示消去" down afterwards
+    } cases[] = {
+        {"データ送り in the pause", [this] { return ctl().Command2[1]; }, platform::yieldpoint::LampTestPause,
+         3, false},
+        {"データ戻し in the pause", [this] { return ctl().Command2[0]; }, platform::yieldpoint::LampTestPause,
+         1, false},
+        {"データ送り before the pause", [this] { return ctl().Command2[1]; }, platform::yieldpoint::LampTest,
+         3, false},
+        {"データ送り as the stop is shown", [this] { return ctl().Command2[1]; },
+         platform::yieldpoint::DispData, 3, false},
+        {"表示消去 in the pause", [this] { return ctl().Check1; }, platform::yieldpoint::LampTestPause, 2,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (ctl().Check1->isChecked())
+            ctl().Check1->click();
+        bool pressed = false;
+        platform::setYieldHook([&](const QString &point) {
+            if (pressed || point != QLatin1String(c.point))
+                return;
+            pressed = true;
+            QWidget *w = c.control();
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+        });
+        ctl().Command1[1]->click();
+        platform::setYieldHook({});
+        ASSERT_TRUE(pressed);
+        // Route setting has finished with the starting stop; the click has not run yet.
+        EXPECT_EQ(route::CurrentIndex, 2);
+        EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所3"));
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(route::CurrentIndex, c.position);
+        EXPECT_EQ(ctl().Check1->isChecked(), c.cleared);
+        if (c.cleared) {
+            EXPECT_TRUE(panel().ChimeiCtl->accessibleName().isEmpty());
+            EXPECT_FALSE(ctl().Command2[1]->isEnabled());
+            continue;
+        }
+        // Stop s has column k = 10 s + k.
+        const int stop = c.position + 1;
+        EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所%1").arg(stop));
+        for (int k = 3; k <= 23; ++k)
+            EXPECT_EQ(panel().Degit[k]->Value().toInt(), 10 * stop + k) << "cell " << k;
+        EXPECT_TRUE(ctl().Command2[1]->isEnabled());
+    }
 }
 
 } // namespace
