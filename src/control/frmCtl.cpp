@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -710,6 +711,12 @@ void frmCtl::Command4_Click()
 {
     m_panel.setEnabled(false);
     setEnabled(false);
+    // The dialog is this window's transient, so the window manager keeps it over its owner and
+    // with it: a dialog minimised anyway comes back when its owner is activated. A QWidget
+    // parent would do the same but would disable the dialog together with its owner.
+    m_options.winId();
+    if (QWindow *dialog = m_options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
+        dialog->setTransientParent(windowHandle());
     m_options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);
