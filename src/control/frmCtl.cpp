@@ -268,9 +268,15 @@ void frmCtl::buildControls()
         lp.setColor(QPalette::Active, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
         lp.setColor(QPalette::Inactive, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
         Option4[i]->setPalette(lp);
-        connect(Option4[i], &QPushButton::clicked, this, [this, i] { Option4_Click(i); });
+        // OFF is selected at the start, without a switch.
+        Option4[i]->setChecked(i == 0);
+        // Whatever selects the button (a click, the arrow keys, the accessibility toggle, a program)
+        // switches the board, once per change of the selection.
+        connect(Option4[i], &QPushButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Option4_Click(i);
+        });
     }
-    Option4[0]->setChecked(true);
 
     // Scrolling and the late-night fare.
     Frame6 = new QGroupBox(this);
