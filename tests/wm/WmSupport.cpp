@@ -17,7 +17,7 @@ void requireWindowManager()
     if (const char *why = std::getenv("MIRATOS_WM_UNAVAILABLE"))
         GTEST_SKIP() << "no window manager: " << why;
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "run through run_under_wm.sh (ctest -L wm)";
+        << "run through scripts/with-openbox.sh (ctest -L wm)";
 }
 
 bool settle(QWidget *window)
