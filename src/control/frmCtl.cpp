@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -267,9 +268,15 @@ void frmCtl::buildControls()
         lp.setColor(QPalette::Active, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
         lp.setColor(QPalette::Inactive, QPalette::ButtonText, platform::colorFromBgr(lightColours[i]));
         Option4[i]->setPalette(lp);
-        connect(Option4[i], &QPushButton::clicked, this, [this, i] { Option4_Click(i); });
+        // OFF is selected at the start, without a switch.
+        Option4[i]->setChecked(i == 0);
+        // Whatever selects the button (a click, the arrow keys, the accessibility toggle, a program)
+        // switches the board, once per change of the selection.
+        connect(Option4[i], &QPushButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Option4_Click(i);
+        });
     }
-    Option4[0]->setChecked(true);
 
     // Scrolling and the late-night fare.
     Frame6 = new QGroupBox(this);
@@ -708,6 +715,12 @@ void frmCtl::Command4_Click()
 {
     m_panel.setEnabled(false);
     setEnabled(false);
+    // The dialog is this window's transient, so the window manager keeps it over its owner and
+    // with it: a dialog minimised anyway comes back when its owner is activated. A QWidget
+    // parent would do the same but would disable the dialog together with its owner.
+    m_options.winId();
+    if (QWindow *dialog = m_options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
+        dialog->setTransientParent(windowHandle());
     m_options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);

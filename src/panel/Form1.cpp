@@ -134,6 +134,7 @@ void Form1::setBackgroundPicture(const QImage &picture)
 {
     m_background = picture;
     update();
+    emit backgroundPictureChanged();
 }
 
 void Form1::setSeiriNumForeColor(quint32 bgr)

@@ -59,6 +59,11 @@ public:
     // The window's own face colour, seen wherever the background picture does not reach.
     static QColor faceColor();
 
+signals:
+    // The background picture was set (by the defaults or by the backlight switch).
+    void backgroundPictureChanged();
+
+public:
     // Double-click on fare cell index: the cell's settings dialog, applied to all fare cells.
     void Degit_DblClick(int index);
     // Clock tick: hours and minutes of the current local time into the clock cells.

@@ -23,7 +23,8 @@
 namespace {
 
 // The settings file ./run.sh seeds for the demo: written by the demo_settings tool, loaded by a
-// board started inside build/demo, it must select the demo's chimes, the prefix and a ticket.
+// board started inside build/demo, it must select the demo's chimes, names without the prefix (the
+// board's picture has the "次は" sign) and a ticket.
 class DemoSettings : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,7 +79,7 @@ protected:
     QString m_previousDir;
 };
 
-TEST_F(DemoSettings, ChimesPrefixAndTicketAlongTheDemoRoute)
+TEST_F(DemoSettings, ChimesNamesAndTicketAlongTheDemoRoute)
 {
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     frmCtl &ctl = board->control();
@@ -95,11 +96,12 @@ TEST_F(DemoSettings, ChimesPrefixAndTicketAlongTheDemoRoute)
     EXPECT_TRUE(opened(QStringLiteral("S1")).contains(QStringLiteral("sounds/chime_route.wav")));
 
     sound::clearCommandLog();
-    // Twelve steps to "緑ヶ丘", a name short enough to stand still with its prefix.
+    // Twelve steps to "緑ヶ丘", a short name that stands still, shown without the prefix.
     for (int i = 0; i < 12; ++i)
         ctl.Command2[1]->click();
     EXPECT_EQ(opened(QStringLiteral("S2")), QStringList(12, QStringLiteral("sounds/chime_step.wav")));
-    EXPECT_TRUE(board->panel().ChimeiCtl->accessibleName().startsWith(QStringLiteral("次は")));
+    EXPECT_EQ(board->panel().ChimeiCtl->accessibleName(), QStringLiteral("緑ヶ丘"));
+    EXPECT_EQ(board->panel().ChimeiCtl->TsugiwaMode(), 0);
     // The ticket of the stop is drawn on the white preview.
     const QImage ticket = ctl.picSeirikenPrev->image();
     bool inked = false;

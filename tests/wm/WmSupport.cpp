@@ -17,7 +17,7 @@ void requireWindowManager()
     if (const char *why = std::getenv("MIRATOS_WM_UNAVAILABLE"))
         GTEST_SKIP() << "no window manager: " << why;
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
-        << "run through run_under_wm.sh (ctest -L wm)";
+        << "run through scripts/with-openbox.sh (ctest -L wm)";
 }
 
 bool settle(QWidget *window)
@@ -36,12 +36,12 @@ bool settle(QWidget *window)
     stable.start();
     QElapsedTimer total;
     total.start();
-    QRect frame = window->frameGeometry();
+    QRect frame = serverFrame(window);
     QRect client = window->geometry();
-    while (stable.elapsed() < 250) {
-        QTest::qWait(20);
-        if (window->frameGeometry() != frame || window->geometry() != client) {
-            frame = window->frameGeometry();
+    while (stable.elapsed() < 200) {
+        QTest::qWait(25);
+        if (serverFrame(window) != frame || window->geometry() != client) {
+            frame = serverFrame(window);
             client = window->geometry();
             stable.restart();
         }
@@ -95,6 +95,7 @@ QRect serverFrame(QWidget *window)
 int run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(10000))
         return -1;

@@ -10,7 +10,7 @@ class QWidget;
 namespace wmtest {
 
 // Skips the test when no window manager could be started (the reason comes from
-// run_under_wm.sh); fails it when the suite was started without one on another platform.
+// scripts/with-openbox.sh); fails it when the suite was started without one on another platform.
 void requireWindowManager();
 
 // Waits until the window is shown, exposed, framed by the window manager (unless it is

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-// The window-manager suite: a real QApplication on the X server that run_under_wm.sh started.
+// The window-manager suite: a real QApplication on the X server that scripts/with-openbox.sh started.
 // Without one (MIRATOS_WM_UNAVAILABLE set) the application runs offscreen and every test skips.
 int main(int argc, char **argv)
 {

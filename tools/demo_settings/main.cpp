@@ -1,5 +1,5 @@
-// demo_settings FILE: writes a settings file that selects the demo's sounds, the "次は" prefix and
-// a sample ticket plug-in, with the control panel at the bottom-right corner of this screen.
+// demo_settings FILE: writes a settings file that selects the demo's sounds, the names without the
+// "次は" prefix and a sample ticket plug-in, with the control panel at the bottom-right corner of this screen.
 // Paths are relative: the board runs inside build/demo, where the sounds and plug-ins lie.
 #include "platform/Units.h"
 #include "settings/mdlIniIoEx.h"
@@ -34,8 +34,9 @@ int main(int argc, char *argv[])
     r.soundInfo.TapeSnd1 = QStringLiteral("sounds/chime_route.wav");
     r.soundInfo.TapeSnd2 = QStringLiteral("sounds/chime_step.wav");
     r.soundInfo.TapeSnd3 = QStringLiteral("sounds/melody.mid");
-    // "「次は」を表示（「は」が小さい）" in amber, as on the board's own sign.
-    r.chimeiInfo.TsugiwaModeIndex = 1;
+    // "「次は」表示なし": the board's own picture carries the "次は" sign left of the display. The
+    // prefix colour stays amber for whoever switches it on.
+    r.chimeiInfo.TsugiwaModeIndex = 0;
     r.chimeiInfo.ChimeiForeColor = 0x0080C0FF;
     r.chimeiInfo.TsugiwaColorValue = 0x0080C0FF;
     r.chimeiInfo.ChimeiBackColor = 0x00202020;

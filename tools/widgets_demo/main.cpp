@@ -1,6 +1,7 @@
 // Shows rows of segment-digit cells in every zero mode and the stop-name display with a short, an
 // eight-character, a long (scrolling) and a prefixed name, plus a field to try names.
-// widgets_demo --png DIR renders the same offscreen into DIR/digits.png and DIR/stopname.png.
+// widgets_demo --png DIR renders the same offscreen into DIR/digits.png and DIR/stopname.png, and
+// the cells of the three styles into DIR/digits-cells.png.
 
 #include "platform/Fonts.h"
 #include "platform/Time.h"
@@ -14,13 +15,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -167,6 +171,48 @@ void darken(QWidget *w)
     w->setStyleSheet(QStringLiteral("QGroupBox { background: #2a2a2a; color: #ddd; font-weight: bold; }"));
 }
 
+// Size class 2 cells in styles A, B and C (one row each): 160; 0 in zero modes 0, 1; -1 in mode 2;
+// 5 filled to 3 digits; 12 shifted by one; 1230. Drawn three times their size, dot for dot.
+QImage cellSheet()
+{
+    struct Cell {
+        QVariant value;
+        qint16 zeroMode, fill, shift;
+    } cells[] = {{160, 0, 0, 0}, {0, 0, 0, 0},  {0, 1, 0, 0},   {-1, 2, 0, 0},
+                 {5, 0, 3, 0},   {12, 0, 0, 1}, {1230, 0, 0, 0}};
+    std::vector<std::vector<QImage>> rows;
+    for (qint16 style = 0; style < 3; ++style) {
+        rows.emplace_back();
+        for (const Cell &c : cells) {
+            M_Degit cell;
+            cell.setKeta(4);
+            cell.setDegitSize(2);
+            cell.setDegitStyle(style);
+            cell.setBackColor(kBoard);
+            cell.setBaseForeColor(kUnlit);
+            cell.setDegitForeColor(kAmber);
+            cell.setZeroMode(c.zeroMode);
+            cell.setFillZero(c.fill);
+            cell.setShift(c.shift);
+            cell.setValue(c.value);
+            rows.back().push_back(cell.render());
+        }
+    }
+    constexpr int gap = 6;
+    const QSize one = rows[0][0].size();
+    QImage sheet(gap + static_cast<int>(std::size(cells)) * (one.width() + gap),
+                 gap + 3 * (one.height() + gap), QImage::Format_RGB32);
+    sheet.fill(QColor(0x24, 0x24, 0x24));
+    QPainter painter(&sheet);
+    for (int r = 0; r < 3; ++r) {
+        for (std::size_t c = 0; c < rows[static_cast<std::size_t>(r)].size(); ++c)
+            painter.drawImage(gap + static_cast<int>(c) * (one.width() + gap), gap + r * (one.height() + gap),
+                              rows[static_cast<std::size_t>(r)][c]);
+    }
+    painter.end();
+    return sheet.scaled(sheet.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 int writePictures(const QString &dir)
 {
     // A clock of its own, so the long name is caught part-way through its first pass.
@@ -190,7 +236,8 @@ int writePictures(const QString &dir)
     QApplication::processEvents();
     bool ok = digits->grab().save(dir + QStringLiteral("/digits.png"));
     ok = nameBox->grab().save(dir + QStringLiteral("/stopname.png")) && ok;
-    std::printf("%s: %s/digits.png, %s/stopname.png\n", ok ? "written" : "failed", qPrintable(dir),
+    ok = cellSheet().save(dir + QStringLiteral("/digits-cells.png")) && ok;
+    std::printf("%s: digits.png, digits-cells.png, stopname.png in %s\n", ok ? "written" : "failed",
                 qPrintable(dir));
     return ok ? 0 : 1;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a test program on a private X server (Xvfb) with the openbox window manager, so that
 # window frames, placement, focus, keys and minimising behave as on a desktop.
-# Usage: run_under_wm.sh PROGRAM [ARGS...]
-# Without Xvfb or openbox the program still runs, on the offscreen platform, and is told why
-# through MIRATOS_WM_UNAVAILABLE so that its tests skip with that reason.
+# Usage: with-openbox.sh PROGRAM [ARGS...]
+# The screen is MIRATOS_WM_SCREEN (default 1280x1024x24). Without Xvfb or openbox the program
+# still runs, on the offscreen platform, and is told why through MIRATOS_WM_UNAVAILABLE so that
+# its tests skip with that reason; with MIRATOS_WM_REQUIRED=1 that is a failure instead.
 set -u
 program=$1
 shift
@@ -13,6 +14,10 @@ for tool in Xvfb openbox xprop xwininfo xdotool; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if [ "${#missing[@]}" -ne 0 ]; then
+  if [ "${MIRATOS_WM_REQUIRED:-0}" = 1 ]; then
+    echo "with-openbox.sh: not installed: ${missing[*]}" >&2
+    exit 1
+  fi
   export MIRATOS_WM_UNAVAILABLE="not installed: ${missing[*]}"
   export QT_QPA_PLATFORM=offscreen
   exec "$program" "$@"
@@ -30,7 +35,7 @@ cleanup() {
 trap cleanup EXIT
 
 # -displayfd picks a free display number itself, so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${MIRATOS_WM_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Makes every picture in docs/ (the README shows the same files) from the current sources:
+# - the windows of the real program, started on the demo data and settings on a private Xvfb
+#   display with openbox, driven by xdotool and photographed from the screen (window_shot):
+#   screen-panel.png, screen-control.png, screen-preview.png, panel-board.png;
+# - the display components, rendered by widgets_demo: digits.png, digits-cells.png, stopname.png;
+# - the options pages, the built-in panel picture and the sample tickets, rendered by the test
+#   suites that check them: options-1.png, options-2.png, panel-builtin.png, ticket-*.png.
+# Run it again after any change that shows; it overwrites the pictures in docs/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ "${1:-}" != "--inside" ]; then
+  source scripts/setup.sh
+  miratos_install_packages "${MIRATOS_PACKAGES[@]}" "${MIRATOS_TEST_PACKAGES[@]}"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_BUILD_TESTS=ON
+  cmake --build build --target miratos demo_settings widgets_demo window_shot test_settings test_panel \
+    test_companion
+  MIRATOS_WM_REQUIRED=1 MIRATOS_WM_SCREEN=1280x800x24 exec scripts/with-openbox.sh "$0" --inside
+fi
+
+docs=$root/docs
+bin=$root/build/bin
+artifacts=$root/build/test-artifacts
+work=$(mktemp -d)
+board_pid=
+cleanup() {
+  [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- components and pages, drawn offscreen by the programs that check them
+QT_QPA_PLATFORM=offscreen "$bin/widgets_demo" --png "$docs" >/dev/null
+for suite in test_settings test_panel test_companion; do
+  (cd "$root/build" && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "bin/$suite" >/dev/null)
+done
+for name in options-1 options-2 panel-builtin ticket-classic ticket-minimal ticket-nw7barcode; do
+  cp "$artifacts/$name.png" "$docs/$name.png"
+done
+
+# ---- the real program on the demo data
+# A copy of the program, so that its settings file (next to it) is the demo's and nobody else's.
+mkdir -p "$work/bin"
+cp "$bin/miratos" "$work/bin/miratos"
+"$bin/demo_settings" "$work/bin/miratos.in4"
+(cd "$root/build/demo" && SDL_AUDIODRIVER=dummy exec "$work/bin/miratos") &
+board_pid=$!
+
+control=$(xdotool search --sync --name '^集中操作盤$' | head -n 1)
+panel=$(xdotool search --sync --name '^ミラトス - 型番' | head -n 1)
+sleep 1
+
+# The frame of a window on the screen: X Y WIDTH HEIGHT.
+frame_of() {
+  local info x y w h l=0 r=0 t=0 b=0 extents
+  info=$(xwininfo -id "$1")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/.*Width: *//p' <<<"$info")
+  h=$(sed -n 's/.*Height: *//p' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+  if [ -n "$extents" ]; then
+    IFS=, read -r l r t b <<<"$extents"
+  fi
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+shoot() { # window picture
+  # shellcheck disable=SC2046
+  "$bin/window_shot" "$2" $(frame_of "$1")
+}
+
+# A click on the control panel at a point of its client area, then a pause for what it starts.
+click() {
+  xdotool mousemove --window "$control" "$1" "$2" click 1
+  sleep "${3:-0.4}"
+}
+
+# Keypad (in front with the demo settings): 系統 1 区間 1 リセット, then the lamp test.
+click 71 130
+click 39 102
+click 103 130
+click 39 102
+click 70 156 4.5
+
+# "データ送り": the second stop shows two fares.
+click 205 58 1
+shoot "$panel" "$docs/panel-board.png"
+
+# Eleven stops more, to 緑ヶ丘.
+for _ in $(seq 11); do
+  click 205 58 0.8
+done
+sleep 1
+shoot "$panel" "$docs/screen-panel.png"
+shoot "$control" "$docs/screen-control.png"
+
+# The preview switch ">>" widens the control panel to the ticket of the stop; the panel is moved
+# left so that the whole of it stays on the screen.
+click 340 13 1
+read -r x y w h < <(frame_of "$control")
+xdotool windowmove "$control" $((1280 - w - 20)) "$y"
+sleep 1
+"$bin/window_shot" "$docs/screen-preview.png"
+
+echo "pictures written to $docs"

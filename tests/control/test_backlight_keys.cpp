@@ -1,0 +1,127 @@
+// The backlight switch follows the selection of its three buttons, however it is made: mouse,
+// arrow keys, space, the accessibility toggle or a program. The board's picture switches exactly
+// once per change and never when the selection stays.
+
+#include "BoardFixture.h"
+
+#include "TestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// What the operator does, with the board starting in mode `from` and the button of `focus` focused.
+struct KeyCase {
+    const char *name;
+    int from;
+    int focus;
+    std::function<void(frmCtl &)> act;
+    int expectedMode;
+    int expectedSwitches;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QRgb kModeColour[3] = {qRgb(10, 10, 10), qRgb(200, 0, 0), qRgb(0, 0, 200)};
+
+void toggleAccessibly(QWidget *button)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(iface, nullptr);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    const QStringList actions = iface->actionInterface()->actionNames();
+    ASSERT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction()))
+        << actions.join(u',').toStdString();
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
+
+class BacklightSelection : public BoardTest, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        // Each mode its own picture, so the board shows which mode it switched to.
+        options().Option3[1]->setChecked(true);
+        static const int userOption[3] = {6, 2, 5};
+        for (int m = 0; m < 3; ++m) {
+            QImage picture(548, 286, QImage::Format_RGB32);
+            picture.fill(kModeColour[m]);
+            const QString path = QDir(folder).filePath(QStringLiteral("mode%1.bmp").arg(m));
+            ASSERT_TRUE(picture.save(path));
+            options().Option3[static_cast<std::size_t>(userOption[m])]->setChecked(true);
+            options().txtSelectPanel[static_cast<std::size_t>(m)]->setText(path);
+        }
+        ctl().show();
+        QApplication::setActiveWindow(&ctl());
+    }
+
+    int shownMode() const
+    {
+        const QRgb pixel = board->panel().backgroundPicture().pixel(10, 10);
+        for (int m = 0; m < 3; ++m) {
+            if (pixel == kModeColour[m])
+                return m;
+        }
+        return -1;
+    }
+};
+
+TEST_P(BacklightSelection, SwitchesOncePerChange)
+{
+    const KeyCase &c = GetParam();
+    ctl().Option4[static_cast<std::size_t>(c.from)]->setChecked(true);
+    ctl().Option4_Click(c.from);
+    ASSERT_EQ(shownMode(), c.from);
+    ctl().Option4[static_cast<std::size_t>(c.focus)]->setFocus();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ctl().Option4[static_cast<std::size_t>(c.focus)]->hasFocus(); }, 1000));
+
+    QSignalSpy switches(&board->panel(), &Form1::backgroundPictureChanged);
+    c.act(ctl());
+
+    EXPECT_EQ(ctl().selectedBacklight(), c.expectedMode) << "selected button";
+    EXPECT_EQ(shownMode(), c.expectedMode) << "picture on the board";
+    EXPECT_EQ(switches.count(), c.expectedSwitches);
+    const quint32 colour = c.expectedMode == 0 ? 0x00FFFFFFu : 0x00C0FFC0u;
+    EXPECT_EQ(board->panel().seiriNumForeColor(12), colour) << "labels in the mode's colour";
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BacklightSelection,
+    ::testing::Values(
+        KeyCase{"RightArrowFromOff", 0, 0, [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_Right); }, 1,
+                1},
+        KeyCase{"RightArrowTwice", 0, 0,
+                [](frmCtl &w) {
+                    QTest::keyClick(w.Option4[0], Qt::Key_Right);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                },
+                2, 2},
+        KeyCase{"LeftArrowFromOn2", 2, 2, [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Left); }, 1,
+                1},
+        KeyCase{"SpaceOnAnotherButton", 0, 2, [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space); },
+                2, 1},
+        KeyCase{"AccessibleToggle", 0, 0, [](frmCtl &w) { toggleAccessibly(w.Option4[1]); }, 1, 1},
+        KeyCase{"ProgramSelectsOn2", 0, 0, [](frmCtl &w) { w.Option4[2]->setChecked(true); }, 2, 1},
+        KeyCase{"MouseClickOnOn1", 0, 0, [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); },
+                1, 1},
+        KeyCase{"MouseClickOnTheSelectedButton", 1, 1,
+                [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); }, 1, 0},
+        KeyCase{"ProgramSelectsTheSelectedButton", 2, 2, [](frmCtl &w) { w.Option4[2]->setChecked(true); }, 2,
+                0}),
+    [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
+
+} // namespace

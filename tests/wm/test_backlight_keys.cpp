@@ -1,0 +1,135 @@
+// The backlight switch by real key events from the X server: the control panel is activated by
+// the window manager and the keys are typed with xdotool into the focused button.
+
+#include "TestSupport.h"
+#include "WmSupport.h"
+
+#include "control/Board.h"
+#include "control/frmCtl.h"
+#include "panel/Form1.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIniIoEx.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct KeyCase {
+    const char *name;
+    int from;
+    int focus;
+    QStringList keys; // xdotool key names, typed one after the other
+    int expectedMode;
+    int expectedSwitches;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QRgb kModeColour[3] = {qRgb(10, 10, 10), qRgb(200, 0, 0), qRgb(0, 0, 200)};
+
+class BacklightKeys : public ::testing::TestWithParam<KeyCase> {
+protected:
+    void SetUp() override
+    {
+        wmtest::requireWindowManager();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        folder = testsupport::tempFolder();
+        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
+        mdlIniIoEx::resetRecords();
+        board = std::make_unique<Board>();
+        board->start();
+        board->control().hooks.EndProgram = [] {};
+        ASSERT_TRUE(wmtest::settle(&board->control()));
+        ASSERT_TRUE(wmtest::settle(&board->panel()));
+        frmOption &o = board->options();
+        o.Option3[1]->setChecked(true);
+        static const int userOption[3] = {6, 2, 5};
+        for (int m = 0; m < 3; ++m) {
+            QImage picture(548, 286, QImage::Format_RGB32);
+            picture.fill(kModeColour[m]);
+            const QString path = QDir(folder).filePath(QStringLiteral("mode%1.bmp").arg(m));
+            ASSERT_TRUE(picture.save(path));
+            o.Option3[static_cast<std::size_t>(userOption[m])]->setChecked(true);
+            o.txtSelectPanel[static_cast<std::size_t>(m)]->setText(path);
+        }
+    }
+    void TearDown() override
+    {
+        board.reset();
+        platform::setProgramPathOverride(QString());
+        mdlIniIoEx::resetRecords();
+    }
+
+    int shownMode() const
+    {
+        const QRgb pixel = board->panel().backgroundPicture().pixel(10, 10);
+        for (int m = 0; m < 3; ++m) {
+            if (pixel == kModeColour[m])
+                return m;
+        }
+        return -1;
+    }
+
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    std::unique_ptr<Board> board;
+    QString folder;
+};
+
+TEST_P(BacklightKeys, SwitchOncePerChange)
+{
+    const KeyCase &c = GetParam();
+    frmCtl &ctl = board->control();
+    ctl.Option4[static_cast<std::size_t>(c.from)]->setChecked(true);
+    ctl.Option4_Click(c.from);
+    ASSERT_EQ(shownMode(), c.from);
+
+    ASSERT_EQ(
+        wmtest::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                QString::number(ctl.winId())}),
+        0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.isActiveWindow(); }, 3000)) << "the control panel is active";
+    QWidget *focus = ctl.Option4[static_cast<std::size_t>(c.focus)];
+    focus->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus->hasFocus(); }, 3000));
+
+    QSignalSpy switches(&board->panel(), &Form1::backgroundPictureChanged);
+    for (const QString &key : c.keys) {
+        ASSERT_EQ(wmtest::run(QStringLiteral("xdotool"), {QStringLiteral("key"), key}), 0);
+        // Until the key has arrived and moved the focus or the selection.
+        QTest::qWait(150);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctl.selectedBacklight() == c.expectedMode; }, 2000))
+        << "selected " << ctl.selectedBacklight();
+    QTest::qWait(100);
+    EXPECT_EQ(shownMode(), c.expectedMode) << "picture on the board";
+    EXPECT_EQ(switches.count(), c.expectedSwitches);
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BacklightKeys,
+    ::testing::Values(
+        KeyCase{"RightFromOff", 0, 0, {QStringLiteral("Right")}, 1, 1},
+        KeyCase{"RightRightFromOff", 0, 0, {QStringLiteral("Right"), QStringLiteral("Right")}, 2, 2},
+        KeyCase{"LeftFromOn2", 2, 2, {QStringLiteral("Left")}, 1, 1},
+        KeyCase{"SpaceOnOn2", 0, 2, {QStringLiteral("space")}, 2, 1},
+        KeyCase{"SpaceOnTheSelectedButton", 1, 1, {QStringLiteral("space")}, 1, 0}),
+    [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
+
+} // namespace

@@ -1,0 +1,184 @@
+// The modal options dialog under a window manager: it offers no minimise or maximise, it is the
+// control panel's transient, and one that was minimised anyway comes back when the operator
+// activates the control panel, instead of leaving every window disabled.
+
+#include "TestSupport.h"
+#include "WmSupport.h"
+
+#include "control/Board.h"
+#include "control/frmCtl.h"
+#include "panel/Form1.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIniIoEx.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Minimise { ByQt, ByWindowManager };
+enum class Activate { ControlPanelByWindowManager, ControlPanelByQt };
+
+struct DialogCase {
+    const char *name;
+    Minimise minimise;
+    Activate activate;
+};
+
+void PrintTo(const DialogCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OptionsDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wmtest::requireWindowManager();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        platform::setProgramPathOverride(testsupport::tempFolder() + QStringLiteral("/miratos"));
+        mdlIniIoEx::resetRecords();
+        board = std::make_unique<Board>();
+        board->start();
+        board->control().hooks.EndProgram = [] {};
+        ASSERT_TRUE(wmtest::settle(&board->control()));
+        ASSERT_TRUE(wmtest::settle(&board->panel()));
+    }
+    void TearDown() override
+    {
+        board.reset();
+        platform::setProgramPathOverride(QString());
+        mdlIniIoEx::resetRecords();
+    }
+
+    // Opens the dialog with "設定..." and runs body while it is shown; then presses "OK", or
+    // hides it if body left it in a state where "OK" cannot be reached. True when the dialog
+    // closed and the two windows were enabled again.
+    bool whileOpen(const std::function<void(frmOption &)> &body)
+    {
+        frmOption &dialog = board->options();
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            if (wmtest::settle(&dialog))
+                body(dialog);
+            else
+                ADD_FAILURE() << "the dialog did not appear: visible " << dialog.isVisible() << ", exposed "
+                              << (dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed())
+                              << ", frame " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y()
+                              << ", client " << dialog.geometry().x() << "," << dialog.geometry().y();
+            if (dialog.isVisible() && dialog.isActiveWindow())
+                QTest::mouseClick(dialog.Command4, Qt::LeftButton);
+            if (dialog.isVisible())
+                dialog.done(0);
+        });
+        board->control().Command4_Click();
+        return ran && !dialog.isVisible() && board->control().isEnabled() && board->panel().isEnabled();
+    }
+
+    QString property(QWidget *window, const char *name)
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(window->winId()), QString::fromLatin1(name)});
+        xprop.waitForFinished(5000);
+        return QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+    }
+
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    std::unique_ptr<Board> board;
+};
+
+TEST_F(OptionsDialog, OffersNoMinimiseOrMaximiseAndBelongsToTheControlPanel)
+{
+    EXPECT_TRUE(whileOpen([&](frmOption &dialog) {
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), board->control().windowHandle());
+        // What the window manager reads: the owner, and the functions offered (Motif hints:
+        // flags, functions, decorations, ...; minimise 0x8 and maximise 0x10 among functions).
+        EXPECT_TRUE(property(&dialog, "WM_TRANSIENT_FOR")
+                        .endsWith(QStringLiteral("0x%1").arg(board->control().winId(), 0, 16)))
+            << property(&dialog, "WM_TRANSIENT_FOR").toStdString();
+        const QString motif = property(&dialog, "_MOTIF_WM_HINTS");
+        const QStringList values = motif.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+        ASSERT_GE(values.size(), 3) << motif.toStdString();
+        bool ok = false;
+        const uint flags = values[0].trimmed().toUInt(&ok, 16);
+        ASSERT_TRUE(ok) << motif.toStdString();
+        const uint functions = values[1].trimmed().toUInt(&ok, 16);
+        ASSERT_TRUE(ok) << motif.toStdString();
+        EXPECT_TRUE(flags & 0x1) << "the functions are given";
+        EXPECT_FALSE(functions & 0x1) << "not all functions";
+        EXPECT_FALSE(functions & 0x8) << "no minimise";
+        EXPECT_FALSE(functions & 0x10) << "no maximise";
+        EXPECT_FALSE(board->control().isEnabled());
+        EXPECT_FALSE(board->panel().isEnabled());
+    }));
+}
+
+class MinimisedOptionsDialog : public OptionsDialog, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
+{
+    const DialogCase &c = GetParam();
+    EXPECT_TRUE(whileOpen([&](frmOption &dialog) {
+        if (c.minimise == Minimise::ByQt)
+            dialog.showMinimized();
+        else
+            EXPECT_EQ(wmtest::run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("windowminimize"), QString::number(dialog.winId())}),
+                      0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 3000))
+            << "the dialog was minimised";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle()->isExposed(); }, 3000));
+        // Nothing else is usable meanwhile.
+        EXPECT_FALSE(board->control().isEnabled());
+        EXPECT_FALSE(board->panel().isEnabled());
+
+        switch (c.activate) {
+        case Activate::ControlPanelByWindowManager:
+            EXPECT_EQ(wmtest::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"),
+                                                              QString::number(board->control().winId())}),
+                      0);
+            break;
+        case Activate::ControlPanelByQt:
+            board->control().showNormal();
+            board->control().raise();
+            board->control().activateWindow();
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !dialog.isMinimized() && dialog.windowHandle()->isExposed() && dialog.isActiveWindow();
+            },
+            3000))
+            << "minimised " << dialog.isMinimized() << ", exposed " << dialog.windowHandle()->isExposed()
+            << ", active " << dialog.isActiveWindow();
+        EXPECT_TRUE(dialog.isVisible());
+    })) << "the dialog closed with OK and both windows work again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MinimisedOptionsDialog,
+    ::testing::Values(DialogCase{"QtMinimisesWindowManagerActivatesControlPanel", Minimise::ByQt,
+                                 Activate::ControlPanelByWindowManager},
+                      DialogCase{"WindowManagerMinimisesAndActivatesControlPanel", Minimise::ByWindowManager,
+                                 Activate::ControlPanelByWindowManager},
+                      DialogCase{"QtMinimisesAndActivatesControlPanel", Minimise::ByQt,
+                                 Activate::ControlPanelByQt}),
+    [](const ::testing::TestParamInfo<DialogCase> &param) { return std::string(param.param.name); });
+
+} // namespace
