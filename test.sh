@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build with warnings
-# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes every reader
+# briefly (scripts/fuzz.sh: 15 s per target, MIRATOS_FUZZ_SECONDS to change it).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh

@@ -62,7 +62,26 @@ struct Rig {
     int blocksLeft = 0;
 };
 
-Rig *g_rig = nullptr;
+std::unique_ptr<Rig> g_rig;
+int g_inputsOnRig = 0;
+
+// A mixer keeps a synthesiser for every alias that ever held a MIDI file; the fuzzer invents
+// aliases without end, so the rig is built anew from time to time to keep the memory flat.
+constexpr int kInputsPerRig = 2000;
+
+void newRig()
+{
+    g_rig.reset();
+    g_rig = std::make_unique<Rig>();
+    // The fake output pulls one block for every millisecond a wait lasts.
+    g_rig->clock.onYield = [] {
+        if (g_rig->blocksLeft > 0) {
+            --g_rig->blocksLeft;
+            g_rig->output.pull();
+        }
+    };
+    g_inputsOnRig = 0;
+}
 
 } // namespace
 
@@ -77,15 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fuzzsupport::writeFile(folder + QStringLiteral("/tune.mid"), shortMidi());
     fuzzsupport::writeFile(folder + QStringLiteral("/notes.txt"), QByteArrayLiteral("not a sound\n"));
     require(QDir::setCurrent(folder));
-    static Rig rig;
-    // The fake output pulls one block for every millisecond a wait lasts.
-    rig.clock.onYield = [] {
-        if (g_rig->blocksLeft > 0) {
-            --g_rig->blocksLeft;
-            g_rig->output.pull();
-        }
-    };
-    g_rig = &rig;
+    newRig();
     return 0;
 }
 
@@ -94,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = QString::fromUtf8(fuzzsupport::bytesOf(data, size));
     if (text.contains(QLatin1Char('/')))
         return 0;
+    if (++g_inputsOnRig > kInputsPerRig)
+        newRig();
     Rig &rig = *g_rig;
     rig.mixer.closeAll();
     rig.interpreter.clearLog();

@@ -1,0 +1,125 @@
+// Feeds arbitrary text to the transit feed importer as the tables of a feed folder. The input holds
+// the tables one after the other, each after a line "== <table name>" (only the names below; any
+// other section is left out). Every route's first patterns are imported as "hy3 gtfs import" does;
+// what comes out must be a route file the route reader starts and an announcement file the
+// announcement reader reads back line for line.
+
+#include "FuzzSupport.h"
+
+#include "gtfs/Feed.h"
+#include "gtfs/Importer.h"
+#include "platform/Cp932.h"
+#include "route/RouteData.h"
+#include "route/RouteFile.h"
+#include "speech/TapeFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdint>
+
+using fuzzsupport::require;
+
+namespace {
+
+const QStringList &tableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("agency.txt"),          QStringLiteral("stops.txt"),
+        QStringLiteral("routes.txt"),          QStringLiteral("trips.txt"),
+        QStringLiteral("stop_times.txt"),      QStringLiteral("calendar.txt"),
+        QStringLiteral("fare_attributes.txt"), QStringLiteral("fare_rules.txt"),
+        QStringLiteral("translations.txt"),    QStringLiteral("fare_rider_categories.txt"),
+        QStringLiteral("routes_jp.txt"),       QStringLiteral("agency_jp.txt")};
+    return names;
+}
+
+// Writes the input's tables into folder, and removes those of the last input.
+void writeFeed(const QString &folder, const QByteArray &input)
+{
+    for (const QString &name : tableNames())
+        QFile::remove(folder + QLatin1Char('/') + name);
+    QString table;
+    QByteArray content;
+    const auto flush = [&] {
+        if (tableNames().contains(table))
+            fuzzsupport::writeFile(folder + QLatin1Char('/') + table, content);
+        content.clear();
+    };
+    for (const QByteArray &line : input.split('\n')) {
+        if (line.startsWith("== ")) {
+            flush();
+            table = QString::fromUtf8(line.mid(3)).trimmed();
+        } else {
+            content += line + '\n';
+        }
+    }
+    flush();
+}
+
+void checkImport(const gtfs::ImportResult &result)
+{
+    const size_t n = result.stops.size();
+    require(n >= 2 && n <= static_cast<size_t>(route::kMaxStops));
+    require(result.stopNames.size() == static_cast<qsizetype>(n));
+    require(result.ticketCount >= 1 && result.ticketCount <= route::kColumnCount);
+    require(result.filledPairs >= 0 && result.missingPairs >= 0 && result.ambiguousPairs >= 0);
+    for (const route::FileStop &stop : result.stops) {
+        require(stop.ticketNumber >= 1 && stop.ticketNumber <= result.ticketCount);
+        // Names are code page 932 the board shows as they are.
+        require(platform::toCp932(platform::fromCp932(stop.nameBytes)) == stop.nameBytes);
+    }
+
+    // The route file starts at its first section and holds these stops.
+    const QByteArray routeBytes = route::writeRouteBytes(result.stops);
+    route::SectionNumber = 1;
+    const route::ReadOutcome outcome = route::readRoute(routeBytes);
+    require(outcome.kind == route::ReadOutcome::Read);
+    require(route::StopCount == static_cast<qint16>(n));
+
+    // The announcement file reads back one line per announcement, unchanged.
+    const tapefile::ReadResult tape = tapefile::read(gtfs::announcementBytes(result.announcements));
+    require(tape.ok);
+    require(tape.lines.size() == static_cast<qsizetype>(result.announcements.size()));
+    for (qsizetype i = 0; i < tape.lines.size(); ++i) {
+        const gtfs::Announcement &a = result.announcements[static_cast<size_t>(i)];
+        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.text)));
+        require(tape.lines[i].StepFlag == a.stepFlag && tape.lines[i].SoundFlag == a.soundFlag);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static const QString folder = [] {
+        const QString f = fuzzsupport::scratchFolder() + QStringLiteral("/feed");
+        require(QDir().mkpath(f));
+        return f;
+    }();
+    writeFeed(folder, fuzzsupport::bytesOf(data, size));
+    try {
+        const gtfs::Feed feed(folder);
+        const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(feed);
+        for (size_t r = 0; r < routes.size() && r < 2; ++r) {
+            const gtfs::RouteSummary &summary = routes[r];
+            for (size_t p = 0; p < summary.patterns.size() && p < 2; ++p) {
+                require(summary.patterns[p].number == static_cast<int>(p) + 1);
+                gtfs::ImportOptions options;
+                options.routeId = summary.routeId;
+                options.pattern = summary.patterns[p].number;
+                options.ticketPerStop = size % 2 == 1;
+                try {
+                    checkImport(gtfs::importRoute(feed, options));
+                } catch (const gtfs::Refusal &refusal) {
+                    require(!refusal.message().isEmpty());
+                }
+            }
+        }
+    } catch (const gtfs::FeedError &error) {
+        require(!error.file().isEmpty() && !error.message().isEmpty());
+    } catch (const gtfs::Refusal &refusal) {
+        require(!refusal.message().isEmpty());
+    }
+    return 0;
+}
