@@ -308,7 +308,9 @@ TEST_F(InterpreterTest, OpenReplacesTheSoundOnAnAlias)
     EXPECT_FLOAT_EQ(render(mixer, 512)[7], 0.2f * sound::Mixer::sourceGain());
     interpreter.execute(QStringLiteral("open \"%1\" type waveaudio alias A wait").arg(b));
     interpreter.execute(QStringLiteral("play A from 0"));
-    EXPECT_FLOAT_EQ(render(mixer, 512)[7], 0.4f * sound::Mixer::sourceGain());
+    // The first sound fades out meanwhile.
+    const size_t afterFade = size_t(sound::Mixer::fadeMs() * kRate / 1000);
+    EXPECT_FLOAT_EQ(render(mixer, 512)[afterFade * 2], 0.4f * sound::Mixer::sourceGain());
 }
 
 TEST_F(InterpreterTest, WaitingOnAMixerNobodyPullsGivesUp)
