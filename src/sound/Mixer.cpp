@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace sound {
@@ -119,6 +120,16 @@ bool Mixer::openWave(const QString &alias, const QString &path)
         return false;
     replace(alias, std::move(wave), false);
     return true;
+}
+
+quint64 Mixer::framesReady(const QString &alias) const
+{
+    std::lock_guard guard(m_lock);
+    const auto it = m_slots.find(alias);
+    if (it == m_slots.end())
+        return 0;
+    const auto *wave = dynamic_cast<const WaveSource *>(it->second.source.get());
+    return wave ? wave->framesReady() : std::numeric_limits<quint64>::max();
 }
 
 bool Mixer::decodedToEnd(const QString &alias) const
@@ -279,11 +290,12 @@ void Mixer::limit(float *samples, int frames)
             else
                 gain = std::min(1.0f, gain + release);
         }
-        // Only a frame that would exceed full scale lowers the gain, at once and just enough.
-        if (peak * gain > 1.0f) {
-            gain = ceiling() / peak;
+        // Only a frame that would exceed full scale lowers the gain, at once and just enough; the
+        // gain stays down while the sum goes on exceeding full scale.
+        if (peak > 1.0f)
             m_holdFrames = hold;
-        }
+        if (peak * gain > 1.0f)
+            gain = ceiling() / peak;
         frame[0] *= gain;
         frame[1] *= gain;
     }

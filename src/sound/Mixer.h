@@ -102,6 +102,9 @@ public:
     // True when the alias's wave file has been decoded to its end since its last play() (a long
     // file is decoded while it plays); true for any other source.
     bool decodedToEnd(const QString &alias) const;
+    // Frames of the alias's wave file that can be mixed now without waiting for its decoding;
+    // unlimited for any other source, 0 for an empty alias.
+    quint64 framesReady(const QString &alias) const;
 
     // The soundfont used for MIDI, loaded on the first MIDI file and shared by all aliases.
     static QString soundFontPath();

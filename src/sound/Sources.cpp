@@ -249,6 +249,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_done;
     }
+    size_t ready() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
     // Empties the ring and decodes again from the end of the first part.
     void restart()
     {
@@ -371,6 +376,13 @@ bool WaveSource::render(float *dst, int frames)
     }
     std::memset(dst + n * 2, 0, (wanted - n) * 2 * sizeof(float));
     return m_position < headFrames || (m_stream && !m_stream->exhausted());
+}
+
+quint64 WaveSource::framesReady() const
+{
+    const size_t headFrames = m_head.size() / 2;
+    const size_t head = m_position < headFrames ? headFrames - m_position : 0;
+    return quint64(head) + (m_stream ? quint64(m_stream->ready()) : 0);
 }
 
 bool WaveSource::decodedToEnd() const

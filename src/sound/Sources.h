@@ -69,6 +69,8 @@ public:
     // True once the worker has decoded the whole file since the last start() (always for a file
     // that fits in its first part). Tests wait for it.
     bool decodedToEnd() const;
+    // Frames that render() can give now.
+    quint64 framesReady() const;
 
 private:
     WaveSource(std::vector<float> head, std::unique_ptr<WaveStream> stream);

@@ -4,6 +4,10 @@
 #include "sound/Mixer.h"
 #include "sound/Sources.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,6 +278,36 @@ TEST_F(MixerTest, GarbledMidiEventsDoNotCrashAndEnd)
         renderUntilEnd(mixer, QStringLiteral("X"), 5 * kRate);
     }
     EXPECT_FALSE(mixer.isPlaying(QStringLiteral("X")));
+}
+
+TEST(SoundFont, TheFirstCandidateThatIsAFileWins)
+{
+    const QString folder = testsupport::tempFolder();
+    const QString font = writeBytes(folder + QStringLiteral("/font.sf2"), QByteArray("RIFF"));
+    const QString other = writeBytes(folder + QStringLiteral("/other.sf2"), QByteArray("RIFF"));
+    const QString link = folder + QStringLiteral("/default-GM.sf2");
+    const QString dangling = folder + QStringLiteral("/dangling.sf2");
+    ASSERT_TRUE(QFile::link(font, link));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.sf2"), dangling));
+    QDir(folder).mkdir(QStringLiteral("dir.sf2"));
+    const QString dir = folder + QStringLiteral("/dir.sf2");
+    const QString missing = folder + QStringLiteral("/missing.sf2");
+    struct Row {
+        QStringList candidates;
+        QString expected;
+    };
+    const Row rows[] = {
+        {{link, other}, link}, {{missing, other}, other}, {{dangling, other}, other},
+        {{dir, font}, font},   {{missing, dir}, dir},     {{}, QString()},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(sound::Mixer::firstSoundFont(row.candidates), row.expected)
+            << row.candidates.join(u' ').toStdString();
+    // Debian's link first, then TimGM6mb's own path.
+    const QString debianLink = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+    EXPECT_EQ(sound::Mixer::soundFontPath(), QFileInfo(debianLink).isFile()
+                                                 ? debianLink
+                                                 : QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
 }
 
 TEST(MidiCheck, AcceptsWellFramedFilesOnly)
