@@ -7,11 +7,11 @@ MIRATOS_PACKAGES=(
   libsdl2-dev libsndfile1-dev libsamplerate0-dev
   libfluidsynth-dev timgm6mb-soundfont
   libespeak-ng-dev espeak-ng-data libmecab-dev mecab-ipadic-utf8
-  libzint-dev libcsv-dev
+  libzint-dev libcsv-dev libzip-dev
   fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-MIRATOS_TEST_PACKAGES=(xvfb xauth clang libclang-rt-14-dev)
+MIRATOS_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev)
 
 miratos_missing_packages() {
   local pkg

@@ -7,6 +7,7 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
 
@@ -59,10 +60,7 @@ void Board::start()
     // The control panel's outer bottom-right corner on the screen's (the whole screen, not the
     // work area).
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect whole = screen->geometry();
-        const QSize outer = m_control->frameGeometry().size();
-        m_control->move(whole.x() + whole.width() - outer.width(),
-                        whole.y() + whole.height() - outer.height());
+        platform::moveFrameBottomRightTo(m_control.get(), screen->geometry().bottomRight());
     }
 
     m_panel->createRoundRegion();

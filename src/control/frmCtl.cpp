@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
+#include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
 #include "settings/OptionWidgets.h"
@@ -455,21 +456,8 @@ void frmCtl::RouteSetting(int index)
 
         const QString path = routeFolder + routeNumber + QStringLiteral(".hy3");
 
-        // The file must exist and open for reading; a missing folder is a path failure.
-        {
-            QFile probe(path);
-            if (!probe.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                const QFileInfo info(path);
-                if (!info.absoluteDir().exists())
-                    throw platform::Failure(platform::PathNotFound);
-                if (!info.exists())
-                    throw platform::Failure(platform::FileNotFound);
-                throw platform::Failure(platform::PathFileAccessFailure);
-            }
-            if (QFileInfo(path).isDir())
-                throw platform::Failure(platform::PathFileAccessFailure);
-        }
-
+        // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
+        // regular file within the route file's cap (75) before it reads a byte.
         const route::ReadOutcome outcome = route::readRouteFile(path);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
@@ -787,8 +775,9 @@ void frmCtl::SetCtrlDataInfo()
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
     const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
-    move(platform::twipsToPixels(info.CtlLeft), y());
-    move(x(), platform::twipsToPixels(info.CtlTop));
+    // The frame's corner, as GetCtrlDataInfo stored it.
+    platform::moveFrameTo(
+        this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
     setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
     setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;

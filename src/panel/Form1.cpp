@@ -5,6 +5,7 @@
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
+#include "platform/WindowPlace.h"
 #include "settings/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
@@ -105,8 +106,8 @@ void Form1::GetFormInfo()
 
 void Form1::SetFormInfo()
 {
-    move(platform::twipsToPixels(mdlIniIoEx::formInfo.PanelLeft),
-         platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop));
+    platform::moveFrameTo(this, QPoint(platform::twipsToPixels(mdlIniIoEx::formInfo.PanelLeft),
+                                       platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop)));
 }
 
 void Form1::DeleteRgn()

@@ -1,5 +1,7 @@
 #include "sound/Sources.h"
 
+#include "platform/Documents.h"
+
 #include <QFile>
 
 #include <samplerate.h>
@@ -79,8 +81,13 @@ class WaveDecoder {
 public:
     static std::unique_ptr<WaveDecoder> open(const QString &path, int rate)
     {
+        // Only a regular file is opened; libsndfile reads the descriptor, which the decoder keeps
+        // while the file streams and closes after libsndfile has let go of it.
+        platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap);
+        if (!fd.isOpen())
+            return nullptr;
         SF_INFO info{};
-        SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
         if (!file)
             return nullptr;
         // A header's rate and channel count size every buffer and the conversion ratio: check
@@ -90,7 +97,7 @@ public:
             sf_close(file);
             return nullptr;
         }
-        auto decoder = std::unique_ptr<WaveDecoder>(new WaveDecoder(file, info, rate));
+        auto decoder = std::unique_ptr<WaveDecoder>(new WaveDecoder(std::move(fd), file, info, rate));
         if (decoder->m_ratio != 1.0 && !decoder->m_converter)
             return nullptr;
         return decoder;
@@ -155,8 +162,9 @@ public:
     }
 
 private:
-    WaveDecoder(SNDFILE *file, const SF_INFO &info, int rate)
-        : m_file(file)
+    WaveDecoder(platform::DocumentFd fd, SNDFILE *file, const SF_INFO &info, int rate)
+        : m_fd(std::move(fd))
+        , m_file(file)
         , m_info(info)
         , m_ratio(double(rate) / double(info.samplerate))
     {
@@ -178,6 +186,8 @@ private:
             m_endOfFile = true;
     }
 
+    // Declared before the file: closed after it.
+    platform::DocumentFd m_fd;
     SNDFILE *m_file;
     SF_INFO m_info;
     double m_ratio;

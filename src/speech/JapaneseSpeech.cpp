@@ -10,6 +10,9 @@ std::unique_ptr<JapaneseSpeech> JapaneseSpeech::create(SpeechOutput output, cons
     if (!engine->m_reader.open(paths.dictionaryFolder) || !engine->m_synth.open(paths.espeakDataFolder))
         return nullptr;
     engine->m_voiceState = engine->m_voice.load(paths.voiceSettingsFile);
+    ReadingTable table;
+    engine->m_tableState = table.load(paths.readingTableFile);
+    engine->m_frontEnd.setTable(table);
     engine->m_worker = std::thread([e = engine.get()] { e->run(); });
     return engine;
 }
@@ -59,7 +62,7 @@ void JapaneseSpeech::Stop()
 
 std::vector<float> JapaneseSpeech::synthesizeNow(const QString &sentence)
 {
-    return m_synth.synthesize(m_reader.reading(sentence), m_voice);
+    return m_synth.synthesize(m_frontEnd.kana(sentence), m_voice);
 }
 
 void JapaneseSpeech::run()
@@ -75,7 +78,7 @@ void JapaneseSpeech::run()
             m_pending.reset();
         }
         const auto stale = [&] { return m_generation.load() != request.generation; };
-        const QString kana = m_reader.reading(request.text);
+        const QString kana = m_frontEnd.kana(request.text);
         std::vector<float> samples = m_synth.synthesize(kana, request.voice, stale);
         if (stale() || samples.empty())
             continue;
@@ -106,8 +109,9 @@ void JapaneseSpeech::ShowVoiceDialog(QWidget *parent, const QString &title)
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_voice = dialog.settings();
-    if (m_voice.save(m_paths.voiceSettingsFile))
+    const platform::WriteStatus saved = m_voice.saveFile(m_paths.voiceSettingsFile);
+    if (saved.ok())
         m_voiceState = VoiceSettings::LoadResult::Loaded;
     else
-        dialog.reportSaveFailure(m_paths.voiceSettingsFile);
+        dialog.reportSaveFailure(m_paths.voiceSettingsFile, saved);
 }

@@ -115,8 +115,11 @@ QString VoiceDialog::stateText() const
     return m_state->text();
 }
 
-void VoiceDialog::reportSaveFailure(const QString &path)
+void VoiceDialog::reportSaveFailure(const QString &path, const platform::WriteStatus &status)
 {
-    platform::messageBox(parentWidget(), QStringLiteral("音声の設定を保存できませんでした。\r\n") + path,
-                         QString(), platform::MsgIcon::Warning);
+    QString text = QStringLiteral("音声の設定を保存できませんでした。\r\n") + path;
+    const QString why = platform::describeWriteError(status);
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n") + why;
+    platform::messageBox(parentWidget(), text, QString(), platform::MsgIcon::Warning);
 }

@@ -18,7 +18,8 @@ public:
     VoiceSettings settings() const;
     void setSettings(const VoiceSettings &settings);
     QString stateText() const;
-    void reportSaveFailure(const QString &path);
+    // "音声の設定を保存できませんでした。", the file and, when known, why.
+    void reportSaveFailure(const QString &path, const platform::WriteStatus &status = {});
 
     QSlider *rateSlider() const { return m_rate; }
     QSlider *pitchSlider() const { return m_pitch; }

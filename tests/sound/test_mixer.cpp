@@ -98,6 +98,30 @@ TEST_F(MixerTest, MidiFilePlaysAndItsEndIsFoundPromptly)
     EXPECT_LE(frames, size_t(kRate / 2 + kRate + 512));
 }
 
+// A sound file that is not a regular file is refused unread, WAV and MIDI alike, without blocking.
+TEST_F(MixerTest, NonFilesAreRefusedWithoutBlocking)
+{
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const std::string what = testsupport::nameOf(kind);
+        const QString wave = file(QStringLiteral("w%1.wav").arg(int(kind)));
+        const QString midi = file(QStringLiteral("m%1.mid").arg(int(kind)));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, wave)) << what;
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, midi)) << what;
+        bool waveOpened = true, midiOpened = true;
+        ASSERT_TRUE(testsupport::finishesWithin(5000,
+                                                [&] {
+                                                    waveOpened = mixer.openWave(QStringLiteral("W"), wave);
+                                                    midiOpened =
+                                                        mixer.openSequencer(QStringLiteral("M"), midi);
+                                                }))
+            << what << " blocked";
+        EXPECT_FALSE(waveOpened) << what;
+        EXPECT_FALSE(midiOpened) << what;
+    }
+    // The same mixer still opens a real file.
+    EXPECT_TRUE(mixer.openWave(QStringLiteral("W"), constantWave(QStringLiteral("ok.wav"), 0.1f, 0.05)));
+}
+
 TEST_F(MixerTest, MidiPlaysAgainFromTheStart)
 {
     const QString path = writeBytes(file(QStringLiteral("twice.mid")), midiFile({{60, 0.25}, {67, 0.25}}));

@@ -1,0 +1,104 @@
+#include "WmSupport.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+
+namespace wmtest {
+
+void requireWindowManager()
+{
+    if (const char *why = std::getenv("MIRATOS_WM_UNAVAILABLE"))
+        GTEST_SKIP() << "no window manager: " << why;
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+        << "run through run_under_wm.sh (ctest -L wm)";
+}
+
+bool settle(QWidget *window)
+{
+    const bool framed = !(window->windowFlags() & Qt::FramelessWindowHint);
+    if (!QTest::qWaitFor(
+            [&] {
+                return window->isVisible() && window->windowHandle() != nullptr &&
+                       window->windowHandle()->isExposed() &&
+                       (!framed || window->frameGeometry() != window->geometry());
+            },
+            5000))
+        return false;
+    // The window manager may still be placing it: wait until frame and client stay put.
+    QElapsedTimer stable;
+    stable.start();
+    QElapsedTimer total;
+    total.start();
+    QRect frame = window->frameGeometry();
+    QRect client = window->geometry();
+    while (stable.elapsed() < 250) {
+        QTest::qWait(20);
+        if (window->frameGeometry() != frame || window->geometry() != client) {
+            frame = window->frameGeometry();
+            client = window->geometry();
+            stable.restart();
+        }
+        if (total.elapsed() > 5000)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+QString output(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+int field(const QString &text, const QString &name)
+{
+    const QRegularExpression re(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+QRect serverFrame(QWidget *window)
+{
+    const QString id = QString::number(window->winId());
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (info.isEmpty())
+        return QRect();
+    QRect r(field(info, QStringLiteral("Absolute upper-left X")),
+            field(info, QStringLiteral("Absolute upper-left Y")), field(info, QStringLiteral("Width")),
+            field(info, QStringLiteral("Height")));
+    // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
+    const QString extents =
+        output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(extents);
+    if (m.hasMatch())
+        r.adjust(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
+                 m.captured(4).toInt());
+    return r;
+}
+
+int run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace wmtest
