@@ -1,4 +1,4 @@
-// announce_check [DEMO_FOLDER [CAPTURE.wav]]: plays the demo route's announcements (1tp.csv) as the
+// announce_check [--check] [DEMO_FOLDER [CAPTURE.wav]]: plays the demo route's announcements (1tp.csv) as the
 // demo settings do (the sound chosen by the line's flag, played to its end on S3, then the
 // sentence), through a mixer that this program pulls itself, as the audio output would.
 //
@@ -6,7 +6,9 @@
 // gated at -70 dBFS and then 10 dB below the ungated mean, unweighted), and the largest step
 // between two samples around a "■" pressed at the loudest sample of each sentence and of each
 // chime, against the largest step of the uncut sound over the same samples. With a second
-// argument the whole capture is written as a 48 kHz stereo float WAV.
+// argument the whole capture is written as a 48 kHz stereo float WAV. With --check it fails
+// (exit 1) when the speech is more than 3 dB from the chimes or a cut steps further than the
+// sound's own steepest step plus the fade's.
 #include "sound/Mixer.h"
 #include "speech/JapaneseSpeech.h"
 #include "speech/TapeFile.h"
@@ -124,6 +126,13 @@ size_t loudestFrame(const std::vector<float> &s)
 struct Cut {
     float cut = 0;   // largest step from the sample before the cut to 20 ms after
     float uncut = 0; // the same samples without the cut
+    float level = 0; // the sample the cut came at
+    // What a fade allows: the sound's own steps plus half a cosine over the fade from level.
+    bool clean() const
+    {
+        const float fadeFrames = float(sound::Mixer::fadeMs() * kRate / 1000);
+        return cut <= uncut + level * float(M_PI / 2.0) / fadeFrames * 1.01f + 1e-6f;
+    }
 };
 
 // Plays a sound twice: once whole, once stopped at its loudest sample by stop().
@@ -142,7 +151,8 @@ Cut measureCut(sound::Mixer &mixer, const QString &alias, Start start, Stop stop
     stop();
     renderFrames(mixer, kRate / 50, cut);
     mixer.closeAll();
-    return {largestStep(cut, at - 1, at + kRate / 50), largestStep(whole, at - 1, at + kRate / 50)};
+    return {largestStep(cut, at - 1, at + kRate / 50), largestStep(whole, at - 1, at + kRate / 50),
+            std::fabs(whole[at * 2])};
 }
 
 bool writeCapture(const QString &path, const std::vector<float> &stereo)
@@ -163,7 +173,9 @@ bool writeCapture(const QString &path, const std::vector<float> &stereo)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MIRATOS_DEMO_DIR);
+    QStringList args = app.arguments().mid(1);
+    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    const QString folder = !args.isEmpty() ? args[0] : QStringLiteral(MIRATOS_DEMO_DIR);
     QFile tape(folder + QStringLiteral("/1tp.csv"));
     if (!tape.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "announce_check: cannot read %s\n", qPrintable(tape.fileName()));
@@ -187,6 +199,7 @@ int main(int argc, char *argv[])
     GatedLevel chimes, voice;
     float chimePeak = 0, voicePeak = 0;
     Cut worstVoiceCut, worstChimeCut;
+    bool clean = true;
     for (const TapeLine &line : lines.lines) {
         const int flag = line.SoundFlag;
         const bool wave = flag == 1 || flag == 2;
@@ -218,6 +231,7 @@ int main(int argc, char *argv[])
         const Cut c = measureCut(
             mixer, speechAlias, [&] { mixer.playBuffer(speechAlias, samples, speech->sampleRate()); },
             [&] { mixer.stop(speechAlias); });
+        clean = clean && c.clean();
         if (c.cut > worstVoiceCut.cut)
             worstVoiceCut = c;
     }
@@ -229,6 +243,7 @@ int main(int argc, char *argv[])
                 mixer.play(soundAlias);
             },
             [&] { mixer.stop(soundAlias); });
+        clean = clean && c.clean();
         if (c.cut > worstChimeCut.cut)
             worstChimeCut = c;
     }
@@ -241,8 +256,12 @@ int main(int argc, char *argv[])
                 "chime %.3f (%.3f)\n",
                 double(worstVoiceCut.cut), double(worstVoiceCut.uncut), double(worstChimeCut.cut),
                 double(worstChimeCut.uncut));
-    if (argc > 2 && !writeCapture(QString::fromLocal8Bit(argv[2]), capture)) {
-        std::fprintf(stderr, "announce_check: cannot write %s\n", argv[2]);
+    if (args.size() > 1 && !writeCapture(args[1], capture)) {
+        std::fprintf(stderr, "announce_check: cannot write %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    if (check && (std::fabs(voiceDb - chimeDb) > 3.0 || !clean)) {
+        std::fprintf(stderr, "announce_check: speech more than 3 dB from the chimes, or a click at a cut\n");
         return 1;
     }
     return 0;
