@@ -101,7 +101,19 @@ void BM_MixTwoMidiTwoWave(benchmark::State &state)
     for (const char *alias : {"S1", "S2", "S3", "S4"})
         mixer.play(QLatin1String(alias));
     std::vector<float> out(kFrames * 2);
+    // The wave files are decoded on a worker thread; this loop mixes far faster than real time, so
+    // it waits, untimed, whenever their next block is not decoded yet.
+    const auto ready = [&] {
+        return mixer.framesReady(QStringLiteral("S3")) >= quint64(kFrames) &&
+               mixer.framesReady(QStringLiteral("S4")) >= quint64(kFrames);
+    };
     for (auto _ : state) {
+        if (!ready()) {
+            state.PauseTiming();
+            while (!ready())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            state.ResumeTiming();
+        }
         mixer.mix(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
     }
