@@ -1,5 +1,5 @@
 // Mixer costs: one 512-frame callback with two MIDI and two WAV sources, the first MIDI play with
-// the soundfont load, and mixing with nothing playing.
+// the soundfont load, mixing with nothing playing, and opening a 30-minute wave file.
 #include "sound/AudioOutput.h"
 #include "sound/Mixer.h"
 
@@ -101,7 +101,19 @@ void BM_MixTwoMidiTwoWave(benchmark::State &state)
     for (const char *alias : {"S1", "S2", "S3", "S4"})
         mixer.play(QLatin1String(alias));
     std::vector<float> out(kFrames * 2);
+    // The wave files are decoded on a worker thread; this loop mixes far faster than real time, so
+    // it waits, untimed, whenever their next block is not decoded yet.
+    const auto ready = [&] {
+        return mixer.framesReady(QStringLiteral("S3")) >= quint64(kFrames) &&
+               mixer.framesReady(QStringLiteral("S4")) >= quint64(kFrames);
+    };
     for (auto _ : state) {
+        if (!ready()) {
+            state.PauseTiming();
+            while (!ready())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            state.ResumeTiming();
+        }
         mixer.mix(out.data(), kFrames);
         benchmark::DoNotOptimize(out.data());
     }
@@ -164,6 +176,67 @@ BENCHMARK(BM_FirstMidiPlayOnAnotherAlias)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+// A 30-minute 44.1 kHz stereo 16-bit file (318 MB), written once in blocks.
+QString writeLongWave()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = folder().filePath(QStringLiteral("long.wav"));
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    std::vector<float> block(44100 * 2);
+    for (int second = 0; second < 30 * 60; ++second) {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(i / 2) / 44100.0));
+        sf_writef_float(f, block.data(), 44100);
+    }
+    sf_close(f);
+    return path;
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// What the user-interface thread spends on "open ... wait" and "play ... from 0" of a 30-minute
+// file, up to the first block mixed; the process's peak memory afterwards, with ten seconds of
+// it mixed.
+void BM_OpenLongWave(benchmark::State &state)
+{
+    const QString path = writeLongWave();
+    std::vector<float> out(kFrames * 2);
+    double rss = 0;
+    for (auto _ : state) {
+        sound::Mixer mixer(kRate);
+        mixer.openWave(QStringLiteral("S1"), path);
+        mixer.play(QStringLiteral("S1"));
+        mixer.mix(out.data(), kFrames);
+        benchmark::DoNotOptimize(out.data());
+        state.PauseTiming();
+        for (int i = 0; i < 10 * kRate / kFrames; ++i) {
+            mixer.mix(out.data(), kFrames);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!mixer.isPlaying(QStringLiteral("S1")))
+            state.SkipWithError("the long file did not play");
+        rss = peakRssMb();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mb"] = rss;
+}
+BENCHMARK(BM_OpenLongWave)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_IdleMix(benchmark::State &state)

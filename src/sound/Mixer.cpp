@@ -6,8 +6,12 @@
 #include "sound/Sources.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace sound {
@@ -18,19 +22,10 @@ constexpr qint64 kMidiLimit = 16 * 1024 * 1024;
 // A wait gives up when the output has not moved for this long (a device that stopped pulling).
 constexpr qint64 kStallMs = 1000;
 
-// Linear up to the knee, then bends smoothly towards full scale: the sum of four full-scale
-// sources at sourceGain() stays below 1.
-void limit(float *samples, size_t count)
-{
-    constexpr float knee = 0.75f;
-    constexpr float room = 1.0f - knee;
-    for (size_t i = 0; i < count; ++i) {
-        const float x = samples[i];
-        const float a = std::fabs(x);
-        if (a > knee)
-            samples[i] = std::copysign(knee + room * std::tanh((a - knee) / room), x);
-    }
-}
+// The limiter holds its lowered gain this long after the last peak, then raises it back to
+// unity over kReleaseMs.
+constexpr int kHoldMs = 50;
+constexpr int kReleaseMs = 200;
 } // namespace
 
 Mixer::Mixer(int sampleRate)
@@ -57,14 +52,47 @@ Mixer &Mixer::instance()
 
 QString Mixer::soundFontPath()
 {
-    return QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    // Debian's link to the chosen General MIDI font first, then the font it usually points to.
+    return firstSoundFont({QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
+                           QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")});
 }
 
-void Mixer::replace(const QString &alias, std::unique_ptr<Source> source, bool playing)
+QString Mixer::firstSoundFont(const QStringList &candidates)
+{
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return candidates.isEmpty() ? QString() : candidates.last();
+}
+
+void Mixer::fadeOut(Slot &slot)
+{
+    if (slot.playing && slot.source) {
+        const int frames = fadeMs() * m_sampleRate / 1000;
+        Tail tail;
+        tail.samples.resize(size_t(frames) * kChannels);
+        slot.source->render(tail.samples.data(), frames);
+        // Half a cosine from one to zero: its steepest slope is pi / 2 over the fade's length.
+        for (int f = 0; f < frames; ++f) {
+            const float w = 0.5f * (1.0f + std::cos(float(M_PI) * float(f + 1) / float(frames)));
+            tail.samples[size_t(f) * 2] *= w;
+            tail.samples[size_t(f) * 2 + 1] *= w;
+        }
+        m_tails.push_back(std::move(tail));
+    }
+    if (slot.source)
+        slot.source->halt();
+    slot.playing = false;
+    slot.heardUntil = 0;
+}
+
+std::unique_ptr<Source> Mixer::replace(const QString &alias, std::unique_ptr<Source> source, bool playing)
 {
     std::lock_guard guard(m_lock);
     Slot &slot = m_slots[alias];
-    // The old source goes here, under the lock: a MIDI source stops its player on the synthesiser.
+    fadeOut(slot);
+    std::unique_ptr<Source> old = std::move(slot.source);
     slot.source = std::move(source);
     slot.playing = false;
     slot.heardUntil = 0;
@@ -75,11 +103,12 @@ void Mixer::replace(const QString &alias, std::unique_ptr<Source> source, bool p
         slot.playing = true;
     }
     countActive();
+    return old;
 }
 
 void Mixer::countActive()
 {
-    int active = 0;
+    int active = int(m_tails.size());
     for (const auto &entry : m_slots)
         active += entry.second.playing ? 1 : 0;
     m_active.store(active, std::memory_order_release);
@@ -87,11 +116,31 @@ void Mixer::countActive()
 
 bool Mixer::openWave(const QString &alias, const QString &path)
 {
-    std::vector<float> stereo;
-    if (!decodeWave(path, m_sampleRate, stereo))
+    std::unique_ptr<WaveSource> wave = WaveSource::open(path, m_sampleRate);
+    if (!wave)
         return false;
-    replace(alias, std::make_unique<SampleSource>(std::move(stereo)), false);
+    replace(alias, std::move(wave), false);
     return true;
+}
+
+quint64 Mixer::framesReady(const QString &alias) const
+{
+    std::lock_guard guard(m_lock);
+    const auto it = m_slots.find(alias);
+    if (it == m_slots.end())
+        return 0;
+    const auto *wave = dynamic_cast<const WaveSource *>(it->second.source.get());
+    return wave ? wave->framesReady() : std::numeric_limits<quint64>::max();
+}
+
+bool Mixer::decodedToEnd(const QString &alias) const
+{
+    std::lock_guard guard(m_lock);
+    const auto it = m_slots.find(alias);
+    if (it == m_slots.end())
+        return false;
+    const auto *wave = dynamic_cast<const WaveSource *>(it->second.source.get());
+    return !wave || wave->decodedToEnd();
 }
 
 bool Mixer::openSequencer(const QString &alias, const QString &path)
@@ -113,10 +162,12 @@ bool Mixer::openSequencer(const QString &alias, const QString &path)
     return true;
 }
 
-void Mixer::playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate)
+void Mixer::playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate, float gain)
 {
     std::vector<float> stereo =
         resampleStereo(toStereo(samples.data(), qsizetype(samples.size()), 1), sampleRate, m_sampleRate);
+    for (float &v : stereo)
+        v *= gain;
     replace(alias, std::make_unique<SampleSource>(std::move(stereo)), true);
 }
 
@@ -141,26 +192,37 @@ bool Mixer::stop(const QString &alias)
     const auto it = m_slots.find(alias);
     if (it == m_slots.end())
         return false;
-    it->second.source->halt();
-    it->second.playing = false;
-    it->second.heardUntil = 0;
+    fadeOut(it->second);
     countActive();
     return true;
 }
 
 bool Mixer::close(const QString &alias)
 {
-    std::lock_guard guard(m_lock);
-    const bool found = m_slots.erase(alias) > 0;
-    countActive();
-    return found;
+    std::unique_ptr<Source> old;
+    {
+        std::lock_guard guard(m_lock);
+        const auto it = m_slots.find(alias);
+        if (it == m_slots.end())
+            return false;
+        fadeOut(it->second);
+        old = std::move(it->second.source);
+        m_slots.erase(it);
+        countActive();
+    }
+    return true;
 }
 
 void Mixer::closeAll()
 {
-    std::lock_guard guard(m_lock);
-    m_slots.clear();
-    countActive();
+    std::map<QString, Slot> old;
+    {
+        std::lock_guard guard(m_lock);
+        old.swap(m_slots);
+        m_tails.clear();
+        m_resetLimiter = true;
+        countActive();
+    }
 }
 
 bool Mixer::isOpen(const QString &alias) const
@@ -214,23 +276,55 @@ void Mixer::waitUntilEnded(const QString &alias)
         -1, platform::yieldpoint::Sound);
 }
 
+void Mixer::limit(float *samples, int frames)
+{
+    const int hold = kHoldMs * m_sampleRate / 1000;
+    const float release = 1000.0f / float(kReleaseMs * m_sampleRate);
+    float gain = m_limitGain;
+    for (int f = 0; f < frames; ++f) {
+        float *frame = samples + size_t(f) * kChannels;
+        const float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+        if (gain < 1.0f) {
+            if (m_holdFrames > 0)
+                --m_holdFrames;
+            else
+                gain = std::min(1.0f, gain + release);
+        }
+        // Only a frame that would exceed full scale lowers the gain, at once and just enough; the
+        // gain stays down while the sum goes on exceeding full scale.
+        if (peak > 1.0f)
+            m_holdFrames = hold;
+        if (peak * gain > 1.0f)
+            gain = ceiling() / peak;
+        frame[0] *= gain;
+        frame[1] *= gain;
+    }
+    m_limitGain = gain;
+}
+
 void Mixer::mix(float *out, int frames)
 {
     if (frames <= 0)
         return;
     const size_t count = size_t(frames) * kChannels;
     std::memset(out, 0, count * sizeof(float));
-    // Idle: nothing to render, no lock taken.
+    // Idle: nothing to render, no lock taken; the limiter starts afresh with the next sound.
     if (m_active.load(std::memory_order_acquire) == 0) {
+        m_limitGain = 1.0f;
+        m_holdFrames = 0;
         m_framesMixed.fetch_add(quint64(frames), std::memory_order_relaxed);
         return;
     }
     std::lock_guard guard(m_lock);
+    if (m_resetLimiter) {
+        m_resetLimiter = false;
+        m_limitGain = 1.0f;
+        m_holdFrames = 0;
+    }
     if (m_scratch.size() < count)
         m_scratch.resize(count);
     float *scratch = m_scratch.data();
     const quint64 blockEnd = framesMixed() + quint64(frames);
-    bool rendered = false;
     for (auto &entry : m_slots) {
         Slot &slot = entry.second;
         if (!slot.playing)
@@ -242,10 +336,17 @@ void Mixer::mix(float *out, int frames)
         constexpr float gain = sourceGain();
         for (size_t i = 0; i < count; ++i)
             out[i] += gain * scratch[i];
-        rendered = true;
     }
-    if (rendered)
-        limit(out, count);
+    for (Tail &tail : m_tails) {
+        const size_t n = std::min(count, tail.samples.size() - tail.position);
+        for (size_t i = 0; i < n; ++i)
+            out[i] += tail.samples[tail.position + i];
+        tail.position += n;
+    }
+    m_tails.erase(std::remove_if(m_tails.begin(), m_tails.end(),
+                                 [](const Tail &t) { return t.position >= t.samples.size(); }),
+                  m_tails.end());
+    limit(out, frames);
     countActive();
     m_framesMixed.store(blockEnd, std::memory_order_relaxed);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <map>
@@ -18,9 +19,11 @@ class SoundFont;
 // Holds one sound source per alias and sums them into interleaved stereo float.
 //
 // Sources are a decoded wave file, a MIDI file played by FluidSynth, or a buffer of samples
-// (used by the speech engine). A new source on an alias replaces the old one at once; sources
-// on different aliases play together. Each source is scaled by sourceGain() and the sum passes a
-// soft limiter, so four full-scale sources never clip.
+// (used by the speech engine). A new source on an alias replaces the old one; sources on
+// different aliases play together. Stopping, closing or replacing a sound that is playing fades
+// it out over fadeMs() instead of cutting it (a cut wave clicks). Sources are summed at unity
+// gain; a limiter acts only when the sum exceeds full scale: it lowers the gain at once to keep
+// the peak below full scale, holds it while the loud part lasts and lets it back up slowly.
 //
 // Thread use: every function may be called from the user-interface thread while the audio
 // output calls mix() from its own thread; the two meet only under one short lock.
@@ -35,7 +38,14 @@ class Mixer {
 public:
     static constexpr int kChannels = 2;
     // Each source's share of full scale.
-    static constexpr float sourceGain() { return 0.5f; }
+    static constexpr float sourceGain() { return 1.0f; }
+    // Gain of the speech buffers: espeak-ng's voice, at a volume it does not clip at, is quieter
+    // than a chime; this brings it to the same level (the limiter keeps its peaks in range).
+    static constexpr float speechGain() { return 2.0f; }
+    // Length of the fade when a playing sound is stopped, closed or replaced.
+    static constexpr int fadeMs() { return 8; }
+    // Highest peak the limiter lets through.
+    static constexpr float ceiling() { return 0.999f; }
 
     // A mixer that nobody pulls: tests and benchmarks call mix() themselves.
     explicit Mixer(int sampleRate = 48000);
@@ -57,14 +67,16 @@ public:
     bool openSequencer(const QString &alias, const QString &path);
     // Plays the alias's source from its start. False if the alias holds nothing.
     bool play(const QString &alias);
-    // Silences the alias at once; play() starts it again from its start.
+    // Fades the alias out (fadeMs()); play() starts it again from its start.
     bool stop(const QString &alias);
-    // Stops and removes the alias's source. False if the alias held nothing.
+    // Stops (fading out) and removes the alias's source. False if the alias held nothing.
     bool close(const QString &alias);
     void closeAll();
 
-    // Plays mono samples at sampleRate Hz on alias at once, replacing what was there.
-    void playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate);
+    // Plays mono samples at sampleRate Hz on alias at once, scaled by gain, replacing what was
+    // there.
+    void playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate,
+                    float gain = speechGain());
 
     bool isOpen(const QString &alias) const;
     // True from play() until the sound has been heard to its end (its last block has left the
@@ -87,8 +99,17 @@ public:
     // Frames the output holds between mix() and the loudspeaker; 0 for a mixer nobody pulls.
     void setOutputLatency(int frames) { m_latency.store(frames > 0 ? frames : 0); }
 
+    // True when the alias's wave file has been decoded to its end since its last play() (a long
+    // file is decoded while it plays); true for any other source.
+    bool decodedToEnd(const QString &alias) const;
+    // Frames of the alias's wave file that can be mixed now without waiting for its decoding;
+    // unlimited for any other source, 0 for an empty alias.
+    quint64 framesReady(const QString &alias) const;
+
     // The soundfont used for MIDI, loaded on the first MIDI file and shared by all aliases.
     static QString soundFontPath();
+    // The first of candidates that is a file (a link is followed), else the last one.
+    static QString firstSoundFont(const QStringList &candidates);
 
 private:
     struct Slot {
@@ -101,7 +122,17 @@ private:
         qint64 startedMs = 0;
     };
 
-    void replace(const QString &alias, std::unique_ptr<Source> source, bool playing);
+    // A faded-out end of a sound, mixed in after its source has gone.
+    struct Tail {
+        std::vector<float> samples;
+        size_t position = 0;
+    };
+
+    // Returns the old source, to be destroyed outside the lock (a wave file's worker is joined).
+    std::unique_ptr<Source> replace(const QString &alias, std::unique_ptr<Source> source, bool playing);
+    // Renders the next fadeMs() of a playing slot, faded out, into a tail, and halts its source.
+    void fadeOut(Slot &slot);
+    void limit(float *samples, int frames);
     void countActive();
 
     const int m_sampleRate;
@@ -111,7 +142,12 @@ private:
     std::map<QString, fluid_synth_t *> m_synths;
     mutable std::mutex m_lock;
     std::map<QString, Slot> m_slots;
+    std::vector<Tail> m_tails;
     std::vector<float> m_scratch;
+    // The limiter's gain, and frames left before it may rise again.
+    float m_limitGain = 1.0f;
+    int m_holdFrames = 0;
+    bool m_resetLimiter = false;
     std::atomic<int> m_active{0};
     std::atomic<int> m_latency{0};
     std::atomic<quint64> m_framesMixed{0};

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace sound {
 
@@ -64,42 +67,342 @@ std::vector<float> resampleStereo(std::vector<float> stereo, int fromRate, int t
     data.data_out = out.data();
     data.output_frames = outFrames;
     data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 2) != 0)
+    // Each sound is converted once, so the best converter is affordable.
+    if (src_simple(&data, SRC_SINC_BEST_QUALITY, 2) != 0)
         return {};
     out.resize(static_cast<size_t>(data.output_frames_gen) * 2);
     return out;
 }
 
-bool decodeWave(const QString &path, int rate, std::vector<float> &stereo)
-{
-    // Only a regular file is opened; libsndfile reads the descriptor, which closes when fd goes.
-    const platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap);
-    if (!fd.isOpen())
-        return false;
-    SF_INFO info{};
-    SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
-    if (!file)
-        return false;
-    std::vector<float> samples;
-    bool ok = info.channels > 0 && info.samplerate > 0;
-    if (ok) {
-        // Read in blocks rather than trusting the frame count of the header.
-        constexpr sf_count_t kBlock = 16384;
-        std::vector<float> block(static_cast<size_t>(kBlock * info.channels));
-        for (;;) {
-            const sf_count_t got = sf_readf_float(file, block.data(), kBlock);
-            if (got <= 0)
-                break;
-            samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+namespace {
+
+// Frames read from the file at a time, and frames produced per step of the worker: small enough
+// that a step (the slowest being a large upward conversion) takes about a millisecond.
+constexpr sf_count_t kReadFrames = 1024;
+constexpr size_t kChunkFrames = 2048;
+
+// Reads a wave file block by block as stereo at the mixer's rate.
+class WaveDecoder {
+public:
+    static std::unique_ptr<WaveDecoder> open(const QString &path, int rate)
+    {
+        // Only a regular file is opened; libsndfile reads the descriptor, which the decoder keeps
+        // while the file streams and closes after libsndfile has let go of it.
+        platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap);
+        if (!fd.isOpen())
+            return nullptr;
+        SF_INFO info{};
+        SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
+        if (!file)
+            return nullptr;
+        // A header's rate and channel count size every buffer and the conversion ratio: check
+        // them before anything is allocated for them.
+        if (info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate || info.channels < 1 ||
+            info.channels > kMaxWaveChannels || info.frames <= 0) {
+            sf_close(file);
+            return nullptr;
         }
-        ok = sf_error(file) == SF_ERR_NO_ERROR && !samples.empty();
+        auto decoder = std::unique_ptr<WaveDecoder>(new WaveDecoder(std::move(fd), file, info, rate));
+        if (decoder->m_ratio != 1.0 && !decoder->m_converter)
+            return nullptr;
+        return decoder;
     }
-    sf_close(file);
-    if (!ok)
-        return false;
-    const qsizetype frames = static_cast<qsizetype>(samples.size() / size_t(info.channels));
-    stereo = resampleStereo(toStereo(samples.data(), frames, info.channels), info.samplerate, rate);
-    return !stereo.empty();
+    ~WaveDecoder()
+    {
+        if (m_converter)
+            src_delete(m_converter);
+        sf_close(m_file);
+    }
+    WaveDecoder(const WaveDecoder &) = delete;
+    WaveDecoder &operator=(const WaveDecoder &) = delete;
+
+    // Appends up to maxFrames stereo frames to out; returns how many. finished() tells the end.
+    size_t decode(std::vector<float> &out, size_t maxFrames)
+    {
+        size_t produced = 0;
+        while (produced < maxFrames && !m_finished) {
+            if (m_inAt == m_inFrames && !m_endOfFile)
+                readBlock();
+            const size_t available = m_inFrames - m_inAt;
+            const size_t room = maxFrames - produced;
+            const size_t at = out.size();
+            if (!m_converter) {
+                const size_t n = std::min(available, room);
+                out.insert(out.end(), m_in.begin() + ptrdiff_t(m_inAt * 2),
+                           m_in.begin() + ptrdiff_t((m_inAt + n) * 2));
+                m_inAt += n;
+                produced += n;
+                m_finished = m_endOfFile && m_inAt == m_inFrames;
+                continue;
+            }
+            out.resize(at + room * 2);
+            SRC_DATA data{};
+            data.data_in = m_in.data() + m_inAt * 2;
+            data.input_frames = long(available);
+            data.data_out = out.data() + at;
+            data.output_frames = long(room);
+            data.end_of_input = m_endOfFile ? 1 : 0;
+            data.src_ratio = m_ratio;
+            const bool failed = src_process(m_converter, &data) != 0;
+            out.resize(at + size_t(data.output_frames_gen) * 2);
+            m_inAt += size_t(data.input_frames_used);
+            produced += size_t(data.output_frames_gen);
+            // At the end of the file the converter is drained until it gives nothing more.
+            if (failed || (m_endOfFile && m_inAt == m_inFrames && data.output_frames_gen == 0))
+                m_finished = true;
+        }
+        return produced;
+    }
+    bool finished() const { return m_finished; }
+    // Output frames the header promises, for sizing buffers (the reader does not rely on it).
+    size_t expectedFrames() const { return size_t(std::ceil(double(m_info.frames) * m_ratio)) + 64; }
+
+    void rewind()
+    {
+        sf_seek(m_file, 0, SEEK_SET);
+        if (m_converter)
+            src_reset(m_converter);
+        m_inAt = m_inFrames = 0;
+        m_endOfFile = m_finished = false;
+    }
+
+private:
+    WaveDecoder(platform::DocumentFd fd, SNDFILE *file, const SF_INFO &info, int rate)
+        : m_fd(std::move(fd))
+        , m_file(file)
+        , m_info(info)
+        , m_ratio(double(rate) / double(info.samplerate))
+    {
+        if (m_ratio != 1.0) {
+            int error = 0;
+            m_converter = src_new(SRC_SINC_BEST_QUALITY, 2, &error);
+        }
+        m_read.resize(size_t(kReadFrames) * size_t(info.channels));
+    }
+
+    void readBlock()
+    {
+        const sf_count_t got = sf_readf_float(m_file, m_read.data(), kReadFrames);
+        m_inAt = 0;
+        m_inFrames = got > 0 ? size_t(got) : 0;
+        m_in = toStereo(m_read.data(), qsizetype(m_inFrames), m_info.channels);
+        // A read error ends the sound where it happened.
+        if (got < kReadFrames || sf_error(m_file) != SF_ERR_NO_ERROR)
+            m_endOfFile = true;
+    }
+
+    // Declared before the file: closed after it.
+    platform::DocumentFd m_fd;
+    SNDFILE *m_file;
+    SF_INFO m_info;
+    double m_ratio;
+    SRC_STATE *m_converter = nullptr;
+    std::vector<float> m_read;
+    std::vector<float> m_in;
+    size_t m_inAt = 0;
+    size_t m_inFrames = 0;
+    bool m_endOfFile = false;
+    bool m_finished = false;
+};
+
+// Frames kept ready ahead of the mixer for a long file.
+constexpr size_t kAheadSeconds = 4;
+
+} // namespace
+
+// Decodes a wave file after its first part on a worker thread into a ring of a few seconds,
+// which the mixer empties from its own thread.
+class WaveStream {
+public:
+    WaveStream(std::unique_ptr<WaveDecoder> decoder, size_t headFrames, int rate)
+        : m_decoder(std::move(decoder))
+        , m_headFrames(headFrames)
+    {
+        const size_t ahead = kAheadSeconds * size_t(rate);
+        const size_t expected = m_decoder->expectedFrames();
+        // A file shorter than the ring fits whole, with room for the worker's last step.
+        const size_t rest = expected > headFrames ? expected - headFrames : 0;
+        const size_t capacity = std::min(ahead, rest) + kChunkFrames;
+        m_ring.resize(capacity * 2);
+        m_worker = std::thread([this] { run(); });
+    }
+    ~WaveStream()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_worker.join();
+    }
+    WaveStream(const WaveStream &) = delete;
+    WaveStream &operator=(const WaveStream &) = delete;
+
+    // Copies up to frames ready frames into dst; returns how many.
+    size_t read(float *dst, size_t frames)
+    {
+        std::lock_guard lock(m_mutex);
+        const size_t capacity = m_ring.size() / 2;
+        const size_t n = std::min(frames, m_count);
+        const size_t first = std::min(n, capacity - m_readAt);
+        std::memcpy(dst, m_ring.data() + m_readAt * 2, first * 2 * sizeof(float));
+        std::memcpy(dst + first * 2, m_ring.data(), (n - first) * 2 * sizeof(float));
+        m_readAt = (m_readAt + n) % capacity;
+        m_count -= n;
+        if (n > 0)
+            m_wake.notify_one();
+        return n;
+    }
+    // Everything decoded and read.
+    bool exhausted() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done && m_count == 0;
+    }
+    bool decodedToEnd() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done;
+    }
+    size_t ready() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+    // Empties the ring and decodes again from the end of the first part.
+    void restart()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_generation;
+            m_rewind = true;
+            m_done = false;
+            m_count = 0;
+            m_readAt = 0;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::vector<float> chunk;
+        chunk.reserve(kChunkFrames * 2);
+        size_t skip = 0;
+        for (;;) {
+            quint64 generation = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] {
+                    return m_quit || m_rewind || (!m_done && m_ring.size() / 2 - m_count >= kChunkFrames);
+                });
+                if (m_quit)
+                    return;
+                if (m_rewind) {
+                    m_rewind = false;
+                    m_decoder->rewind();
+                    skip = m_headFrames;
+                }
+                generation = m_generation;
+            }
+            chunk.clear();
+            const size_t got = m_decoder->decode(chunk, kChunkFrames);
+            const size_t dropped = std::min(skip, got);
+            skip -= dropped;
+            const bool finished = m_decoder->finished();
+            std::lock_guard lock(m_mutex);
+            if (generation != m_generation)
+                continue;
+            const size_t capacity = m_ring.size() / 2;
+            for (size_t f = dropped; f < got; ++f) {
+                const size_t at = (m_readAt + m_count) % capacity;
+                m_ring[at * 2] = chunk[f * 2];
+                m_ring[at * 2 + 1] = chunk[f * 2 + 1];
+                ++m_count;
+            }
+            m_done = finished;
+        }
+    }
+
+    std::unique_ptr<WaveDecoder> m_decoder;
+    const size_t m_headFrames;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<float> m_ring;
+    size_t m_readAt = 0;
+    size_t m_count = 0;
+    bool m_done = false;
+    bool m_rewind = false;
+    bool m_quit = false;
+    quint64 m_generation = 0;
+    std::thread m_worker;
+};
+
+std::unique_ptr<WaveSource> WaveSource::open(const QString &path, int rate)
+{
+    std::unique_ptr<WaveDecoder> decoder = WaveDecoder::open(path, rate);
+    if (!decoder)
+        return nullptr;
+    // The first quarter second now, so that play() sounds at once.
+    std::vector<float> head;
+    const size_t headFrames = size_t(rate) / 4;
+    head.reserve(std::min(headFrames, decoder->expectedFrames()) * 2);
+    decoder->decode(head, headFrames);
+    if (decoder->finished()) {
+        if (head.empty())
+            return nullptr;
+        return std::unique_ptr<WaveSource>(new WaveSource(std::move(head), nullptr));
+    }
+    const size_t decoded = head.size() / 2;
+    auto stream = std::make_unique<WaveStream>(std::move(decoder), decoded, rate);
+    return std::unique_ptr<WaveSource>(new WaveSource(std::move(head), std::move(stream)));
+}
+
+WaveSource::WaveSource(std::vector<float> head, std::unique_ptr<WaveStream> stream)
+    : m_head(std::move(head))
+    , m_stream(std::move(stream))
+{
+}
+
+WaveSource::~WaveSource() = default;
+
+void WaveSource::start()
+{
+    // The stream still holds the file from the end of the first part unless some was played.
+    if (m_stream && m_position > m_head.size() / 2)
+        m_stream->restart();
+    m_position = 0;
+}
+
+bool WaveSource::render(float *dst, int frames)
+{
+    const size_t wanted = size_t(frames);
+    const size_t headFrames = m_head.size() / 2;
+    size_t n = 0;
+    if (m_position < headFrames) {
+        n = std::min(wanted, headFrames - m_position);
+        std::memcpy(dst, m_head.data() + m_position * 2, n * 2 * sizeof(float));
+        m_position += n;
+    }
+    if (n < wanted && m_stream) {
+        const size_t got = m_stream->read(dst + n * 2, wanted - n);
+        n += got;
+        m_position += got;
+    }
+    std::memset(dst + n * 2, 0, (wanted - n) * 2 * sizeof(float));
+    return m_position < headFrames || (m_stream && !m_stream->exhausted());
+}
+
+quint64 WaveSource::framesReady() const
+{
+    const size_t headFrames = m_head.size() / 2;
+    const size_t head = m_position < headFrames ? headFrames - m_position : 0;
+    return quint64(head) + (m_stream ? quint64(m_stream->ready()) : 0);
+}
+
+bool WaveSource::decodedToEnd() const
+{
+    return !m_stream || m_stream->decodedToEnd();
 }
 
 namespace {

@@ -43,8 +43,45 @@ constexpr float kSampleCeiling = 4.0f;
 std::vector<float> toStereo(const float *interleaved, qsizetype frames, int channels);
 // Stereo samples from one rate to another (libsamplerate); unchanged when the rates agree.
 std::vector<float> resampleStereo(std::vector<float> stereo, int fromRate, int toRate);
-// A wave file as stereo at rate; false if libsndfile cannot read it or it holds no samples.
-bool decodeWave(const QString &path, int rate, std::vector<float> &stereo);
+
+// Wave files played: rates and channel counts outside these are refused before anything is
+// allocated for them.
+constexpr int kMinWaveRate = 4000;
+constexpr int kMaxWaveRate = 384000;
+constexpr int kMaxWaveChannels = 16;
+
+class WaveStream;
+
+// A wave file decoded and resampled to the mixer's rate. Its first quarter second is decoded when
+// it is opened; the rest is decoded on a worker thread while it plays, a few seconds ahead of the
+// mixer, so a long file neither holds the caller up nor fills the memory. Playing again from the
+// start keeps the first part and decodes the rest anew. If the worker falls behind, the missing
+// samples come late rather than never.
+class WaveSource : public Source {
+public:
+    // nullptr if libsndfile cannot read the file, its rate or channel count is out of bounds, or
+    // it holds no samples.
+    static std::unique_ptr<WaveSource> open(const QString &path, int rate);
+    ~WaveSource() override;
+    WaveSource(const WaveSource &) = delete;
+    WaveSource &operator=(const WaveSource &) = delete;
+
+    void start() override;
+    void halt() override {}
+    bool render(float *dst, int frames) override;
+    // True once the worker has decoded the whole file since the last start() (always for a file
+    // that fits in its first part). Tests wait for it.
+    bool decodedToEnd() const;
+    // Frames that render() can give now.
+    quint64 framesReady() const;
+
+private:
+    WaveSource(std::vector<float> head, std::unique_ptr<WaveStream> stream);
+
+    std::vector<float> m_head;
+    size_t m_position = 0;
+    std::unique_ptr<WaveStream> m_stream;
+};
 // True for bytes that look like a Standard MIDI File: a header chunk and well-formed track
 // chunks inside the data.
 bool looksLikeMidi(const QByteArray &bytes);

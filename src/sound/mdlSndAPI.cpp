@@ -7,9 +7,17 @@
 namespace mdlSndAPI {
 
 namespace {
+// The program's base name with the channel. The commands are split at spaces and the path is
+// quoted, so the alias must be one word whatever the program is called ("miratos (copy)"):
+// white space and double quotes become "_".
 QString aliasOf(const QString &channel)
 {
-    return platform::programBaseName() + channel;
+    QString prefix = platform::programBaseName();
+    for (QChar &c : prefix) {
+        if (c.isSpace() || c == QLatin1Char('"'))
+            c = QLatin1Char('_');
+    }
+    return prefix + channel;
 }
 } // namespace
 

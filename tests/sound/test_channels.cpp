@@ -223,6 +223,40 @@ TEST_F(ChannelTest, WaitWithAFakeClockRecordsOnePaintingWait)
     EXPECT_EQ(fake.pauses()[0].ms, 0);
 }
 
+struct NameCase {
+    const char *name;
+    const char *program;
+    const char *alias;
+};
+
+class ProgramName : public ChannelTest, public ::testing::WithParamInterface<NameCase> {};
+
+// Whatever the program is called, its channel aliases are one word and its sounds play.
+TEST_P(ProgramName, GivesOneWordAliasesThatPlay)
+{
+    const NameCase &c = GetParam();
+    platform::setProgramPathOverride(QString::fromUtf8(c.program));
+    const QString alias = QString::fromUtf8(c.alias);
+    sound::Mixer &mixer = sound::Mixer::instance();
+    mdlSndAPI::SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S2"), false, 0);
+    EXPECT_TRUE(mixer.isPlaying(alias));
+    const QStringList log = sound::commandLog();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[0], QStringLiteral("close ") + alias);
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral(" alias ") + alias + QStringLiteral(" wait")));
+    mdlSndAPI::SndCloseAll();
+    EXPECT_FALSE(mixer.isOpen(alias));
+}
+
+INSTANTIATE_TEST_SUITE_P(Channel, ProgramName,
+                         ::testing::Values(NameCase{"Plain", "/opt/bus/miratos", "miratosS2"},
+                                           NameCase{"Copy", "/opt/bus/miratos (copy)", "miratos_(copy)S2"},
+                                           NameCase{"TwoSpaces", "/opt/my bus/mira  tos", "mira__tosS2"},
+                                           NameCase{"Tab", "/opt/bus/mira\ttos", "mira_tosS2"},
+                                           NameCase{"Quote", "/opt/bus/say\"mira\"", "say_mira_S2"},
+                                           NameCase{"Japanese", "/opt/bus/ミラトス 2", "ミラトス_2S2"}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
 TEST(AudioOutput, RunsOnTheDummyDriverInTests)
 {
     EXPECT_EQ(sound::AudioOutput::instance().driver(), QStringLiteral("dummy"));
@@ -308,7 +342,9 @@ TEST_F(InterpreterTest, OpenReplacesTheSoundOnAnAlias)
     EXPECT_FLOAT_EQ(render(mixer, 512)[7], 0.2f * sound::Mixer::sourceGain());
     interpreter.execute(QStringLiteral("open \"%1\" type waveaudio alias A wait").arg(b));
     interpreter.execute(QStringLiteral("play A from 0"));
-    EXPECT_FLOAT_EQ(render(mixer, 512)[7], 0.4f * sound::Mixer::sourceGain());
+    // The first sound fades out meanwhile.
+    const size_t afterFade = size_t(sound::Mixer::fadeMs() * kRate / 1000);
+    EXPECT_FLOAT_EQ(render(mixer, 512)[afterFade * 2], 0.4f * sound::Mixer::sourceGain());
 }
 
 TEST_F(InterpreterTest, WaitingOnAMixerNobodyPullsGivesUp)

@@ -4,6 +4,10 @@
 #include "sound/Mixer.h"
 #include "sound/Sources.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +18,11 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr float kGain = sound::Mixer::sourceGain();
+// A sound stopped or replaced while playing fades out over this many frames.
+constexpr int kFadeFrames = sound::Mixer::fadeMs() * kRate / 1000;
+// First frame of a 512-frame block that the fade of a sound stopped before it no longer reaches.
+constexpr size_t kAfterFade = size_t(kFadeFrames);
+static_assert(kAfterFade + 100 < 512);
 
 class MixerTest : public ::testing::Test {
 protected:
@@ -69,8 +78,8 @@ TEST_F(MixerTest, StereoWaveKeepsItsSidesAndMonoFillsBoth)
     mixer.openWave(QStringLiteral("L"), constantWave(QStringLiteral("m.wav"), 0.4f, 0.05));
     mixer.play(QStringLiteral("L"));
     out = render(mixer, 512);
-    EXPECT_FLOAT_EQ(out[100 * 2], 0.4f * kGain);
-    EXPECT_FLOAT_EQ(out[100 * 2 + 1], 0.4f * kGain);
+    EXPECT_FLOAT_EQ(out[(kAfterFade + 100) * 2], 0.4f * kGain);
+    EXPECT_FLOAT_EQ(out[(kAfterFade + 100) * 2 + 1], 0.4f * kGain);
 }
 
 TEST_F(MixerTest, MidiFilePlaysAndItsEndIsFoundPromptly)
@@ -125,16 +134,18 @@ TEST_F(MixerTest, MidiPlaysAgainFromTheStart)
     EXPECT_NEAR(double(second), double(first), 2.0 * 1024);
 }
 
-TEST_F(MixerTest, SecondSoundOnAnAliasReplacesTheFirstAtOnce)
+TEST_F(MixerTest, SecondSoundOnAnAliasReplacesTheFirstAfterItsFade)
 {
     mixer.openWave(QStringLiteral("A"), constantWave(QStringLiteral("one.wav"), 0.2f, 1.0));
     mixer.play(QStringLiteral("A"));
     EXPECT_FLOAT_EQ(render(mixer, 512)[500], 0.2f * kGain);
 
     mixer.openWave(QStringLiteral("A"), constantWave(QStringLiteral("two.wav"), -0.4f, 1.0));
-    EXPECT_EQ(peak(render(mixer, 512)), 0.0f) << "the first stopped when the second was opened";
+    std::vector<float> out = render(mixer, 512);
+    EXPECT_GT(out[0], 0.19f * kGain) << "the first fades out from where it was";
+    EXPECT_EQ(peak(out, kAfterFade * 2), 0.0f) << "the first ended with its fade";
     mixer.play(QStringLiteral("A"));
-    const std::vector<float> out = render(mixer, 512);
+    out = render(mixer, 512);
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_FLOAT_EQ(out[i], -0.4f * kGain) << i;
 }
@@ -162,13 +173,13 @@ TEST_F(MixerTest, StopAndCloseSilenceOneAlias)
 
     EXPECT_TRUE(mixer.stop(QStringLiteral("A")));
     EXPECT_FALSE(mixer.isPlaying(QStringLiteral("A")));
-    EXPECT_FLOAT_EQ(render(mixer, 512)[10], 0.1f * kGain);
+    EXPECT_FLOAT_EQ(render(mixer, 512)[kAfterFade * 2], 0.1f * kGain);
     EXPECT_TRUE(mixer.play(QStringLiteral("A"))) << "a stopped alias stays open";
     EXPECT_FLOAT_EQ(render(mixer, 512)[10], 0.3f * kGain);
 
     EXPECT_TRUE(mixer.close(QStringLiteral("B")));
     EXPECT_FALSE(mixer.isOpen(QStringLiteral("B")));
-    EXPECT_FLOAT_EQ(render(mixer, 512)[10], 0.2f * kGain);
+    EXPECT_FLOAT_EQ(render(mixer, 512)[kAfterFade * 2], 0.2f * kGain);
     EXPECT_FALSE(mixer.play(QStringLiteral("B")));
     EXPECT_FALSE(mixer.close(QStringLiteral("B"))) << "closing twice is only reported";
 
@@ -176,14 +187,14 @@ TEST_F(MixerTest, StopAndCloseSilenceOneAlias)
     EXPECT_EQ(peak(render(mixer, 512)), 0.0f);
 }
 
-TEST_F(MixerTest, StopSilencesMidiAtOnce)
+TEST_F(MixerTest, StopSilencesMidiAfterTheFade)
 {
     mixer.openSequencer(QStringLiteral("M"),
                         writeBytes(file(QStringLiteral("m.mid")), midiFile({{64, 4.0}})));
     mixer.play(QStringLiteral("M"));
     EXPECT_GT(peak(render(mixer, 4096)), 0.01f);
     mixer.stop(QStringLiteral("M"));
-    EXPECT_EQ(peak(render(mixer, 512)), 0.0f);
+    EXPECT_EQ(peak(render(mixer, 512), kAfterFade * 2), 0.0f);
 }
 
 TEST_F(MixerTest, FourFullScaleSourcesDoNotClip)
@@ -204,21 +215,21 @@ TEST_F(MixerTest, FourFullScaleSourcesDoNotClip)
     EXPECT_FLOAT_EQ(render(mixer, 512)[0], 0.5f * kGain);
 }
 
-TEST_F(MixerTest, BufferPlaysAtOnceAndStopsAtOnce)
+TEST_F(MixerTest, BufferPlaysAtOnceAtTheSpeechGainAndStopsAfterTheFade)
 {
     // 0.25 s of speech-like samples at 22050 Hz.
-    const std::vector<float> speech = tone(300, 0.25, 22050, 0.6f);
+    const std::vector<float> speech = tone(300, 0.25, 22050, 0.5f);
     mixer.playBuffer(QStringLiteral("speech"), speech, 22050);
     EXPECT_TRUE(mixer.isPlaying(QStringLiteral("speech")));
     const std::vector<float> out = renderUntilEnd(mixer, QStringLiteral("speech"), kRate);
     EXPECT_NEAR(double(soundingFrames(out)), 12000.0, 16.0);
-    EXPECT_NEAR(peak(out), 0.6f * kGain, 0.02f);
+    EXPECT_NEAR(peak(out), 0.5f * sound::Mixer::speechGain(), 0.02f);
 
-    mixer.playBuffer(QStringLiteral("speech"), speech, 22050);
-    render(mixer, 512);
+    mixer.playBuffer(QStringLiteral("speech"), speech, 22050, 1.0f);
+    EXPECT_NEAR(peak(render(mixer, 1024)), 0.5f, 0.02f) << "an explicit gain";
     mixer.stop(QStringLiteral("speech"));
     EXPECT_FALSE(mixer.isPlaying(QStringLiteral("speech")));
-    EXPECT_EQ(peak(render(mixer, 512)), 0.0f);
+    EXPECT_EQ(peak(render(mixer, 512), kAfterFade * 2), 0.0f);
 }
 
 TEST_F(MixerTest, LatencyKeepsAnEndedSoundPlayingUntilHeard)
@@ -348,6 +359,36 @@ TEST_F(MixerTest, GarbledMidiEventsDoNotCrashAndEnd)
         renderUntilEnd(mixer, QStringLiteral("X"), 5 * kRate);
     }
     EXPECT_FALSE(mixer.isPlaying(QStringLiteral("X")));
+}
+
+TEST(SoundFont, TheFirstCandidateThatIsAFileWins)
+{
+    const QString folder = testsupport::tempFolder();
+    const QString font = writeBytes(folder + QStringLiteral("/font.sf2"), QByteArray("RIFF"));
+    const QString other = writeBytes(folder + QStringLiteral("/other.sf2"), QByteArray("RIFF"));
+    const QString link = folder + QStringLiteral("/default-GM.sf2");
+    const QString dangling = folder + QStringLiteral("/dangling.sf2");
+    ASSERT_TRUE(QFile::link(font, link));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/gone.sf2"), dangling));
+    QDir(folder).mkdir(QStringLiteral("dir.sf2"));
+    const QString dir = folder + QStringLiteral("/dir.sf2");
+    const QString missing = folder + QStringLiteral("/missing.sf2");
+    struct Row {
+        QStringList candidates;
+        QString expected;
+    };
+    const Row rows[] = {
+        {{link, other}, link}, {{missing, other}, other}, {{dangling, other}, other},
+        {{dir, font}, font},   {{missing, dir}, dir},     {{}, QString()},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(sound::Mixer::firstSoundFont(row.candidates), row.expected)
+            << row.candidates.join(u' ').toStdString();
+    // Debian's link first, then TimGM6mb's own path.
+    const QString debianLink = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+    EXPECT_EQ(sound::Mixer::soundFontPath(), QFileInfo(debianLink).isFile()
+                                                 ? debianLink
+                                                 : QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
 }
 
 TEST(MidiCheck, AcceptsWellFramedFilesOnly)
