@@ -14,6 +14,12 @@ if [ ! -e build/bin/miratos.in4 ]; then
   build/bin/demo_settings build/bin/miratos.in4 || echo "demo settings not written; starting with defaults"
 fi
 
+# The demo's reading table (words the dictionary reads otherwise), next to the program like the
+# settings; a table the user has edited is never replaced.
+if [ ! -e build/bin/miratos.yomi ]; then
+  cp data/demo/miratos.yomi build/bin/miratos.yomi
+fi
+
 # The demo route 1.hy3 lies in build/demo, so the default (empty) route folder finds it.
 cd build/demo
 exec ../bin/miratos "$@"

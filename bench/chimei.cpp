@@ -1,6 +1,6 @@
 // Timing of the stop-name display: an eight-character name with the glyph samples cached and
-// without them, one cell, and (with --scroll-cpu[=SECONDS]) the processor share of a long name
-// scrolling at Speed 200 in a shown window.
+// without them, one cell, and (with --scroll-cpu[=SECONDS]) the processor share, the frame rate and
+// the pixels a second of a long name scrolling at Speed 200 in a shown window.
 
 #include "platform/Fonts.h"
 #include "widgets/ChimeiCtl_DX.h"
@@ -87,12 +87,20 @@ int scrollCpu(double seconds)
     }
     QEventLoop loop;
     const double before = cpuSeconds();
+    const quint64 stepsBefore = w.scrollSteps();
+    QElapsedTimer wall;
+    wall.start();
     QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
     loop.exec();
     const double used = cpuSeconds() - before;
+    const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+    const double steps = static_cast<double>(w.scrollSteps() - stepsBefore);
     std::printf("scroll at Speed 200 for %.1f s: %.3f s of processor time, %.2f %% of one core"
                 " (canvas now at x = %d of width %d)\n",
                 seconds, used, 100.0 * used / seconds, w.Picture1->x(), w.Picture1->width());
+    // One step per frame: the frame timer's rate and, at 2 pixels a step, the speed on screen.
+    std::printf("frames taken: %.1f a second (a frame every %.1f ms), %.0f pixels a second\n",
+                steps / elapsed, 1000.0 * elapsed / steps, 2.0 * steps / elapsed);
     return 0;
 }
 

@@ -39,7 +39,8 @@ void BM_SpeakToFirstSample(benchmark::State &state)
         state.SkipWithError("speech engine unavailable");
         return;
     }
-    const QString sentence = QStringLiteral("次は、県立総合医療センター前です。お降りの方はお知らせください。");
+    const QString sentence =
+        QStringLiteral("次は、県立総合医療センター前です。お降りの方はお知らせください。");
     for (auto _ : state) {
         const int before = played.load();
         engine->Speak(sentence);
@@ -49,9 +50,82 @@ void BM_SpeakToFirstSample(benchmark::State &state)
     state.counters["chars"] = static_cast<double>(sentence.size());
 }
 
+// A line of about `length` characters made of the demo route's sentences, kanji and kana mixed.
+QString lineOf(int length)
+{
+    static const QString parts[] = {
+        QStringLiteral("次は、市役所前です。"),
+        QStringLiteral("お降りの方は、お近くのボタンでお知らせください。"),
+        QStringLiteral("このバスは、市民病院前経由、若葉台車庫行きです。"),
+        QStringLiteral("次は、本町三丁目です。"),
+        QStringLiteral("陸上競技場、市民プールへは、こちらでお降りください。"),
+    };
+    QString line;
+    for (int i = 0; line.size() < length; ++i)
+        line += parts[i % 5];
+    return line.left(length);
+}
+
+// From Speak() to the first audio handed to the mixer for a long line, by its length.
+void BM_SpeakLongLineToFirstSample(benchmark::State &state)
+{
+    std::atomic<int> played{0};
+    auto engine = JapaneseSpeech::create(countingOutput(&played));
+    if (!engine) {
+        state.SkipWithError("speech engine unavailable");
+        return;
+    }
+    const QString line = lineOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const int before = played.load();
+        engine->Speak(line);
+        while (played.load() == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    engine->Stop();
+    state.counters["chars"] = static_cast<double>(line.size());
+}
+
+// Synthesising a whole line, by its length: the time grows in proportion to the length.
+void BM_SynthesizeWholeLine(benchmark::State &state)
+{
+    std::atomic<int> played{0};
+    auto engine = JapaneseSpeech::create(countingOutput(&played));
+    if (!engine) {
+        state.SkipWithError("speech engine unavailable");
+        return;
+    }
+    const QString line = lineOf(static_cast<int>(state.range(0)));
+    size_t samples = 0;
+    for (auto _ : state)
+        samples = engine->synthesizeNow(line).size();
+    state.counters["chars"] = static_cast<double>(line.size());
+    state.counters["audio_s"] = static_cast<double>(samples) / engine->sampleRate();
+}
+
 } // namespace
 
-BENCHMARK(BM_InitSpeech)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpeakLongLineToFirstSample)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SynthesizeWholeLine)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_InitSpeech)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SpeakToFirstSample)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)

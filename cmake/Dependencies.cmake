@@ -7,6 +7,7 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 pkg_check_modules(ESPEAKNG REQUIRED IMPORTED_TARGET espeak-ng)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
 # MeCab has no pkg-config file; ask mecab-config.
 find_program(MECAB_CONFIG mecab-config REQUIRED)

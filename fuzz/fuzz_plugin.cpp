@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the plug-in reader; whatever it accepts is filled in and drawn.
 
+#include "FuzzSupport.h"
+
 #include "companion/Plugin.h"
 #include "platform/Fonts.h"
 
@@ -8,22 +10,13 @@
 #include <QPainter>
 
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-// Breaks off the run when the reader accepted something outside its own limits.
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using fuzzsupport::require;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    fuzzsupport::useOffscreenPlatform();
+    fuzzsupport::quietOffscreenNotices();
     static int appArgc = 1;
     static char *appArgv[] = {(*argv)[0], nullptr};
     (void)argc;
@@ -34,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes = fuzzsupport::bytesOf(data, size);
     const auto plugin = ticketplugin::parsePlugin(bytes);
     if (!plugin)
         return 0;

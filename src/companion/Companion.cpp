@@ -93,6 +93,20 @@ bool isLeadByte(unsigned char b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// Whether text ends with exactly these patterns in parentheses, separated by ';' or spaces, in
+// the same order.
+bool endsWithPatterns(const QString &text, const QStringList &patterns)
+{
+    if (!text.endsWith(QLatin1Char(')')))
+        return false;
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    if (open < 0)
+        return false;
+    const QString inside = text.mid(open + 1, text.size() - open - 2);
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    return inside.split(separators, Qt::SkipEmptyParts) == patterns;
+}
+
 } // namespace
 
 QList<FileFilter> parseFileFilter(const QString &filter)
@@ -118,7 +132,13 @@ QStringList qtNameFilters(const QList<FileFilter> &filters)
 {
     QStringList result;
     for (const FileFilter &f : filters) {
-        // Qt takes the patterns from the last parentheses; characters it cannot read there
+        // A description that already ends with its own patterns in parentheses ("WAVE(*.wav)")
+        // is what Qt reads as a filter, and is shown as it is.
+        if (endsWithPatterns(f.description, f.patterns)) {
+            result.append(f.description);
+            continue;
+        }
+        // Otherwise Qt takes the patterns from the last parentheses; characters it cannot read there
         // (full-width brackets and the like) are harmless in the text before them.
         result.append(f.description + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) +
                       QLatin1Char(')'));
@@ -243,7 +263,7 @@ qint32 Call_dlg111(QWidget *owner, SystemTime &time)
     return 1;
 }
 
-QString Kv3FolderDlg(QWidget *owner, const QString &title)
+QString Kv3FolderDlg(QWidget *owner, const QString &title, const QString &startIn)
 {
     companion::ensureJapaneseQtTexts();
     QFileDialog dialog(owner, title);
@@ -256,6 +276,8 @@ QString Kv3FolderDlg(QWidget *owner, const QString &title)
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダー:"));
+    if (!startIn.isEmpty())
+        dialog.setDirectory(startIn);
     if (runDialog(dialog) != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();
@@ -263,7 +285,7 @@ QString Kv3FolderDlg(QWidget *owner, const QString &title)
 }
 
 QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QString &empty,
-                   const QString &title)
+                   const QString &title, const QString &startIn)
 {
     Q_UNUSED(zero);
     Q_UNUSED(empty);
@@ -283,6 +305,8 @@ QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QSt
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
+    if (!startIn.isEmpty())
+        dialog.setDirectory(startIn);
     if (runDialog(dialog) != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();

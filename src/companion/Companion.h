@@ -46,16 +46,18 @@ qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text);
 qint32 Call_dlg111(QWidget *owner, SystemTime &time);
 
 // A folder picker with the given title: the chosen folder, empty on cancel.
-// The dialog is a QFileDialog (directories only).
-QString Kv3FolderDlg(QWidget *owner, const QString &title);
+// The dialog is a QFileDialog (directories only). It opens in startIn, or in the working folder
+// when startIn is empty.
+QString Kv3FolderDlg(QWidget *owner, const QString &title, const QString &startIn = QString());
 
 // A file picker for an existing file: the chosen path, empty on cancel.
 // filter is a list of description and pattern pairs, each followed by a NUL character and the list
 // ended by one more NUL, e.g. "WAVE(*.wav)\0*.wav\0\0"; a pattern may hold several patterns separated
 // by ';'. Patterns match regardless of letter case ("*.wav" finds "A.WAV"). zero (always 0) and
-// empty (always empty) are ignored. The dialog is a QFileDialog.
+// empty (always empty) are ignored. The dialog is a QFileDialog; it opens in startIn, or in the
+// working folder when startIn is empty.
 QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QString &empty,
-                   const QString &title);
+                   const QString &title, const QString &startIn = QString());
 
 // A colour chooser (QColorDialog) starting on colour (0x00BBGGRR). custom is the 17-entry
 // custom-colour table: entries 0..15 are the chooser's 16 custom colours, entry 16 is kept unchanged.
@@ -83,8 +85,9 @@ struct FileFilter {
 };
 // Parses the NUL-separated pairs; an empty description or pattern list ends the list.
 QList<FileFilter> parseFileFilter(const QString &filter);
-// The Qt name filters for the parsed pairs ("WAVE(*.wav) (*.wav)" style: text, then the patterns
-// in parentheses, which Qt reads from the last pair of parentheses).
+// The Qt name filters for the parsed pairs: a description that already ends with its patterns in
+// parentheses ("WAVE(*.wav)") as it is, any other one followed by the patterns in parentheses
+// ("Sounds (*.wav *.mid)"), which Qt reads from the last pair of parentheses.
 QStringList qtNameFilters(const QList<FileFilter> &filters);
 // Whether a file name matches one of the patterns, regardless of letter case.
 bool matchesPatterns(const QString &fileName, const QStringList &patterns);

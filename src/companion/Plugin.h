@@ -120,6 +120,7 @@ struct Element {
     Align align = Align::Left;
     VAlign valign = VAlign::Middle;
     bool fit = false;
+    bool needsCodes = false; // left out when a {routecode} or {stopcode} in it is out of range
     // line and box
     int lineWidth = 1;
     bool dashed = false;
@@ -166,7 +167,8 @@ struct ResolvedElement {
     // Text: the text drawn. Barcode: the data handed to the encoder (with NW-7 start/stop letters).
     QString text;
     // Barcode: false when a code is out of the plug-in's ranges, the encoder refused the data or the
-    // symbol does not fit its width at one pixel per module. Other kinds are always drawn.
+    // symbol does not fit its width at one pixel per module. Text with needsCodes: false (and the
+    // text empty) when a code it uses is out of range. Other elements are always drawn.
     bool drawn = true;
     QString symbolText;      // Barcode: the encoder's text of the symbol
     std::vector<QRect> bars; // Barcode: the bars, in ticket pixels

@@ -231,7 +231,13 @@ std::vector<ResolvedElement> resolveTicket(const Plugin &plugin, const TicketInp
         r.index = static_cast<int>(i);
         r.kind = e.kind;
         if (e.kind == Element::Kind::Text) {
-            r.text = expand(e.text, values, nullptr);
+            bool missing = false;
+            r.text = expand(e.text, values, &missing);
+            // A readable line of a barcode goes with the code: no half-filled "A01B".
+            if (missing && e.needsCodes) {
+                r.text.clear();
+                r.drawn = false;
+            }
         } else if (e.kind == Element::Kind::Barcode) {
             bool missing = false;
             const QString data = expand(e.data, values, &missing);
@@ -256,7 +262,10 @@ void drawTicket(const Plugin &plugin, QPainter &painter, const TicketInputs &in)
     for (const ResolvedElement &r : resolved) {
         const Element &e = plugin.elements[static_cast<size_t>(r.index)];
         switch (e.kind) {
-        case Element::Kind::Text: drawText(painter, e, r.text); break;
+        case Element::Kind::Text:
+            if (r.drawn)
+                drawText(painter, e, r.text);
+            break;
         case Element::Kind::Line: drawLine(painter, e); break;
         case Element::Kind::Box: drawBox(painter, e); break;
         case Element::Kind::Barcode:

@@ -268,7 +268,7 @@ public:
     {
         if (!onlyKeys(obj, where,
                       {"type", "x", "y", "width", "height", "text", "font", "size", "bold", "align", "valign",
-                       "fit", "color"}))
+                       "fit", "needsCodes", "color"}))
             return false;
         QString text;
         int align = 0, valign = 0;
@@ -280,7 +280,8 @@ public:
             !boolean(obj, where, "bold", false, e.bold) ||
             !choice(obj, where, "align", {"left", "center", "right"}, 0, align) ||
             !choice(obj, where, "valign", {"top", "middle", "bottom"}, 1, valign) ||
-            !boolean(obj, where, "fit", false, e.fit) || !colour(obj, where, "color", color))
+            !boolean(obj, where, "fit", false, e.fit) ||
+            !boolean(obj, where, "needsCodes", false, e.needsCodes) || !colour(obj, where, "color", color))
             return false;
         if (e.face.trimmed().isEmpty())
             return fail(at(where, QStringLiteral("font")), QStringLiteral("empty"));

@@ -1,6 +1,7 @@
 #include "control/TapeWiring.h"
 
 #include "control/frmCtl.h"
+#include "platform/Time.h"
 #include "settings/frmOption.h"
 #include "speech/mdlM_Tape.h"
 
@@ -72,13 +73,17 @@ void install(frmCtl &control, frmOption &options)
 
     // The step flag is tested after every press, bound or not, for the line current afterwards.
     frmCtl *ctl = &control;
+    // A press plays its sound (maybe to its end), speaks and steps as one operation: input made
+    // meanwhile waits for the step.
     QObject::connect(control.cmdTapeNext, &QPushButton::clicked, ctl, [ctl] {
+        platform::Operation operation;
         mdlM_Tape::TapeNext();
         qint32 index = mdlM_Tape::GetTapeIndex();
         if (mdlM_Tape::GetTapeStepFlag(index) == 1)
             ctl->StepStop(1);
     });
     QObject::connect(control.cmdTapeBack, &QPushButton::clicked, ctl, [ctl] {
+        platform::Operation operation;
         mdlM_Tape::TapeBack();
         qint32 index = mdlM_Tape::GetTapeIndex();
         if (mdlM_Tape::GetTapeStepFlag(index) == 1)

@@ -332,6 +332,8 @@ void frmCtl::buildPreviewArea()
     Label4 = makeLabel(this, QStringLiteral("整理券プレビュー"), {358, 9, 90, 15}, 0x00FFFFFF);
     picSeirikenPrev = new SeirikenPicture(this);
     picSeirikenPrev->setGeometry(361, 26, 220, 93);
+    // What shows between the caption and the company list; a larger ticket is scaled down to it.
+    picSeirikenPrev->setFitArea(kPreviewArea);
     picSeirikenPrev->Cls();
     picSeirikenPrev->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1 = new QComboBox(this);
@@ -405,6 +407,8 @@ void frmCtl::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The shutdown runs to its end; a click made meanwhile finds the program gone.
+    platform::Operation operation;
 
     m_panel.ChimeiCtl->SetChimei(QString());
     m_panel.DeleteRgn();
@@ -430,6 +434,8 @@ void frmCtl::playS1(const QString &path)
 
 void frmCtl::RouteSetting(int index)
 {
+    // Input arriving in the pause or the yields waits until the first stop is shown.
+    platform::Operation operation;
     const QString routeFolder = platform::withSeparator(m_options.Text2[0]->text());
     const QString tapeFolder = platform::withSeparator(m_options.Text2[1]->text());
 
@@ -463,21 +469,8 @@ void frmCtl::RouteSetting(int index)
 
         const QString path = routeFolder + routeNumber + QStringLiteral(".hy3");
 
-        // The file must exist and open for reading; a missing folder is a path failure.
-        {
-            QFile probe(path);
-            if (!probe.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                const QFileInfo info(path);
-                if (!info.absoluteDir().exists())
-                    throw platform::Failure(platform::PathNotFound);
-                if (!info.exists())
-                    throw platform::Failure(platform::FileNotFound);
-                throw platform::Failure(platform::PathFileAccessFailure);
-            }
-            if (QFileInfo(path).isDir())
-                throw platform::Failure(platform::PathFileAccessFailure);
-        }
-
+        // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
+        // regular file within the route file's cap (75) before it reads a byte.
         const route::ReadOutcome outcome = route::readRouteFile(path);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
@@ -501,8 +494,8 @@ void frmCtl::RouteSetting(int index)
         // Lamp test: every segment of every fare cell lit for three seconds.
         for (int i = 1; i <= 23; ++i)
             m_panel.Degit[i]->ResetDegit(true);
-        platform::clock().yield();
-        platform::clock().waitPainting(3000);
+        platform::clock().yield(platform::yieldpoint::LampTest);
+        platform::clock().waitPainting(3000, platform::yieldpoint::LampTestPause);
         for (int i = 1; i <= 23; ++i)
             m_panel.Degit[i]->setValue(0);
 
@@ -566,6 +559,8 @@ void frmCtl::DispData(int n)
 {
     if (n < 1 || n > 301)
         return;
+    // The fares, the preview and the name of one stop: input waits until all three are shown.
+    platform::Operation operation;
     const route::StopRecord &stop = route::RouteTable()[n];
 
     // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
@@ -609,7 +604,7 @@ void frmCtl::DispData(int n)
     else
         mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
 
-    platform::clock().yield();
+    platform::clock().yield(platform::yieldpoint::DispData);
 
     // Entry 1 never shows the prefix; later entries show it as the option says.
     const int prefixMode = m_options.Combo6->currentIndex();
@@ -627,6 +622,7 @@ void frmCtl::DispData(int n)
 
 void frmCtl::StepStop(int index)
 {
+    platform::Operation operation;
     if (index == 0) {
         if (route::CurrentIndex <= 0)
             return;
@@ -653,6 +649,8 @@ void frmCtl::StepStop(int index)
 
 void frmCtl::DisplayClear()
 {
+    // The display and the enabled states change together; a second press waits for this one.
+    platform::Operation operation;
     const bool cleared = Check1->isChecked();
     if (cleared) {
         m_panel.ChimeiCtl->SetChimei(QString());
@@ -726,6 +724,8 @@ void frmCtl::Command4_Click()
     m_options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);
+    // Both names as one operation, so that no click runs between them.
+    platform::Operation operation;
     m_panel.ChimeiCtl->SetChimei(QString());
     const int entry = route::CurrentIndex + 1;
     if (entry >= 1 && entry <= 301)

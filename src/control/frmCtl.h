@@ -5,6 +5,7 @@
 
 #include <QRegion>
 #include <QString>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -33,6 +34,9 @@ public:
     // Client size of the window; the preview switch widens it.
     static constexpr int kWidth = 353;
     static constexpr int kHeight = 173;
+    // The part of the preview picture that shows in the widened window: from its place at
+    // (361, 26) to the company list below and the window's right edge, with a small margin.
+    static constexpr QSize kPreviewArea{220, 118};
 
     frmCtl(Form1 &panel, frmOption &options, QWidget *parent = nullptr);
     ~frmCtl() override;

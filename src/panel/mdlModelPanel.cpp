@@ -2,6 +2,7 @@
 
 #include "panel/Form1.h"
 #include "panel/PanelLayout.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -10,6 +11,7 @@
 #include "widgets/M_Degit.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,15 +55,27 @@ void writeNumbers(Form1 &panel, int firstLabel, int firstNumber, bool zeroPad)
         seiriNum(panel, n)->setText(FullWidthNumber(firstNumber + (n - firstLabel), zeroPad));
 }
 
-// Loads a picture file; a reader failure becomes the failure code of its cause.
+// Loads a picture file; a reader failure becomes the failure code of its cause. Only a regular file
+// within the picture cap is opened, and decoding may allocate at most the picture allocation limit,
+// so neither a FIFO nor a picture declaring huge dimensions can hold or exhaust the program.
 QImage loadPicture(const QString &path)
 {
-    QImageReader reader(path);
+    platform::DocumentStatus status;
+    const std::unique_ptr<QFile> file = platform::openDocument(path, platform::caps::kPictureFile, &status);
+    if (!file) {
+        switch (status.error) {
+        case platform::DocumentError::NotFound:
+        case platform::DocumentError::FolderNotFound: throw Failure(platform::FileNotFound);
+        case platform::DocumentError::TooLarge: throw Failure(platform::NotAPicture);
+        default: throw Failure(platform::PathFileAccessFailure);
+        }
+    }
+    QImageReader::setAllocationLimit(platform::caps::kPictureAllocationMegabytes);
+    QImageReader reader(file.get());
     QImage picture = reader.read();
     if (!picture.isNull())
         return picture;
     switch (reader.error()) {
-    case QImageReader::FileNotFoundError: throw Failure(platform::FileNotFound);
     case QImageReader::DeviceError: throw Failure(platform::PathFileAccessFailure);
     default: throw Failure(platform::NotAPicture);
     }

@@ -1,11 +1,14 @@
 #include "platform/Time.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -15,55 +18,86 @@ namespace platform {
 namespace {
 SystemClock g_systemClock;
 Clock *g_clock = nullptr;
+YieldHook g_yieldHook;
 
-// Holds back user input delivered while a painting wait runs and posts it, in order, when the
-// wait ends. Input from the window system is already kept queued by ExcludeUserInputEvents;
-// this catches what reaches the application by other routes, so no click is lost or run early.
-class InputDeferral : public QObject {
+// Holds back user input delivered while an operation runs and posts it again, in order, when the
+// outermost operation ends. Input from the window system is already kept queued by a painting
+// wait's ExcludeUserInputEvents; a plain yield processes it, and this catches it there, as it
+// catches input reaching the application by other routes, so no click is lost or run early.
+class InputHold : public QObject {
 public:
-    InputDeferral()
+    explicit InputHold(QCoreApplication *app)
+        : QObject(app)
     {
-        if (auto *app = QCoreApplication::instance())
-            app->installEventFilter(this);
+        app->installEventFilter(this);
     }
-    ~InputDeferral() override
+
+    void begin() { m_modalAtStart = activeModal(); }
+
+    // Posts the held input again, in the order it came.
+    void release()
     {
-        if (auto *app = QCoreApplication::instance())
-            app->removeEventFilter(this);
-        for (auto &held : m_held) {
-            if (held.receiver)
-                QCoreApplication::postEvent(held.receiver, held.event.release());
+        std::vector<Held> held;
+        held.swap(m_held);
+        for (auto &h : held) {
+            if (h.receiver)
+                QCoreApplication::postEvent(h.receiver, h.event.release());
         }
     }
-    InputDeferral(const InputDeferral &) = delete;
-    InputDeferral &operator=(const InputDeferral &) = delete;
+
+    int count() const { return static_cast<int>(m_held.size()); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-            if (watched->isWidgetType() || watched->isWindowType()) {
-                m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
-                return true;
-            }
-            return false;
-        default: return false;
-        }
-    }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // True when the input goes to a modal window opened while the operation runs.
+    static QWidget *activeModal()
+    {
+        return qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
+                                                                          : nullptr;
+    }
+
+    bool toNewModal(QObject *watched) const
+    {
+        QWidget *modal = activeModal();
+        if (modal == nullptr || modal == m_modalAtStart)
+            return false;
+        if (watched->isWidgetType())
+            return static_cast<QWidget *>(watched)->window() == modal;
+        return watched == modal->windowHandle();
+    }
+
     struct Held {
         QPointer<QObject> receiver;
         std::unique_ptr<QEvent> event;
     };
     std::vector<Held> m_held;
+    QPointer<QWidget> m_modalAtStart;
 };
+
+int g_depth = 0;
+QPointer<InputHold> g_hold;
+
+bool InputHold::eventFilter(QObject *watched, QEvent *event)
+{
+    if (g_depth == 0)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+        if ((watched->isWidgetType() || watched->isWindowType()) && !toNewModal(watched)) {
+            m_held.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
 
 const QElapsedTimer &monotonic()
 {
@@ -76,6 +110,45 @@ const QElapsedTimer &monotonic()
 }
 } // namespace
 
+void setYieldHook(YieldHook hook)
+{
+    g_yieldHook = std::move(hook);
+}
+
+void reachYieldPoint(const char *point)
+{
+    if (g_yieldHook)
+        g_yieldHook(QString::fromUtf8(point));
+}
+
+Operation::Operation()
+{
+    if (g_depth++ > 0)
+        return;
+    if (!g_hold) {
+        if (auto *app = QCoreApplication::instance())
+            g_hold = new InputHold(app);
+    }
+    if (g_hold)
+        g_hold->begin();
+}
+
+Operation::~Operation()
+{
+    if (--g_depth == 0 && g_hold)
+        g_hold->release();
+}
+
+bool operationRunning()
+{
+    return g_depth > 0;
+}
+
+int heldInputCount()
+{
+    return g_hold ? g_hold->count() : 0;
+}
+
 Clock &clock()
 {
     return g_clock ? *g_clock : g_systemClock;
@@ -86,8 +159,27 @@ void setClock(Clock *c)
     g_clock = c;
 }
 
-void SystemClock::yield()
+void Clock::yield(const char *point)
 {
+    Operation operation;
+    doYield(point);
+}
+
+void Clock::waitPainting(int ms, const char *point)
+{
+    Operation operation;
+    doWaitPainting(ms, point);
+}
+
+void Clock::waitPaintingUntil(const std::function<bool()> &done, int maxMs, const char *point)
+{
+    Operation operation;
+    doWaitPaintingUntil(done, maxMs, point);
+}
+
+void SystemClock::doYield(const char *point)
+{
+    reachYieldPoint(point);
     QCoreApplication::processEvents();
 }
 
@@ -107,9 +199,9 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
-void SystemClock::waitPainting(int ms)
+void SystemClock::doWaitPainting(int ms, const char *point)
 {
-    InputDeferral deferral;
+    reachYieldPoint(point);
     if (ms <= 0) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
@@ -119,11 +211,11 @@ void SystemClock::waitPainting(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void SystemClock::waitPaintingUntil(const std::function<bool()> &done, int maxMs)
+void SystemClock::doWaitPaintingUntil(const std::function<bool()> &done, int maxMs, const char *point)
 {
     if (done())
         return;
-    InputDeferral deferral;
+    reachYieldPoint(point);
     const qint64 start = elapsedMs();
     QEventLoop loop;
     QTimer poll;
@@ -148,9 +240,10 @@ FakeClock::~FakeClock()
     setClock(m_previous);
 }
 
-void FakeClock::yield()
+void FakeClock::doYield(const char *point)
 {
     ++m_yields;
+    reachYieldPoint(point);
     if (onYield)
         onYield();
     QCoreApplication::processEvents();
@@ -163,10 +256,10 @@ void FakeClock::sleep(int ms)
         m_elapsed += ms;
 }
 
-void FakeClock::waitPainting(int ms)
+void FakeClock::doWaitPainting(int ms, const char *point)
 {
     m_pauses.append({Kind::WaitPainting, ms});
-    InputDeferral deferral;
+    reachYieldPoint(point);
     if (onYield)
         onYield();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -174,11 +267,11 @@ void FakeClock::waitPainting(int ms)
         m_elapsed += ms;
 }
 
-void FakeClock::waitPaintingUntil(const std::function<bool()> &done, int maxMs)
+void FakeClock::doWaitPaintingUntil(const std::function<bool()> &done, int maxMs, const char *point)
 {
     m_pauses.append({Kind::WaitUntil, maxMs});
-    InputDeferral deferral;
     for (int waited = 0; !done() && (maxMs < 0 || waited < maxMs); ++waited) {
+        reachYieldPoint(point);
         if (onYield)
             onYield();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -31,10 +31,42 @@ void SeirikenPicture::CopyToClipboard() const
     clipboard->setImage(image());
 }
 
+void SeirikenPicture::setTicketSize(const QSize &size)
+{
+    m_ticketSize = size.expandedTo(QSize(1, 1));
+    followSize();
+    QSize shown = m_ticketSize;
+    if (!m_fitArea.isEmpty() && (shown.width() > m_fitArea.width() || shown.height() > m_fitArea.height()))
+        shown = shown.scaled(m_fitArea, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    resize(shown);
+    update();
+}
+
+QSize SeirikenPicture::ticketSize() const
+{
+    return image().size();
+}
+
+void SeirikenPicture::setFitArea(const QSize &area)
+{
+    m_fitArea = area;
+    if (m_ticketSize.isValid())
+        setTicketSize(m_ticketSize);
+}
+
+QImage SeirikenPicture::shownImage() const
+{
+    const QImage &full = image();
+    const QSize shown = size().expandedTo(QSize(1, 1));
+    if (full.size() == shown)
+        return full;
+    return full.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void SeirikenPicture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, image());
+    painter.drawImage(0, 0, shownImage());
 }
 
 QImage &SeirikenPicture::image()
@@ -51,7 +83,7 @@ const QImage &SeirikenPicture::image() const
 
 void SeirikenPicture::followSize() const
 {
-    const QSize wanted = size().expandedTo(QSize(1, 1));
+    const QSize wanted = m_ticketSize.isValid() ? m_ticketSize : size().expandedTo(QSize(1, 1));
     if (m_image.size() == wanted)
         return;
     QImage resized(wanted, QImage::Format_RGB32);

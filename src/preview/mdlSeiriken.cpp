@@ -98,7 +98,7 @@ bool SetPlgin(const QString &path, frmOption &options, SeirikenPicture &picture,
     calls.SetPlgComment(path, options.txtPlginComment);
     options.List1->clear();
     options.List1->addItems(PlgInfoLines(info));
-    picture.resize(info.PrevWidth, info.PrevHeight);
+    picture.setTicketSize(QSize(info.PrevWidth, info.PrevHeight));
     if (info.CorpCount >= 1) {
         // A list box gains no selection from names added to it; Qt's would select the first one.
         const int chosen = companies ? companies->currentIndex() : -1;

@@ -1,6 +1,7 @@
 #include "route/RouteData.h"
 
 #include "platform/Cp932.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "route/RecordReader.h"
 
@@ -107,15 +108,11 @@ ReadOutcome readRoute(const QByteArray &bytes)
 
 ReadOutcome readRouteFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        const bool folderExists = info.absoluteDir().exists();
-        return failed(platform::Failure(folderExists ? platform::FileNotFound : platform::PathNotFound));
-    }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return failed(platform::Failure(platform::PathFileAccessFailure));
-    return readRoute(file);
+    platform::DocumentStatus status;
+    const std::unique_ptr<QFile> file = platform::openDocument(path, platform::caps::kRouteFile, &status);
+    if (!file)
+        return failed(platform::Failure(platform::failureCodeOf(status.error)));
+    return readRoute(*file);
 }
 
 } // namespace route

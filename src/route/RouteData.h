@@ -51,7 +51,8 @@ struct ReadOutcome {
 ReadOutcome readRoute(QIODevice &device);
 ReadOutcome readRoute(const QByteArray &bytes);
 // Opens the file and reads it; an opening failure is Failed with code 53 (file not found), 76 (path
-// not found) or 75 (path or file access failure).
+// not found) or 75 (path or file access failure: not a regular file, larger than
+// platform::caps::kRouteFile, no permission). Nothing that is not a regular file is read or waited on.
 ReadOutcome readRouteFile(const QString &path);
 
 } // namespace route

@@ -1,16 +1,19 @@
 #include "settings/frmOption.h"
 
 #include "companion/Companion.h"
+#include "platform/Cp932.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
 #include "settings/Records.h"
+#include "settings/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -41,6 +44,30 @@ constexpr int kClientHeight = 346;
 constexpr QRect kPageRect(112, 4, 514, 302);
 
 const QString kFolderTitle = QStringLiteral("フォルダーを選択してください");
+
+// The folder a picker opens in for a field's current text: the folder the text names (for a
+// folder field) or holds the file (for a file field), or the nearest of its parents that exists;
+// for an empty field the same from the first non-empty text of its kind (the other sound slots,
+// say), and the home folder when there is none.
+QString startFolder(const QString &value, bool isFolder,
+                    std::initializer_list<const QLineEdit *> related = {})
+{
+    QString text = value.trimmed();
+    for (auto it = related.begin(); text.isEmpty() && it != related.end(); ++it)
+        if (*it)
+            text = (*it)->text().trimmed();
+    if (text.isEmpty())
+        return QDir::homePath();
+    const QFileInfo info(text);
+    QString folder = isFolder && info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
+    }
+    return folder;
+}
 
 // A file-picker filter: description and pattern pairs, each followed by NUL, ended by one more NUL.
 QString filterList(std::initializer_list<const char16_t *> parts)
@@ -488,7 +515,7 @@ void frmOption::buildPage4()
     groupOptions(this, {Option2[2], Option2[3]});
     const int tapeSlots[3] = {4, 5, 6};
     for (int v = 0; v < 3; ++v) {
-        const int y = 124 + 22 * v;
+        const int y = 124 + 21 * v;
         Label1[9 + v] = makeLabel(tape, QStringLiteral("「%1」の場合").arg(v + 1), QRect(26, y, 70, 20));
         slot(tape, tapeSlots[v], Label1[9 + v]->text(), QRect(96, y, 392, 20));
     }
@@ -496,7 +523,7 @@ void frmOption::buildPage4()
                           QStringLiteral("「放送前のサウンド」再生時は、停名のス"
                                          "クロールが停止することがあります"
                                          "ので、あらかじめご了承ください。"),
-                          QRect(8, 180, 478, 28), true);
+                          QRect(8, 186, 478, 26), true);
 
     Option6[1]->setChecked(true);
     Option2[0]->setChecked(true);
@@ -722,8 +749,60 @@ void frmOption::AddComboItem()
 
 void frmOption::reject() {}
 
+std::vector<std::pair<const QLineEdit *, QString>> frmOption::storedTexts() const
+{
+    return {
+        {Text2[0], QStringLiteral("運賃データのフォルダー")},
+        {Text2[1], QStringLiteral("放送データのフォルダー")},
+        {txtSelectPanel[0], QStringLiteral("バックライトOFF時の画像")},
+        {txtSelectPanel[1], QStringLiteral("ON1の画像")},
+        {txtSelectPanel[2], QStringLiteral("ON2の画像")},
+        {txtSelectSound[0], QStringLiteral("系統設定時のサウンド")},
+        {txtSelectSound[1], QStringLiteral("リセット時のサウンド")},
+        {txtSelectSound[7], QStringLiteral("送り・戻し時のサウンド（常に鳴らす）")},
+        {txtSelectSound[8], QStringLiteral("送り・戻し時のサウンド「1」")},
+        {txtSelectSound[9], QStringLiteral("送り・戻し時のサウンド「2」")},
+        {txtSelectSound[10], QStringLiteral("送り・戻し時のサウンド「3」")},
+        {txtSelectSound[3], QStringLiteral("放送前のサウンド（常に鳴らす）")},
+        {txtSelectSound[4], QStringLiteral("放送前のサウンド「1」")},
+        {txtSelectSound[5], QStringLiteral("放送前のサウンド「2」")},
+        {txtSelectSound[6], QStringLiteral("放送前のサウンド「3」")},
+        {txtSeiriPlgDir, QStringLiteral("整理券プラグイン")},
+    };
+}
+
+QStringList frmOption::textsOutsideCp932() const
+{
+    QStringList lines;
+    for (const auto &[edit, name] : storedTexts()) {
+        const QString text = edit->text();
+        const qsizetype at = platform::firstNonCp932(text);
+        if (at >= 0) {
+            const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+            lines << QStringLiteral("・%1（「%2」）: %3").arg(name, text.mid(at, length), text);
+        }
+    }
+    return lines;
+}
+
 void frmOption::okClicked()
 {
+    // The settings file holds texts in code page 932 only: say which texts it cannot hold, once
+    // for each new set of them.
+    const QStringList outside = textsOutsideCp932();
+    if (!outside.isEmpty() && outside != m_warnedTexts) {
+        platform::messageBox(
+            this,
+            QStringLiteral("次の項目には、設定ファイルに書けない文字が含まれています。\n\n") +
+                outside.join(QLatin1Char('\n')) +
+                QStringLiteral("\n\n設定ファイルにはこれらの文字が「?」として書かれ、"
+                               "元の文字は設定ファイルと同じフォルダーの補助ファイル「%1」に"
+                               "保存されます。補助ファイルを消したり、設定ファイルをほかのプログラムで"
+                               "書き換えたりすると、これらの項目は元に戻せません。")
+                    .arg(QFileInfo(mdlIniIoEx::extrasPath(mdlIniIoEx::settingsPath())).fileName()),
+            QString(), platform::MsgIcon::Warning, platform::MsgButtons::Ok);
+    }
+    m_warnedTexts = outside;
     SetProp();
     accept();
 }
@@ -743,12 +822,14 @@ bool frmOption::SetPlgin(const QString &path)
 
 QString frmOption::GetPathString(const QString &)
 {
-    return Kv3FolderDlg(this, kFolderTitle);
+    return Kv3FolderDlg(this, kFolderTitle, m_pickerStart);
 }
 
 void frmOption::pickFolder(int k)
 {
+    m_pickerStart = startFolder(Text2[k]->text(), true, {Text2[1 - k]});
     const QString folder = GetPathString(QString());
+    m_pickerStart.clear();
     if (!folder.isEmpty())
         Text2[k]->setText(folder);
 }
@@ -770,7 +851,12 @@ void frmOption::pickSound(int k)
 {
     static const QString filter =
         filterList({u"Waveサウンド(*.wav)", u"*.wav", u"MIDIサウンド(*.mid)", u"*.mid"});
-    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
+    const QString path =
+        Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"),
+                   startFolder(txtSelectSound[k]->text(), false,
+                               {txtSelectSound[0], txtSelectSound[1], txtSelectSound[7], txtSelectSound[8],
+                                txtSelectSound[9], txtSelectSound[10], txtSelectSound[3], txtSelectSound[4],
+                                txtSelectSound[5], txtSelectSound[6]}));
     if (!path.isEmpty())
         txtSelectSound[k]->setText(path);
 }
@@ -779,7 +865,9 @@ void frmOption::pickPanel(int k)
 {
     static const QString filter = filterList(
         {u"ビットマップ(*.bmp)", u"*.bmp", u"GIF画像(*.gif)", u"*.gif", u"JPEG画像(*.jpg)", u"*.jpg"});
-    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
+    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"),
+                                    startFolder(txtSelectPanel[k]->text(), false,
+                                                {txtSelectPanel[0], txtSelectPanel[1], txtSelectPanel[2]}));
     if (!path.isEmpty())
         txtSelectPanel[k]->setText(path);
 }
@@ -787,7 +875,8 @@ void frmOption::pickPanel(int k)
 void frmOption::pickPlugin()
 {
     static const QString filter = filterList({u"整理券プラグイン(*.4SP)", u"*.4SP"});
-    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
+    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"),
+                                    startFolder(txtSeiriPlgDir->text(), false));
     if (path.isEmpty())
         return;
     if (onClearCompanyList)
@@ -1016,4 +1105,6 @@ void frmOption::SetOptionInfo()
 
     // 8. Reload the plug-in; a failure stays silent here.
     SetPlgin(txtSeiriPlgDir->text());
+    // Texts that came back whole from the extras file were warned about when they were set.
+    m_warnedTexts = textsOutsideCp932();
 }

@@ -15,9 +15,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QStackedWidget;
 
@@ -162,6 +165,10 @@ private:
     void linkLabels();
     void connectReactions();
 
+    // The text boxes whose texts the settings file stores, with a name for the user.
+    std::vector<std::pair<const QLineEdit *, QString>> storedTexts() const;
+    // One line for each of them holding a character code page 932 cannot represent.
+    QStringList textsOutsideCp932() const;
     void okClicked();
     void pickFolder(int k);
     void openFolder(int k);
@@ -173,6 +180,10 @@ private:
     void chooseColor(settings::ColorButton *button);
     void updateSampleCell();
 
+    // Where the folder picker of GetPathString opens while a folder button runs it.
+    QString m_pickerStart;
+    // The lines of the last warning about texts outside code page 932.
+    QStringList m_warnedTexts;
     QStackedWidget *m_pages = nullptr;
     QStackedWidget *m_soundPages = nullptr;
 };

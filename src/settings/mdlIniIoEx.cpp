@@ -1,14 +1,17 @@
 #include "settings/mdlIniIoEx.h"
 
 #include "platform/Cp932.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
+#include "platform/SafeWrite.h"
 #include "platform/Files.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtEndian>
 
 namespace mdlIniIoEx {
@@ -53,8 +56,9 @@ private:
 // the data ends.
 class Reader {
 public:
-    explicit Reader(QIODevice &device)
+    Reader(QIODevice &device, std::vector<QByteArray> *storedTexts)
         : m_device(device)
+        , m_storedTexts(storedTexts)
     {
     }
 
@@ -77,6 +81,8 @@ public:
         const quint16 size = qFromLittleEndian<quint16>(b);
         QByteArray bytes(size, Qt::Uninitialized);
         take(bytes.data(), size);
+        if (m_storedTexts)
+            m_storedTexts->push_back(bytes);
         return platform::fromCp932(bytes);
     }
 
@@ -94,6 +100,7 @@ private:
     }
 
     QIODevice &m_device;
+    std::vector<QByteArray> *m_storedTexts;
 };
 
 void writeFolder(Writer &w, const FolderInfo &f)
@@ -344,9 +351,11 @@ void writeRecords(QIODevice &device, const SettingsRecords &records)
     }
 }
 
-void readRecords(QIODevice &device, SettingsRecords &records)
+void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
 {
-    Reader r(device);
+    if (storedTexts)
+        storedTexts->clear();
+    Reader r(device, storedTexts);
     readFolder(r, records.folderInfo);
     readPanel(r, records.panelInfo);
     readDegit(r, records.degitInfo);
@@ -368,12 +377,12 @@ void readRecords(QIODevice &device, SettingsRecords &records)
     }
 }
 
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records)
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    readRecords(buffer, records);
+    readRecords(buffer, records, storedTexts);
 }
 
 QString settingsPath()
@@ -384,55 +393,139 @@ QString settingsPath()
 
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    const QFileInfo target(path);
-    if (path.isEmpty() || target.fileName().isEmpty())
-        throw platform::Failure(platform::BadFileNameOrNumber);
-    if (!target.absoluteDir().exists())
-        throw platform::Failure(platform::PathNotFound);
+    // The bytes are made in memory first: a failure while making them never touches the disk.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    const platform::WriteStatus status = platform::writeDocument(path, buffer.data());
+    if (!status.ok())
+        throw platform::Failure(platform::failureCodeOf(status.error),
+                                platform::writeFailureDescription(status));
+}
 
-    // The temporary file is made next to the old one, so that the final rename stays on one
-    // file system; the old file is replaced only by commit().
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw platform::Failure(platform::PathFileAccessFailure);
-    try {
-        write(file);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
+const std::vector<TextField> &textFields()
+{
+    // In file order, so that the n-th entry is the n-th text that readRecords meets.
+    static const std::vector<TextField> fields = {
+        {"FareDataFolder", [](SettingsRecords &r) -> QString & { return r.folderInfo.FareDataFolder; }},
+        {"TapeDataFolder", [](SettingsRecords &r) -> QString & { return r.folderInfo.TapeDataFolder; }},
+        {"PanelOffFile", [](SettingsRecords &r) -> QString & { return r.panelInfo.PanelOffFile; }},
+        {"PanelOn1File", [](SettingsRecords &r) -> QString & { return r.panelInfo.PanelOn1File; }},
+        {"PanelOn2File", [](SettingsRecords &r) -> QString & { return r.panelInfo.PanelOn2File; }},
+        {"SndKeitou", [](SettingsRecords &r) -> QString & { return r.soundInfo.SndKeitou; }},
+        {"SndReset", [](SettingsRecords &r) -> QString & { return r.soundInfo.SndReset; }},
+        {"StepSnd", [](SettingsRecords &r) -> QString & { return r.soundInfo.StepSnd; }},
+        {"StepSnd1", [](SettingsRecords &r) -> QString & { return r.soundInfo.StepSnd1; }},
+        {"StepSnd2", [](SettingsRecords &r) -> QString & { return r.soundInfo.StepSnd2; }},
+        {"StepSnd3", [](SettingsRecords &r) -> QString & { return r.soundInfo.StepSnd3; }},
+        {"TapeSnd", [](SettingsRecords &r) -> QString & { return r.soundInfo.TapeSnd; }},
+        {"TapeSnd1", [](SettingsRecords &r) -> QString & { return r.soundInfo.TapeSnd1; }},
+        {"TapeSnd2", [](SettingsRecords &r) -> QString & { return r.soundInfo.TapeSnd2; }},
+        {"TapeSnd3", [](SettingsRecords &r) -> QString & { return r.soundInfo.TapeSnd3; }},
+        {"SeiriPlgFile", [](SettingsRecords &r) -> QString & { return r.seirikenInfo.SeiriPlgFile; }},
+        {"FixedDate", [](SettingsRecords &r) -> QString & { return r.seirikenInfo.FixedDate; }},
+    };
+    return fields;
+}
+
+namespace {
+
+const QString kExtrasFormat = QStringLiteral("miratos-settings-extra");
+// Seventeen texts of at most 65535 code page 932 bytes each, a character CP932 cannot hold taking
+// at most four UTF-8 bytes, with room for JSON escapes: anything larger is not ours.
+constexpr qint64 kMaxExtrasBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+QString extrasPath(const QString &settingsFilePath)
+{
+    return settingsFilePath + QLatin1Char('x');
+}
+
+QByteArray encodeExtras(const SettingsRecords &records)
+{
+    SettingsRecords copy = records;
+    QJsonObject texts;
+    for (const TextField &f : textFields()) {
+        const QString &text = f.field(copy);
+        if (platform::firstNonCp932(text) >= 0)
+            texts.insert(QLatin1String(f.name), text);
     }
-    // commit() does not notice when the bytes still buffered fail to reach the file, so they are
-    // flushed here first.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
-        throw platform::Failure(platform::DeviceIoFailure);
+    if (texts.isEmpty())
+        return {};
+    QJsonObject doc;
+    doc.insert(QStringLiteral("format"), kExtrasFormat);
+    doc.insert(QStringLiteral("version"), 1);
+    doc.insert(QStringLiteral("texts"), texts);
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
+                        const std::vector<QByteArray> &storedTexts)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    const QJsonObject top = doc.object();
+    if (top.value(QStringLiteral("format")).toString() != kExtrasFormat ||
+        top.value(QStringLiteral("version")).toInt() != 1 || !top.value(QStringLiteral("texts")).isObject())
+        return {};
+    const QJsonObject texts = top.value(QStringLiteral("texts")).toObject();
+    QStringList replaced;
+    const std::vector<TextField> &fields = textFields();
+    for (size_t i = 0; i < fields.size() && i < storedTexts.size(); ++i) {
+        const QJsonValue value = texts.value(QLatin1String(fields[i].name));
+        if (!value.isString())
+            continue;
+        const QString full = value.toString();
+        // Only the lossy form of this very text counts: "?" for "ü", not some other text.
+        if (platform::toCp932(full) != storedTexts[i])
+            continue;
+        fields[i].field(records) = full;
+        replaced << QLatin1String(fields[i].name);
     }
-    if (!file.commit()) {
-        throw platform::Failure(file.error() == QFileDevice::RenameError ? platform::PathFileAccessFailure
-                                                                         : platform::DeviceIoFailure);
-    }
+    return replaced;
 }
 
 void saveRecordsFile(const QString &path, const SettingsRecords &records)
 {
+    const QByteArray extras = encodeExtras(records);
     writeFileSafely(path, [&records](QIODevice &device) { writeRecords(device, records); });
+    const QString extra = extrasPath(path);
+    if (extras.isEmpty()) {
+        if (QFileInfo(extra).isFile() && !QFile::remove(extra))
+            throw platform::Failure(platform::PathFileAccessFailure);
+        return;
+    }
+    writeFileSafely(extra, [&extras](QIODevice &device) {
+        qint64 written = 0;
+        while (written < extras.size()) {
+            const qint64 n = device.write(extras.constData() + written, extras.size() - written);
+            if (n <= 0)
+                throw platform::Failure(platform::DeviceIoFailure);
+            written += n;
+        }
+    });
 }
 
 void loadRecordsFile(const QString &path, SettingsRecords &records)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.fileName().isEmpty() || path.contains(QChar(0)))
+    if (QFileInfo(path).fileName().isEmpty())
         throw platform::Failure(platform::BadFileNameOrNumber);
-    if (!info.absoluteDir().exists())
-        throw platform::Failure(platform::PathNotFound);
-    if (!info.exists())
-        throw platform::Failure(platform::FileNotFound);
-    if (info.isDir())
-        throw platform::Failure(platform::PathFileAccessFailure);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw platform::Failure(platform::PathFileAccessFailure);
-    readRecords(file, records);
+    const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kSettingsFile);
+    if (!document.ok()) {
+        const int code = platform::failureCodeOf(document.status.error);
+        if (document.status.error == platform::DocumentError::NameTooLong)
+            throw platform::Failure(code, QStringLiteral("ファイル名が長すぎます。"));
+        throw platform::Failure(code);
+    }
+    std::vector<QByteArray> stored;
+    decodeRecords(document.bytes, records, &stored);
+    // Only after a complete read: the extras belong to the whole file.
+    const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
+    if (extras.ok() && !extras.bytes.isEmpty())
+        applyExtras(extras.bytes, records, stored);
 }
 
 QString failureMessage(const platform::Failure &failure)

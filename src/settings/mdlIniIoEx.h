@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -42,25 +43,56 @@ void writeRecords(QIODevice &device, const SettingsRecords &records);
 // field is read and kept in cellCount, and exactly 23 cell entries follow it. Data that ends
 // before the layout does throws platform::Failure(DeviceIoFailure) without reading past the end;
 // the fields read until then stay in records. Bytes after the last entry are not read.
-void readRecords(QIODevice &device, SettingsRecords &records);
+// storedTexts, when given, receives the bytes of every text field as stored, in file order.
+void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteArray> *storedTexts = nullptr);
 // The same from bytes.
-void decodeRecords(const QByteArray &bytes, SettingsRecords &records);
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records,
+                   std::vector<QByteArray> *storedTexts = nullptr);
 
 // The settings file: the program's folder, the separator, the program's base name, ".in4".
 QString settingsPath();
 
-// Writes a file through a temporary file in the same folder, which replaces the old file only
-// when write() returned and everything reached the disk. On any failure the old file stays as it
-// was and platform::Failure is thrown: PathNotFound when the folder does not exist,
-// PathFileAccessFailure when the temporary file cannot be made or cannot replace the old one,
-// DeviceIoFailure when writing or flushing fails. A failure thrown by write() is passed on.
+// Writes a file through platform::writeDocument: the bytes write() makes go to a temporary file in
+// the same folder, which replaces the old file only when everything reached the disk. On any
+// failure the old file stays as it was, no temporary file is left, and platform::Failure is
+// thrown: PathNotFound when the folder does not exist, PathFileAccessFailure when the place is not
+// a regular file or the temporary file cannot be made or cannot replace the old one,
+// DeviceIoFailure when writing or flushing fails, BadFileNameOrNumber with its own description
+// when the name is longer than the file system allows. A failure thrown by write() is passed on
+// before anything is touched.
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write);
-// Writes records to path with writeFileSafely.
+// The text fields of the records, in file order, by their field names.
+struct TextField {
+    const char *name;
+    QString &(*field)(SettingsRecords &);
+};
+const std::vector<TextField> &textFields();
+
+// The file beside the settings file that keeps what the settings file's layout cannot hold: the
+// full text of every text field that code page 932 cannot represent (stored there as "?").
+// UTF-8 JSON: {"format": "miratos-settings-extra", "version": 1, "texts": {"<field>": "<text>"}}.
+// Its path is the settings file's path with "x" appended ("miratos.in4x").
+QString extrasPath(const QString &settingsFilePath);
+// The extras file's bytes for records: an entry for every text code page 932 cannot hold; an
+// empty array when there is none.
+QByteArray encodeExtras(const SettingsRecords &records);
+// Puts the texts of an extras file into records, each only where the settings file holds that
+// text's code page 932 form (storedTexts, as readRecords gives them): a field edited since by
+// another program keeps what the settings file says. An unreadable document, an unknown field or a
+// value that is not a text changes nothing of it. Returns the names of the fields replaced.
+QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
+                        const std::vector<QByteArray> &storedTexts);
+
+// Writes records to path with writeFileSafely, then the extras file beside it in the same way; with
+// no text to keep there, an extras file left from before is removed. A failure of either throws.
 void saveRecordsFile(const QString &path, const SettingsRecords &records);
 
-// Reads path into records. A missing file throws FileNotFound, an unusable name
-// BadFileNameOrNumber, a missing folder PathNotFound, a file that cannot be opened (a folder, no permission)
-// PathFileAccessFailure; then as readRecords.
+// Reads path, at most platform::caps::kSettingsFile bytes, into records. A missing file throws
+// FileNotFound, an unusable or too long name BadFileNameOrNumber, a missing folder PathNotFound,
+// anything that is not a readable regular file within the cap (a folder, a FIFO, a device, no
+// permission) PathFileAccessFailure without being read or waited on; then as readRecords.
+// After a complete read the texts of the extras file beside it are applied (applyExtras); a
+// missing, unreadable or damaged extras file is passed over.
 void loadRecordsFile(const QString &path, SettingsRecords &records);
 
 // The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.

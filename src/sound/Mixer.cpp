@@ -1,5 +1,6 @@
 #include "sound/Mixer.h"
 
+#include "platform/Documents.h"
 #include "platform/Time.h"
 #include "sound/AudioOutput.h"
 #include "sound/Sources.h"
@@ -95,11 +96,10 @@ bool Mixer::openWave(const QString &alias, const QString &path)
 
 bool Mixer::openSequencer(const QString &alias, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMidiLimit)
+    platform::DocumentBytes document = platform::readDocument(path, kMidiLimit);
+    if (!document.ok())
         return false;
-    QByteArray smf = file.readAll();
-    file.close();
+    QByteArray smf = std::move(document.bytes);
     if (!looksLikeMidi(smf) || !m_soundFont->load(soundFontPath()))
         return false;
     fluid_synth_t *&synth = m_synths[alias];
@@ -211,7 +211,7 @@ void Mixer::waitUntilEnded(const QString &alias)
             }
             return now - lastMoved > kStallMs;
         },
-        -1);
+        -1, platform::yieldpoint::Sound);
 }
 
 void Mixer::mix(float *out, int frames)

@@ -1,5 +1,7 @@
 #include "sound/Sources.h"
 
+#include "platform/Documents.h"
+
 #include <QFile>
 
 #include <samplerate.h>
@@ -35,10 +37,15 @@ std::vector<float> toStereo(const float *interleaved, qsizetype frames, int chan
     std::vector<float> stereo(static_cast<size_t>(frames) * 2);
     if (channels < 1)
         return {};
+    // A damaged float file may hold NaN, infinities or huge values: they would pass NaN through
+    // the resampler and the limiter to the output, and silence every other sound mixed with them.
+    const auto sound = [](float v) {
+        return std::isfinite(v) ? std::clamp(v, -kSampleCeiling, kSampleCeiling) : 0.0f;
+    };
     for (qsizetype f = 0; f < frames; ++f) {
         const float *in = interleaved + f * channels;
-        stereo[size_t(f) * 2] = in[0];
-        stereo[size_t(f) * 2 + 1] = channels > 1 ? in[1] : in[0];
+        stereo[size_t(f) * 2] = sound(in[0]);
+        stereo[size_t(f) * 2 + 1] = sound(channels > 1 ? in[1] : in[0]);
     }
     return stereo;
 }
@@ -65,8 +72,12 @@ std::vector<float> resampleStereo(std::vector<float> stereo, int fromRate, int t
 
 bool decodeWave(const QString &path, int rate, std::vector<float> &stereo)
 {
+    // Only a regular file is opened; libsndfile reads the descriptor, which closes when fd goes.
+    const platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap);
+    if (!fd.isOpen())
+        return false;
     SF_INFO info{};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (!file)
         return false;
     std::vector<float> samples;

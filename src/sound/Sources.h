@@ -36,7 +36,10 @@ private:
     size_t m_position = 0;
 };
 
+// The largest sample magnitude a source keeps; float files may go past full scale (1) a little.
+constexpr float kSampleCeiling = 4.0f;
 // Interleaved samples of any channel count to stereo: mono is doubled, extra channels dropped.
+// Samples that are not finite become 0, the others are held within +-kSampleCeiling.
 std::vector<float> toStereo(const float *interleaved, qsizetype frames, int channels);
 // Stereo samples from one rate to another (libsamplerate); unchanged when the rates agree.
 std::vector<float> resampleStereo(std::vector<float> stereo, int fromRate, int toRate);

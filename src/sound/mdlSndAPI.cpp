@@ -38,7 +38,7 @@ void SndPlayFile(const QString &path, const QString &channel, bool waitForEnd, i
     if (waitForEnd) {
         sound::sendCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0 wait"));
         if (pauseMs > 0)
-            platform::clock().waitPainting(pauseMs);
+            platform::clock().waitPainting(pauseMs, platform::yieldpoint::SoundPause);
     } else {
         sound::sendCommand(QStringLiteral("stop ") + alias);
         sound::sendCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0"));

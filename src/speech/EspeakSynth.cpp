@@ -24,9 +24,13 @@ int collect(short *wav, int count, espeak_EVENT *events)
         return 1;
     }
     if (wav && count > 0) {
-        job->out->reserve(job->out->size() + static_cast<size_t>(count));
+        // insert() lets the vector grow geometrically; reserving exactly size + count here made
+        // every block copy all the samples before it, so long sentences took quadratic time.
+        std::vector<float> &out = *job->out;
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            job->out->push_back(static_cast<float>(wav[i]) / 32768.0f);
+            out[at + static_cast<size_t>(i)] = static_cast<float>(wav[i]) / 32768.0f;
     }
     return 0;
 }
@@ -94,4 +98,21 @@ std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSetti
     if (job.aborted)
         out.clear();
     return out;
+}
+
+QString EspeakSynth::phonemes(const QString &text)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open)
+        return {};
+    const QByteArray utf8 = text.toUtf8();
+    const void *position = utf8.constData();
+    QString out;
+    // Each call converts one clause and moves position on; it becomes null at the end.
+    while (position) {
+        const char *clause = espeak_TextToPhonemes(&position, espeakCHARS_UTF8, 0);
+        if (clause)
+            out += QString::fromUtf8(clause) + QLatin1Char(' ');
+    }
+    return out.trimmed();
 }

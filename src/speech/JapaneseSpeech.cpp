@@ -9,7 +9,12 @@ std::unique_ptr<JapaneseSpeech> JapaneseSpeech::create(SpeechOutput output, cons
     std::unique_ptr<JapaneseSpeech> engine(new JapaneseSpeech(std::move(output), paths));
     if (!engine->m_reader.open(paths.dictionaryFolder) || !engine->m_synth.open(paths.espeakDataFolder))
         return nullptr;
+    engine->m_frontEnd.setCheck(
+        [synth = &engine->m_synth](const QString &kana) { return synth->readsAsJapanese(kana); });
     engine->m_voiceState = engine->m_voice.load(paths.voiceSettingsFile);
+    ReadingTable table;
+    engine->m_tableState = table.load(paths.readingTableFile);
+    engine->m_frontEnd.setTable(table);
     engine->m_worker = std::thread([e = engine.get()] { e->run(); });
     return engine;
 }
@@ -34,6 +39,12 @@ JapaneseSpeech::~JapaneseSpeech()
 
 void JapaneseSpeech::Speak(const QString &sentence)
 {
+    speakWith(sentence, m_voice, std::nullopt);
+}
+
+void JapaneseSpeech::speakWith(const QString &sentence, const VoiceSettings &voice,
+                               std::optional<ReadingTable> table)
+{
     // Cut whatever is being spoken or prepared.
     const quint64 generation = ++m_generation;
     if (m_output.stop)
@@ -45,7 +56,7 @@ void JapaneseSpeech::Speak(const QString &sentence)
     m_status = 0;
     {
         std::lock_guard lock(m_mutex);
-        m_pending = Request{generation, sentence, m_voice};
+        m_pending = Request{generation, sentence, voice, std::move(table)};
     }
     m_wake.notify_one();
 }
@@ -59,7 +70,7 @@ void JapaneseSpeech::Stop()
 
 std::vector<float> JapaneseSpeech::synthesizeNow(const QString &sentence)
 {
-    return m_synth.synthesize(m_reader.reading(sentence), m_voice);
+    return m_synth.synthesize(m_frontEnd.kana(sentence), m_voice);
 }
 
 void JapaneseSpeech::run()
@@ -75,7 +86,8 @@ void JapaneseSpeech::run()
             m_pending.reset();
         }
         const auto stale = [&] { return m_generation.load() != request.generation; };
-        const QString kana = m_reader.reading(request.text);
+        const QString kana =
+            request.table ? m_frontEnd.kana(request.text, *request.table) : m_frontEnd.kana(request.text);
         std::vector<float> samples = m_synth.synthesize(kana, request.voice, stale);
         if (stale() || samples.empty())
             continue;
@@ -96,18 +108,34 @@ void JapaneseSpeech::run()
 
 void JapaneseSpeech::ShowVoiceDialog(QWidget *parent, const QString &title)
 {
-    VoiceDialog dialog(parent, title, m_voice, m_voiceState);
-    connect(&dialog, &VoiceDialog::testRequested, this, [this](const VoiceSettings &trial) {
-        const VoiceSettings kept = m_voice;
-        m_voice = trial;
-        Speak(QStringLiteral("次は、市役所前です。"));
-        m_voice = kept;
+    VoiceDialog dialog(parent, title, m_voice, m_voiceState, m_frontEnd.table(), m_tableState);
+    // The test speaks the dialog's sentence with the voice and the readings as they stand in it.
+    connect(&dialog, &VoiceDialog::testRequested, this, [this, &dialog](const VoiceSettings &trial) {
+        speakWith(dialog.sampleText(), trial, dialog.readingTable());
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
+    applyReadingTable(dialog);
+
     m_voice = dialog.settings();
-    if (m_voice.save(m_paths.voiceSettingsFile))
+    const platform::WriteStatus saved = m_voice.saveFile(m_paths.voiceSettingsFile);
+    if (saved.ok())
         m_voiceState = VoiceSettings::LoadResult::Loaded;
     else
-        dialog.reportSaveFailure(m_paths.voiceSettingsFile);
+        dialog.reportSaveFailure(m_paths.voiceSettingsFile, saved);
+}
+
+void JapaneseSpeech::applyReadingTable(VoiceDialog &dialog)
+{
+    // The table file is rewritten only when the user changed the table, so a file the dialog
+    // could not read stays as it is until then.
+    if (!dialog.tableChanged())
+        return;
+    const ReadingTable table = dialog.readingTable();
+    m_frontEnd.setTable(table);
+    const platform::WriteStatus saved = table.saveFile(m_paths.readingTableFile);
+    if (saved.ok())
+        m_tableState = ReadingTable::LoadResult::Loaded;
+    else
+        dialog.reportTableSaveFailure(m_paths.readingTableFile, saved);
 }

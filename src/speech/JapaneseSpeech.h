@@ -2,6 +2,8 @@
 
 #include "speech/EspeakSynth.h"
 #include "speech/KanaReader.h"
+#include "speech/ReadingFrontEnd.h"
+#include "speech/ReadingTable.h"
 #include "speech/SpeechEngine.h"
 #include "speech/VoiceSettings.h"
 
@@ -15,14 +17,17 @@
 #include <thread>
 #include <vector>
 
+class VoiceDialog;
+
 // Where synthesised speech goes: a mixer source of its own, so that stopping is immediate.
 struct SpeechOutput {
     std::function<void(std::vector<float> samples, int sampleRate)> play;
     std::function<void()> stop;
 };
 
-// Japanese text-to-speech: MeCab turns the sentence into kana, espeak-ng speaks the kana into a
-// buffer on a worker thread, and the buffer plays through SpeechOutput on the UI thread.
+// Japanese text-to-speech: the reading front end (the user's reading table, numbers, bus words,
+// then MeCab) turns the sentence into kana, espeak-ng speaks the kana into a buffer on a worker
+// thread, and the buffer plays through SpeechOutput on the UI thread.
 class JapaneseSpeech : public QObject, public SpeechEngine {
     Q_OBJECT
 public:
@@ -30,6 +35,7 @@ public:
         QString dictionaryFolder = KanaReader::defaultDictionaryFolder();
         QString espeakDataFolder; // empty: the installed data
         QString voiceSettingsFile = VoiceSettings::defaultPath();
+        QString readingTableFile = ReadingTable::defaultPath();
     };
 
     // Loads the dictionary and the voice once; nullptr when either is missing.
@@ -45,11 +51,20 @@ public:
     qint32 Status() const override { return m_status; }
     void ShowVoiceDialog(QWidget *parent, const QString &title) override;
 
-    QString reading(const QString &sentence) const { return m_reader.reading(sentence); }
+    // The kana handed to espeak-ng for sentence.
+    QString reading(const QString &sentence) const { return m_frontEnd.kana(sentence); }
+    ReadingTable readingTable() const { return m_frontEnd.table(); }
+    void setReadingTable(const ReadingTable &table) { m_frontEnd.setTable(table); }
+    ReadingTable::LoadResult readingTableState() const { return m_tableState; }
+    const QString &readingTableFile() const { return m_paths.readingTableFile; }
     const VoiceSettings &voice() const { return m_voice; }
     void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     VoiceSettings::LoadResult voiceFileState() const { return m_voiceState; }
     const QString &voiceSettingsFile() const { return m_paths.voiceSettingsFile; }
+
+    // Takes the reading table from a voice dialog the user accepted and saves it, if the user
+    // changed it.
+    void applyReadingTable(VoiceDialog &dialog);
 
     // Synthesises without playing (used by tests and the benchmark); runs on the caller's thread.
     std::vector<float> synthesizeNow(const QString &sentence);
@@ -62,16 +77,20 @@ signals:
 private:
     JapaneseSpeech(SpeechOutput output, const Paths &paths);
     void run();
+    void speakWith(const QString &sentence, const VoiceSettings &voice, std::optional<ReadingTable> table);
 
     struct Request {
         quint64 generation;
         QString text;
         VoiceSettings voice;
+        std::optional<ReadingTable> table; // none: the engine's own
     };
 
     SpeechOutput m_output;
     Paths m_paths;
     KanaReader m_reader;
+    ReadingFrontEnd m_frontEnd{m_reader};
+    ReadingTable::LoadResult m_tableState = ReadingTable::LoadResult::Missing;
     EspeakSynth &m_synth = EspeakSynth::shared();
     VoiceSettings m_voice;
     VoiceSettings::LoadResult m_voiceState = VoiceSettings::LoadResult::Missing;

@@ -40,23 +40,36 @@ bool KanaReader::open(const QString &dictionaryFolder)
     return m_tagger != nullptr;
 }
 
-QString KanaReader::reading(const QString &text) const
+QList<KanaReader::Token> KanaReader::tokens(const QString &text) const
 {
+    QList<Token> out;
     if (!m_tagger || text.isEmpty())
-        return text;
+        return out;
     const QByteArray utf8 = text.toUtf8();
-    QString out;
+    std::lock_guard lock(m_mutex);
     for (const MeCab::Node *node = m_tagger->parseToNode(utf8.constData(), static_cast<size_t>(utf8.size()));
          node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;
-        const QString surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
+        Token token;
+        token.surface = QString::fromUtf8(node->surface, static_cast<qsizetype>(node->length));
         // ipadic features: part of speech (4), conjugation (2), base form, reading, pronunciation.
         const QStringList features = QString::fromUtf8(node->feature).split(QLatin1Char(','));
+        token.partOfSpeech = features.value(0);
+        token.subclass = features.value(1);
         if (node->stat != MECAB_UNK_NODE && features.size() > 8 && features.at(8) != QLatin1String("*"))
-            out += features.at(8);
-        else
-            out += surface;
+            token.pronunciation = features.at(8);
+        out.append(token);
     }
+    return out;
+}
+
+QString KanaReader::reading(const QString &text) const
+{
+    if (!m_tagger || text.isEmpty())
+        return text;
+    QString out;
+    for (const Token &token : tokens(text))
+        out += token.pronunciation.isEmpty() ? token.surface : token.pronunciation;
     return out;
 }

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <QList>
+
 #include <memory>
+#include <mutex>
 
 namespace MeCab {
 class Tagger;
@@ -21,6 +24,16 @@ public:
     bool open(const QString &dictionaryFolder);
     bool isOpen() const { return m_tagger != nullptr; }
 
+    // One word as the dictionary splits the text: its spelling, its part of speech and
+    // subclass ("名詞", "接尾"), and its pronunciation, empty for a word the dictionary does not know.
+    struct Token {
+        QString surface;
+        QString partOfSpeech;
+        QString subclass;
+        QString pronunciation;
+    };
+    QList<Token> tokens(const QString &text) const;
+
     // The pronunciation of text. Words the dictionary does not know keep their own spelling.
     QString reading(const QString &text) const;
 
@@ -29,4 +42,6 @@ public:
 
 private:
     MeCab::Tagger *m_tagger = nullptr;
+    // A tagger parses one text at a time.
+    mutable std::mutex m_mutex;
 };

@@ -1,6 +1,7 @@
 #include "speech/TapeFile.h"
 
 #include "platform/Cp932.h"
+#include "platform/Documents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,13 +147,14 @@ QString findFile(const QString &folder, const QString &routeNumber)
 {
     const QString name = routeNumber + QStringLiteral("tp.csv");
     const QString exact = folder + name;
-    if (QFileInfo(exact).isFile())
+    if (platform::isRegularFile(exact))
         return exact;
     const QFileInfo folderInfo(folder.isEmpty() ? QStringLiteral(".") : folder);
     const QDir dir(folderInfo.filePath());
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // Regular files only, links followed: FIFOs, sockets and devices are never offered.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
     for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && platform::isRegularFile(folder + entry))
             return folder + entry;
     }
     return exact;

@@ -29,7 +29,8 @@ struct ReadResult {
 ReadResult read(const QByteArray &bytes);
 
 // Finds "<routeNumber>tp.csv" in folder: the exact name first, then a name that differs only in
-// letter case ("123Tp.csv"). Returns the exact path when neither exists.
+// letter case ("123Tp.csv"). Only regular files (or links to them) are found; the exact path is
+// returned when there is none.
 QString findFile(const QString &folder, const QString &routeNumber);
 
 } // namespace tapefile

@@ -2,12 +2,20 @@
 
 #include "platform/MessageBox.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QDialogButtonBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,7 +45,8 @@ QWidget *row(QSlider *slider, QLabel *value)
 } // namespace
 
 VoiceDialog::VoiceDialog(QWidget *parent, const QString &title, const VoiceSettings &current,
-                         VoiceSettings::LoadResult fileState)
+                         VoiceSettings::LoadResult fileState, const ReadingTable &table,
+                         ReadingTable::LoadResult tableState)
     : QDialog(parent)
 {
     setWindowTitle(title);
@@ -67,6 +76,15 @@ VoiceDialog::VoiceDialog(QWidget *parent, const QString &title, const VoiceSetti
         m_state->setText(QStringLiteral("音声の設定ファイルが壊れているため、標準の値を使用しています。"));
         break;
     }
+    QStringList notes;
+    if (!m_state->text().isEmpty())
+        notes << m_state->text();
+    if (tableState == ReadingTable::LoadResult::Damaged)
+        notes << QStringLiteral("読み方の表のファイルが読めないため、表は空です。保存すると置き換わります。");
+    else if (table.skippedLines() > 0)
+        notes << QStringLiteral("読み方の表のファイルの %1 行は読めなかったため、省きました。")
+                     .arg(table.skippedLines());
+    m_state->setText(notes.join(QLatin1Char('\n')));
     m_state->setVisible(!m_state->text().isEmpty());
 
     auto *test = new QPushButton(QStringLiteral("テスト"));
@@ -86,12 +104,119 @@ VoiceDialog::VoiceDialog(QWidget *parent, const QString &title, const VoiceSetti
     tools->addWidget(standard);
     tools->addStretch();
 
+    // The reading table: one row per word, both cells edited in place.
+    auto *readings = new QGroupBox(QStringLiteral("読み方"));
+    m_table = new QTableWidget(0, 2, readings);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("表記"), QStringLiteral("読み（カナ）")});
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setMinimumHeight(160);
+    m_table->setAccessibleName(QStringLiteral("読み方"));
+    for (const ReadingTable::Entry &e : table.entries())
+        addRow(e.surface, e.kana);
+    connect(m_table, &QTableWidget::itemChanged, this, [this] { m_tableChanged = true; });
+    m_add = new QPushButton(QStringLiteral("追加"), readings);
+    m_delete = new QPushButton(QStringLiteral("削除"), readings);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        addRow(QString(), QString());
+        m_tableChanged = true;
+        const int row = m_table->rowCount() - 1;
+        m_table->setCurrentCell(row, 0);
+        m_table->editItem(m_table->item(row, 0));
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        QList<int> rows;
+        for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+            rows << index.row();
+        if (rows.isEmpty() && m_table->currentRow() >= 0)
+            rows << m_table->currentRow();
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int row : rows)
+            m_table->removeRow(row);
+        if (!rows.isEmpty())
+            m_tableChanged = true;
+    });
+    auto *tableButtons = new QHBoxLayout;
+    tableButtons->addWidget(m_add);
+    tableButtons->addWidget(m_delete);
+    tableButtons->addStretch();
+    auto *tableLayout = new QVBoxLayout(readings);
+    tableLayout->addWidget(m_table);
+    tableLayout->addLayout(tableButtons);
+
+    m_sample = new QLineEdit(QStringLiteral("次は、市役所前です。"));
+    m_sample->setAccessibleName(QStringLiteral("試す文"));
+    auto *sampleForm = new QFormLayout;
+    sampleForm->addRow(QStringLiteral("試す文："), m_sample);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(readings);
+    layout->addLayout(sampleForm);
     layout->addWidget(m_state);
     layout->addLayout(tools);
     layout->addWidget(buttons);
     setSettings(current);
+}
+
+void VoiceDialog::addRow(const QString &surface, const QString &kana)
+{
+    const QSignalBlocker quiet(m_table);
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    m_table->setItem(row, 0, new QTableWidgetItem(surface));
+    m_table->setItem(row, 1, new QTableWidgetItem(kana));
+}
+
+ReadingTable VoiceDialog::readingTable() const
+{
+    QList<ReadingTable::Entry> entries;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *surface = m_table->item(row, 0);
+        const QTableWidgetItem *kana = m_table->item(row, 1);
+        entries.append(
+            {surface ? surface->text().trimmed() : QString(), kana ? kana->text().trimmed() : QString()});
+    }
+    ReadingTable table;
+    table.setEntries(entries);
+    return table;
+}
+
+QString VoiceDialog::sampleText() const
+{
+    return m_sample->text();
+}
+
+void VoiceDialog::reportTableSaveFailure(const QString &path, const platform::WriteStatus &status)
+{
+    QString text = QStringLiteral("読み方の表を保存できませんでした。\r\n") + path;
+    const QString why = platform::describeWriteError(status);
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n") + why;
+    platform::messageBox(parentWidget(), text, QString(), platform::MsgIcon::Warning);
+}
+
+void VoiceDialog::accept()
+{
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *surface = m_table->item(row, 0);
+        const QTableWidgetItem *kana = m_table->item(row, 1);
+        const QString word = surface ? surface->text().trimmed() : QString();
+        const QString reading = kana ? kana->text().trimmed() : QString();
+        if (word.isEmpty() && reading.isEmpty())
+            continue;
+        if (word.isEmpty() || !ReadingTable::isKanaReading(reading)) {
+            m_table->setCurrentCell(row, word.isEmpty() ? 0 : 1);
+            platform::messageBox(
+                this,
+                QStringLiteral("読み方の %1 行目：表記を入れ、読みはカタカナかひらがなで入力してください。")
+                    .arg(row + 1),
+                QString(), platform::MsgIcon::Warning);
+            return;
+        }
+    }
+    QDialog::accept();
 }
 
 VoiceSettings VoiceDialog::settings() const
@@ -115,8 +240,11 @@ QString VoiceDialog::stateText() const
     return m_state->text();
 }
 
-void VoiceDialog::reportSaveFailure(const QString &path)
+void VoiceDialog::reportSaveFailure(const QString &path, const platform::WriteStatus &status)
 {
-    platform::messageBox(parentWidget(), QStringLiteral("音声の設定を保存できませんでした。\r\n") + path,
-                         QString(), platform::MsgIcon::Warning);
+    QString text = QStringLiteral("音声の設定を保存できませんでした。\r\n") + path;
+    const QString why = platform::describeWriteError(status);
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n") + why;
+    platform::messageBox(parentWidget(), text, QString(), platform::MsgIcon::Warning);
 }

@@ -1,11 +1,10 @@
 #include "speech/VoiceSettings.h"
 
+#include "platform/Documents.h"
 #include "platform/Files.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 QString VoiceSettings::defaultPath()
 {
@@ -16,13 +15,15 @@ QString VoiceSettings::defaultPath()
 VoiceSettings::LoadResult VoiceSettings::load(const QString &path)
 {
     *this = VoiceSettings();
-    QFile file(path);
-    if (!file.exists())
+    const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kVoiceFile);
+    if (document.status.error == platform::DocumentError::NotFound ||
+        document.status.error == platform::DocumentError::FolderNotFound ||
+        document.status.error == platform::DocumentError::BadName)
         return LoadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 4096)
+    if (!document.ok())
         return LoadResult::Damaged;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(document.bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return LoadResult::Damaged;
     const QJsonObject o = doc.object();
@@ -44,15 +45,16 @@ VoiceSettings::LoadResult VoiceSettings::load(const QString &path)
     return LoadResult::Loaded;
 }
 
-bool VoiceSettings::save(const QString &path) const
+platform::WriteStatus VoiceSettings::saveFile(const QString &path) const
 {
     QJsonObject o;
     o.insert(QStringLiteral("rate"), rate);
     o.insert(QStringLiteral("pitch"), pitch);
     o.insert(QStringLiteral("volume"), volume);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(o).toJson());
-    return file.commit();
+    return platform::writeDocument(path, QJsonDocument(o).toJson());
+}
+
+bool VoiceSettings::save(const QString &path) const
+{
+    return saveFile(path).ok();
 }

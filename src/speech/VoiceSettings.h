@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SafeWrite.h"
+
 #include <QString>
 
 // Speed, pitch and volume of the voice, kept in a small file of their own next to the settings
@@ -17,10 +19,12 @@ struct VoiceSettings {
     static QString defaultPath();
 
     enum class LoadResult { Loaded, Missing, Damaged };
-    // Reads path; a missing or damaged file (unreadable, bad syntax, a value out of range) leaves
-    // the defaults and says which.
+    // Reads path; a missing or damaged file (unreadable, not a regular file, larger than
+    // platform::caps::kVoiceFile, bad syntax, a value out of range) leaves the defaults and says which.
     LoadResult load(const QString &path);
-    // Writes the file whole through a temporary file; false when it could not be written.
+    // Writes the file whole through platform::writeDocument; the status says why it failed.
+    platform::WriteStatus saveFile(const QString &path) const;
+    // The same; false when it could not be written.
     bool save(const QString &path) const;
 
     bool operator==(const VoiceSettings &) const = default;

@@ -1,6 +1,7 @@
 #include "speech/mdlM_Tape.h"
 
 #include "companion/Companion.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "sound/Mixer.h"
 #include "sound/mdlSndAPI.h"
@@ -105,16 +106,16 @@ void LoadTapeData(const QString &folder, const QString &routeNumber)
 {
     if (isVista())
         return;
-    QFile file(tapefile::findFile(folder, routeNumber));
-    // Announcement files are a few kilobytes; refuse anything absurd rather than read it all.
-    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes) {
+    // A missing file, anything that is not a regular file and a file past the cap all leave the
+    // announcement buttons off, as a missing file always has.
+    const platform::DocumentBytes document =
+        platform::readDocument(tapefile::findFile(folder, routeNumber), platform::caps::kAnnouncementFile);
+    if (!document.ok()) {
         if (g_host)
             g_host->setGroupEnabled(false);
         return;
     }
-    const tapefile::ReadResult result = tapefile::read(file.read(kMaxBytes));
-    file.close();
+    const tapefile::ReadResult result = tapefile::read(document.bytes);
     // The counted lines replace the count at once; an empty file keeps the old lines but counts
     // none. A failing record leaves the lines read before it and the index on it.
     g_count = result.count;

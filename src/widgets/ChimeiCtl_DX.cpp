@@ -23,11 +23,6 @@ constexpr qint32 kDefaultScrollStartWait = 1500;
 constexpr qint16 kDefaultAppearance = 1;
 constexpr quint32 kDefaultTsugiwaColor = 0x0079B9FF;
 
-// The scroll frame: the canvas is moved this often, the steps in between are counted in ms.
-constexpr int kFrameMs = 16;
-// After a stall longer than this the scroll skips ahead instead of catching up step by step.
-constexpr qint64 kMaxCatchUpSteps = 100000;
-
 int scratchPixels(double points)
 {
     return platform::pointsToPixels(points);
@@ -51,7 +46,8 @@ ChimeiCtl_DX::ChimeiCtl_DX(QWidget *parent)
     m_scratch.pixelSize = scratchPixels(14.25);
     resize(kViewWidth, kCanvasHeight);
 
-    m_frameTimer.setInterval(kFrameMs);
+    m_frameTimer.setInterval(frameMs());
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &ChimeiCtl_DX::advanceScroll);
     setAccessibleName(QString());
 }
@@ -278,7 +274,9 @@ void ChimeiCtl_DX::DrawTsugiwa()
 
 void ChimeiCtl_DX::SetChimei(const QString &name)
 {
-    platform::clock().yield();
+    // Input arriving in either yield waits until the name is drawn (and its scroll started).
+    platform::Operation operation;
+    platform::clock().yield(platform::yieldpoint::SetChimeiStart);
     Picture1->clear();
     Picture2->setBackColor(BackColor());
     if (name.isEmpty()) {
@@ -313,7 +311,7 @@ void ChimeiCtl_DX::SetChimei(const QString &name)
     }
     setAccessibleName(prefix ? QStringLiteral("次は") + name : name);
 
-    platform::clock().yield();
+    platform::clock().yield(platform::yieldpoint::SetChimeiDrawn);
     if (generation != m_generation)
         return; // a later name was set meanwhile and owns the display and its scroll
     m_stopScroll = true;
@@ -333,7 +331,7 @@ void ChimeiCtl_DX::startScroll()
     m_pos = Picture2->width();
     m_placedX = Picture2->width();
     Picture1->move(m_placedX, Picture1->y());
-    m_nextStepMs = platform::clock().elapsedMs() + 1;
+    m_paused = false;
     m_scrolling = true;
     m_frameTimer.start();
 }
@@ -363,16 +361,25 @@ void ChimeiCtl_DX::advanceScroll()
 {
     if (!m_scrolling)
         return;
+    // A frame runs to its end: input reaching the program meanwhile waits for it.
+    platform::Operation operation;
+    platform::reachYieldPoint(platform::yieldpoint::ScrollFrame);
+    if (!m_scrolling)
+        return;
     const qint64 now = platform::clock().elapsedMs();
-    if (now - m_nextStepMs > kMaxCatchUpSteps)
-        m_nextStepMs = now - kMaxCatchUpSteps;
-    const int before = m_placedX;
-    while (m_nextStepMs <= now) {
-        // A pass ends hidden at the right edge and waits there before the next one starts.
-        const bool passOver = scrollStep();
-        m_nextStepMs += passOver ? std::max<qint32>(m_scrollStartWait, 0) : 1;
+    if (m_paused) {
+        if (now < m_resumeMs)
+            return;
+        m_paused = false;
     }
-    if (m_placedX != before || Picture1->x() != m_placedX)
+    // One step per frame, however long the frame took: a late frame never makes the name jump.
+    ++m_steps;
+    if (scrollStep()) {
+        // A pass ends hidden at the right edge and waits there before the next one starts.
+        m_paused = true;
+        m_resumeMs = now + std::max<qint32>(m_scrollStartWait, 0);
+    }
+    if (Picture1->x() != m_placedX)
         Picture1->move(m_placedX, Picture1->y());
 }
 

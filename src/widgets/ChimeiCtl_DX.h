@@ -43,7 +43,8 @@ public:
     void setForeColor(quint32 colour);
     // Repaints Picture1.
     void Refresh();
-    // Scroll speed: each 1 ms step moves Speed / 200 (integer quotient) + Speed / 200 pixels.
+    // Scroll speed: each step (one per frame) moves Speed / 200 (integer quotient) + Speed / 200
+    // pixels.
     qint16 Speed() const { return m_speed; }
     void setSpeed(qint16 value);
     // Pause in milliseconds at the start of every scroll pass after the first.
@@ -99,9 +100,15 @@ public:
     bool isScrolling() const { return m_scrolling; }
     // The scroll position of Picture1 in pixels (the canvas sits at it on whole pixels).
     double scrollPosition() const { return m_pos; }
-    // Takes one scroll step per millisecond elapsed on platform::clock() since the last step and
-    // moves Picture1 once. The frame timer calls it; tests call it after moving a FakeClock.
+    // One frame of the scroll: takes one step and moves Picture1 to it, unless the pause between
+    // passes (timed on platform::clock()) is still running. The frame timer calls it every 16 ms;
+    // tests call it after moving a FakeClock.
     void advanceScroll();
+    // Steps taken since the control was made.
+    quint64 scrollSteps() const { return m_steps; }
+    // The frame timer's interval in milliseconds: one step and one redraw per frame, about what a
+    // 1 ms sleep and a repaint took on the system timer the step sizes were made for.
+    static constexpr int frameMs() { return 16; }
 
     // The font state of the scratch canvas left by the last drawing.
     const chimei::ScratchFont &scratchFont() const { return m_scratch; }
@@ -135,11 +142,13 @@ private:
 
     chimei::ScratchFont m_scratch;
 
-    // Scroll state: the position, the clock time of the next step and where the canvas goes.
+    // Scroll state: the position, where the canvas goes, and the pause at the end of a pass.
     bool m_scrolling = false;
     double m_pos = 0;
-    qint64 m_nextStepMs = 0;
     int m_placedX = 0;
+    bool m_paused = false;
+    qint64 m_resumeMs = 0;
+    quint64 m_steps = 0;
     QTimer m_frameTimer;
     // Counts non-empty names, so a call overtaken by a later one leaves the scroll to it.
     quint64 m_generation = 0;

@@ -222,8 +222,37 @@ TEST(FileFilter, ParsesPairsUpToTheEmptyEntry)
     EXPECT_EQ(parsed[0].patterns, QStringList{QStringLiteral("*.wav")});
     EXPECT_EQ(parsed[1].patterns, (QStringList{QStringLiteral("*.mid"), QStringLiteral("*.midi")}));
     const QStringList qt = companion::qtNameFilters(parsed);
-    EXPECT_EQ(qt, (QStringList{QStringLiteral("Waveサウンド(*.wav) (*.wav)"),
+    EXPECT_EQ(qt, (QStringList{QStringLiteral("Waveサウンド(*.wav)"),
                                QStringLiteral("MIDIサウンド(*.mid) (*.mid *.midi)")}));
+}
+
+// A description that already shows its patterns is offered as it is; any other gets them added,
+// so that Qt finds the patterns in the last parentheses.
+TEST(FileFilter, QtNameFiltersNameEachPatternOnce)
+{
+    struct Row {
+        const char16_t *description;
+        QStringList patterns;
+        const char16_t *expected;
+    };
+    const QString wav = QStringLiteral("*.wav");
+    const std::vector<Row> rows = {
+        {u"Waveサウンド(*.wav)", {wav}, u"Waveサウンド(*.wav)"},
+        {u"整理券プラグイン(*.4SP)", {QStringLiteral("*.4SP")}, u"整理券プラグイン(*.4SP)"},
+        {u"Sounds (*.wav;*.mid)", {wav, QStringLiteral("*.mid")}, u"Sounds (*.wav;*.mid)"},
+        {u"Sounds (*.wav *.mid)", {wav, QStringLiteral("*.mid")}, u"Sounds (*.wav *.mid)"},
+        {u"Waveサウンド", {wav}, u"Waveサウンド (*.wav)"},
+        {u"Waveサウンド(*.wav)", {wav, QStringLiteral("*.wave")}, u"Waveサウンド(*.wav) (*.wav *.wave)"},
+        {u"Wave (new)", {wav}, u"Wave (new) (*.wav)"},
+        {u"Wave(*.WAV)", {wav}, u"Wave(*.WAV) (*.wav)"},
+        {u"Wave（*.wav）", {wav}, u"Wave（*.wav） (*.wav)"},
+    };
+    for (const Row &row : rows) {
+        const QString description = QString::fromUtf16(row.description);
+        EXPECT_EQ(companion::qtNameFilters({{description, row.patterns}}),
+                  QStringList{QString::fromUtf16(row.expected)})
+            << description.toStdString();
+    }
 }
 
 TEST(FileFilter, OddAndEmptyLists)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace plugintest;
@@ -253,7 +255,7 @@ TEST(PluginDrawing, TicketNumberPixels)
     const QString path = samplePath(QStringLiteral("Minimal.4SP"));
     const auto plugin = ticketplugin::loadPlugin(path);
     ASSERT_TRUE(plugin);
-    const QRect numberBox(0, 4, 120, 90);
+    const QRect numberBox(0, 2, 150, 82);
     for (qint16 ticket : {qint16(7), qint16(23)}) {
         TicketInputs in = demoStop();
         in.ticketNumber = ticket;
@@ -264,7 +266,7 @@ TEST(PluginDrawing, TicketNumberPixels)
         {
             QPainter p(&reference);
             QFont font(QStringLiteral("ＭＳ ゴシック"));
-            font.setPixelSize(72);
+            font.setPixelSize(70);
             font.setBold(true);
             p.setFont(font);
             p.setPen(Qt::black);
@@ -399,8 +401,8 @@ TEST(PluginCalls, InfoOfTheSamples)
 {
     PlgInfo info;
     ASSERT_EQ(KV4_GetPlgInfo(samplePath(QStringLiteral("Nw7Barcode.4SP")), info), 1);
-    EXPECT_EQ(info.PrevWidth, 240);
-    EXPECT_EQ(info.PrevHeight, 300);
+    EXPECT_EQ(info.PrevWidth, 220);
+    EXPECT_EQ(info.PrevHeight, 115);
     EXPECT_EQ(info.CanBarcode, 1);
     EXPECT_EQ(info.BarcodeCount, 1);
     EXPECT_EQ(info.BarcodeMode, 2);
@@ -415,6 +417,60 @@ TEST(PluginCalls, InfoOfTheSamples)
     EXPECT_EQ(plain.CanBarcode, 0);
     EXPECT_EQ(plain.BarcodeCount, 0);
     EXPECT_EQ(plain.CorpCount, 0);
+}
+
+// The samples fit the control panel's preview area (220 x 118) at their own size.
+TEST(SamplePlugins, FitThePreviewArea)
+{
+    for (const char *file : {"Classic.4SP", "Nw7Barcode.4SP", "Minimal.4SP"}) {
+        PlgInfo info;
+        ASSERT_EQ(KV4_GetPlgInfo(samplePath(QLatin1String(file)), info), 1) << file;
+        EXPECT_LE(info.PrevWidth, 220) << file;
+        EXPECT_LE(info.PrevHeight, 118) << file;
+        EXPECT_GE(info.PrevWidth, info.PrevHeight) << file << " is landscape";
+    }
+}
+
+// The NW-7 sample's readable line goes with its barcode: the whole code or nothing.
+TEST(SamplePlugins, Nw7ReadableLineIsBlankWithoutACode)
+{
+    const auto plugin = ticketplugin::loadPlugin(samplePath(QStringLiteral("Nw7Barcode.4SP")));
+    ASSERT_TRUE(plugin);
+    const auto readable = std::find_if(plugin->elements.begin(), plugin->elements.end(), [](const auto &e) {
+        return e.kind == Element::Kind::Text && e.needsCodes;
+    });
+    ASSERT_NE(readable, plugin->elements.end());
+    const size_t readableIndex = static_cast<size_t>(readable - plugin->elements.begin());
+    struct Case {
+        int route, stop;
+        const char *line; // empty: blank
+    } cases[] = {
+        {12, 5, "A012005B"}, {1011, 5, "A012105B"}, {999, 99, "A999099B"}, {0, 5, ""},
+        {2000, 5, ""},       {-4, 5, ""},           {12, 100, ""},         {12, 0, ""},
+    };
+    for (const Case &c : cases) {
+        TicketInputs in = demoStop();
+        in.routeNumber = c.route;
+        in.stopIndex = static_cast<qint16>(c.stop);
+        const std::vector<ResolvedElement> resolved = ticketplugin::resolveTicket(*plugin, in);
+        const ResolvedElement &line = resolved[readableIndex];
+        const std::string label = std::to_string(c.route) + "/" + std::to_string(c.stop);
+        EXPECT_EQ(line.text, QLatin1String(c.line)) << label;
+        const bool coded = *c.line != 0;
+        EXPECT_EQ(line.drawn, coded) << label;
+        const QImage image = ticketplugin::renderTicket(*plugin, in);
+        if (coded) {
+            EXPECT_GT(darkPixels(image, readable->rect), 20) << label;
+        } else {
+            EXPECT_EQ(darkPixels(image, readable->rect), 0) << label << ": nothing in the readable line";
+        }
+        // The barcode beside it is drawn exactly when the line is.
+        for (const ResolvedElement &r : resolved) {
+            if (r.kind == Element::Kind::Barcode) {
+                EXPECT_EQ(r.drawn, coded) << label;
+            }
+        }
+    }
 }
 
 // Every sample drawn for a demo stop; the pictures are kept for the documentation.

@@ -185,6 +185,8 @@ const Refused kRefused[] = {
     {"FontSizeHuge", [] { return edit("elements[2].size", 401); }, "elements[2].size: out of range"},
     {"EmptyFace", [] { return edit("elements[2].font", ""); }, "elements[2].font: empty"},
     {"BoldAsText", [] { return edit("elements[2].bold", "yes"); }, "elements[2].bold: not true or false"},
+    {"NeedsCodesAsNumber", [] { return edit("elements[2].needsCodes", 1); },
+     "elements[2].needsCodes: not true or false"},
     {"UnknownAlign", [] { return edit("elements[2].align", "middle"); }, "elements[2].align: unknown"},
     {"TextTooLong", [] { return edit("elements[2].text", QString(257, QLatin1Char('x'))); },
      "elements[2].text: longer"},

@@ -50,10 +50,9 @@ QList<TestStop> numberedStops(int n)
     return stops;
 }
 
-QString writeWav(const QString &folder, const QString &name)
+QString writeWav(const QString &folder, const QString &name, int frames)
 {
-    // 8 kHz mono 16-bit, 80 frames of silence.
-    const int frames = 80;
+    // 8 kHz mono 16-bit silence.
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);

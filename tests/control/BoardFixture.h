@@ -30,8 +30,8 @@ QString writeRoute(const QString &folder, const QString &number, const QList<Tes
                    int count = -1);
 // A route of n stops named "停留所1".."停留所n"; stop s has ticket 100 + s and column k = 10 * s + k.
 QList<TestStop> numberedStops(int n);
-// A short silent WAV file; returns its path.
-QString writeWav(const QString &folder, const QString &name);
+// A silent WAV file, 8 kHz mono, of the given length (10 ms by default); returns its path.
+QString writeWav(const QString &folder, const QString &name, int frames = 80);
 // The sound commands sent since the last clear, and the "play" ones on a channel.
 QStringList soundLog();
 QStringList playsOn(const QString &channel);

@@ -10,6 +10,7 @@
 #include "sound/Commands.h"
 #include "speech/mdlM_Tape.h"
 #include "widgets/ChimeiCtl_DX.h"
+#include "widgets/M_Degit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -115,6 +116,34 @@ TEST_F(DemoSettings, ChimesNamesAndTicketAlongTheDemoRoute)
     ctl.Check4->click();
     ctl.move(screen.right() + 1 - ctl.frameGeometry().width(), ctl.y());
     testsupport::saveArtifact(shot(&ctl), QStringLiteral("screen-control"));
+}
+
+// Route 57, imported at build time from the sample feed of 川崎鶴見臨港バス: set on the keypad as a
+// user would, stepped to a real stop, the board shows the stop's name and the fares of its tickets.
+TEST_F(DemoSettings, Route57FromTheSampleFeed)
+{
+    frmCtl &ctl = board->control();
+    for (int key : {10, 5, 7, 11, 1})
+        ctl.CommandButton1[static_cast<size_t>(key)]->click();
+    ctl.Command1[1]->click();
+    ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(route::StopCount, 21);
+    EXPECT_EQ(route::RouteTable()[1].StopName, QStringLiteral("川崎駅西口"));
+    // Twenty steps to the terminal 川崎駅西口, stop 21: ticket 1 (taken at 川崎駅西口) pays 280 yen,
+    // ticket 20 (南幸町二丁目) 190 yen; nobody boards here, so there is no ticket 21.
+    for (int i = 0; i < 20; ++i)
+        ctl.Command2[1]->click();
+    EXPECT_EQ(route::CurrentIndex, 20);
+    EXPECT_TRUE(board->panel().ChimeiCtl->accessibleName().contains(QStringLiteral("川崎駅西口")))
+        << board->panel().ChimeiCtl->accessibleName().toStdString();
+    const int fares[] = {280, 270, 270, 260, 260, 250, 250, 240, 240, 230, 230, 220,
+                         220, 210, 210, 210, 200, 200, 200, 190, 0,   0,   0};
+    for (int k = 1; k <= 23; ++k)
+        EXPECT_EQ(board->panel().Degit[static_cast<size_t>(k)]->Value().toInt(), fares[k - 1])
+            << "cell " << k;
+    // The announcements imported with the route are loaded.
+    EXPECT_TRUE(ctl.cmdTapeNext->isEnabled());
+    testsupport::saveArtifact(shot(&board->panel()), QStringLiteral("screen-route57"));
 }
 
 } // namespace

@@ -58,6 +58,43 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
     }
 }
 
+// A route file or an announcement file that is not a regular file never holds the window: the route
+// gets the access failure message, a bad announcement file only leaves its buttons off.
+TEST_F(RouteSettingTest, NonFilesInPlaceOfRouteAndAnnouncementFiles)
+{
+    options().Text2[1]->setText(folder);
+    int number = 40;
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const std::string what = testsupport::nameOf(kind);
+        // The route file itself is not a file.
+        const QString badRoute = QString::number(number++);
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, folder + QLatin1Char('/') + badRoute +
+                                                            QStringLiteral(".hy3")));
+        messages.clear();
+        {
+            testsupport::Watchdog watchdog(5000, "route setting with a " + what + " route file");
+            setRouteOnKeypad(badRoute, QStringLiteral("1"));
+        }
+        ASSERT_EQ(messages.entries().size(), 1) << what;
+        EXPECT_EQ(messages.entries().first().text,
+                  platform::failureDescription(platform::PathFileAccessFailure))
+            << what;
+
+        // A good route whose announcement file is not a file: set without a message.
+        const QString goodRoute = QString::number(number++);
+        writeRoute(folder, goodRoute, numberedStops(3));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, folder + QLatin1Char('/') + goodRoute +
+                                                            QStringLiteral("tp.csv")));
+        messages.clear();
+        {
+            testsupport::Watchdog watchdog(5000, "route setting with a " + what + " announcement file");
+            setRouteOnKeypad(goodRoute, QStringLiteral("1"));
+        }
+        EXPECT_TRUE(messages.entries().isEmpty()) << what;
+        EXPECT_EQ(route::StopCount, 3) << what;
+    }
+}
+
 TEST_F(RouteSettingTest, FolderWithOrWithoutSeparatorReadsTheSameFile)
 {
     writeRoute(folder, QStringLiteral("7"), numberedStops(3));

@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include "platform/Documents.h"
+
 #include "control/Board.h"
 #include "control/SettingsIo.h"
 #include "control/frmCtl.h"
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -290,6 +294,20 @@ QByteArray goldenFile()
     return fileBytes(QStringLiteral(MIRATOS_SOURCE_DIR "/tests/settings/data/first_save.in4"));
 }
 
+// A whole file as a first save writes it: every block there, nothing after.
+bool isCompleteSettingsFile(const QByteArray &bytes)
+{
+    if (bytes.size() != goldenFile().size())
+        return false;
+    try {
+        mdlIniIoEx::SettingsRecords records;
+        mdlIniIoEx::decodeRecords(bytes, records);
+    } catch (const platform::Failure &) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST_F(SettingsFileBoard, NoFileStartsSilentlyWithTheDefaults)
@@ -538,6 +556,135 @@ TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("miratos*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("miratos.in4")});
     EXPECT_EQ(ended, 1);
+}
+
+// Something that is not a regular settings file within the cap: the start-up neither blocks nor
+// reads it and shows the access failure once; the save at the end leaves what is not a regular file
+// in place with the same message, and replaces a regular file that was only too large.
+TEST_F(SettingsFileBoard, NonFilesInPlaceOfTheSettingsFile)
+{
+    const QStringList defaults = defaultState();
+    const QString accessFailure = QStringLiteral("エラー Code:75\r\n内容:") +
+                                  platform::failureDescription(platform::PathFileAccessFailure);
+    struct Case {
+        std::string what;
+        std::function<bool()> make;
+        bool replaced;
+    };
+    std::vector<Case> cases;
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments)
+        cases.push_back({testsupport::nameOf(kind),
+                         [this, kind] { return testsupport::makeNotADocument(kind, path); }, false});
+    cases.push_back({"over the cap",
+                     [this] { return testsupport::makeSizedFile(path, platform::caps::kSettingsFile + 1); },
+                     true});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        messages.clear();
+        {
+            testsupport::Watchdog watchdog(5000, "start-up with a " + c.what + " settings file");
+            start();
+        }
+        EXPECT_EQ(messages.texts(), QStringList{accessFailure});
+        EXPECT_EQ(storedState(*board) + shownState(*board), defaults);
+
+        messages.clear();
+        {
+            testsupport::Watchdog watchdog(5000, "save over a " + c.what + " settings file");
+            closeWithYes();
+        }
+        EXPECT_EQ(ended, 1);
+        if (c.replaced) {
+            EXPECT_TRUE(messagesAfterQuestion().isEmpty());
+            EXPECT_TRUE(isCompleteSettingsFile(fileBytes(path)));
+        } else {
+            EXPECT_EQ(messagesAfterQuestion(), QStringList{accessFailure});
+            EXPECT_FALSE(QFileInfo(path).isFile());
+        }
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.tmp-*")},
+                                         QDir::AllEntries | QDir::Hidden | QDir::System),
+                  QStringList())
+            << "temporary file left";
+        board.reset();
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".loop"));
+    }
+}
+
+// Every step of the save failing with every cause: the message of that step, the previous file
+// whole, no temporary file left, and the program still ends.
+TEST_F(SettingsFileBoard, SaveFailuresAtEachStep)
+{
+    start();
+    changeEverything(*board, folder);
+    closeWithYes();
+    const QByteArray previous = fileBytes(path);
+    ASSERT_GT(previous.size(), 396);
+    const QString deviceFailure =
+        QStringLiteral("エラー Code:57\r\n内容:") + platform::failureDescription(platform::DeviceIoFailure);
+    const QString accessFailure = QStringLiteral("エラー Code:75\r\n内容:") +
+                                  platform::failureDescription(platform::PathFileAccessFailure);
+    for (const auto step : testsupport::kWriterSteps) {
+        for (const int error : testsupport::kWriterErrors) {
+            const std::string what =
+                std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
+            start();
+            board->options().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+            messages.clear();
+            {
+                testsupport::FailingCalls calls(step, error);
+                testsupport::InstalledCalls installed(&calls);
+                closeWithYes();
+            }
+            EXPECT_EQ(messagesAfterQuestion(),
+                      QStringList{step == testsupport::FailingCalls::Rename ? accessFailure : deviceFailure})
+                << what;
+            EXPECT_EQ(fileBytes(path), previous) << what;
+            EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.in4*")}, QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("miratos.in4")})
+                << what;
+            EXPECT_EQ(ended, 1) << what;
+        }
+    }
+}
+
+// A program name whose settings name fits but whose temporary name would not still saves, through a
+// shorter temporary name; a settings name that cannot fit says the name is too long.
+TEST_F(SettingsFileBoard, LongProgramNames)
+{
+    struct Case {
+        int length; // bytes of the program's base name
+        QString message;
+    } cases[] = {
+        {245, QString()},
+        {251, QString()},
+        {252, QStringLiteral("エラー Code:52\r\n内容:ファイル名が長すぎます。")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        const QString base = QString(c.length, QLatin1Char('b'));
+        platform::setProgramPathOverride(folder + QLatin1Char('/') + base);
+        const QString settings = folder + QLatin1Char('/') + base + QStringLiteral(".in4");
+        messages.clear();
+        start();
+        EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
+        messages.clear();
+        closeWithYes();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
+            EXPECT_TRUE(isCompleteSettingsFile(fileBytes(settings)));
+        } else {
+            EXPECT_EQ(messagesAfterQuestion(), QStringList{c.message});
+        }
+        EXPECT_EQ(ended, 1);
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(base + QStringLiteral(".in4"));
+        EXPECT_EQ(left, QStringList()) << "temporary file left";
+        board.reset();
+        QFile::remove(settings);
+    }
 }
 
 TEST_F(SettingsFileBoard, AProgramFolderThatIsGone)

@@ -3,6 +3,8 @@
 #include "panel/Form1.h"
 #include "panel/PanelPicture.h"
 #include "panel/mdlModelPanel.h"
+#include "platform/Documents.h"
+#include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "settings/frmOption.h"
 
@@ -223,6 +225,65 @@ TEST_F(Backlight, FileThatIsNotAPictureGivesCode481)
                                        "　指定した画像の内容が不正です。この部分では扱えません。"));
     EXPECT_EQ(panel.backgroundPicture(), panelpicture::builtInPicture());
     expectLabelColour(0x0000FFFF);
+}
+
+// What is not a regular picture file never holds the window: a FIFO, socket, device, folder or link
+// loop is passed over silently like a missing picture.
+TEST_F(Backlight, NonFilesAsUserPicturesAreSilent)
+{
+    const QImage first = patterned(120, 80);
+    useUserPicture(1, writePicture(QStringLiteral("on1.png"), first));
+    mdlModelPanel::ApplyBacklight(panel, options, 1);
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const QString path = QDir(folder).filePath(QStringLiteral("kind%1.bmp").arg(int(kind)));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, path)) << testsupport::nameOf(kind);
+        useUserPicture(2, path);
+        {
+            testsupport::Watchdog watchdog(5000,
+                                           std::string("a ") + testsupport::nameOf(kind) + " user picture");
+            mdlModelPanel::ApplyBacklight(panel, options, 2);
+        }
+        EXPECT_EQ(panel.backgroundPicture().size(), first.size()) << testsupport::nameOf(kind);
+    }
+    EXPECT_TRUE(messages.entries().isEmpty());
+}
+
+// A picture file past the cap, or one whose declared size would take more memory than decoding may
+// allocate, is refused as a picture that cannot be used here, without decoding it.
+TEST_F(Backlight, OversizedPicturesGiveCode481)
+{
+    // A BMP header declaring 30000 x 30000 pixels of 24 bits (2.7 GB) and no pixel data.
+    QByteArray bomb("BM");
+    auto le32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bomb.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto le16 = [&](quint16 v) { bomb.append(testsupport::le16(v)); };
+    le32(54);
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(30000);
+    le32(30000);
+    le16(1);
+    le16(24);
+    for (int i = 0; i < 6; ++i)
+        le32(0);
+    const QString bigFile = QDir(folder).filePath(QStringLiteral("big.bmp"));
+    ASSERT_TRUE(testsupport::makeSizedFile(bigFile, platform::caps::kPictureFile + 1));
+    const QString cases[] = {writeText(QStringLiteral("bomb.bmp"), bomb), bigFile};
+    for (const QString &path : cases) {
+        messages.clear();
+        panel.setBackgroundPicture(panel.imgRes[1]);
+        useUserPicture(0, path);
+        {
+            testsupport::Watchdog watchdog(10000, "an oversized picture");
+            mdlModelPanel::ApplyBacklight(panel, options, 0);
+        }
+        ASSERT_EQ(messages.entries().size(), 1) << path.toStdString();
+        EXPECT_EQ(messages.entries().front().text, mdlModelPanel::BacklightErrorText(platform::NotAPicture));
+        EXPECT_EQ(panel.backgroundPicture(), panel.imgRes[1]) << path.toStdString();
+    }
 }
 
 TEST(BacklightMessage, RemarkByFailureCode)

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +22,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace previewtest;
 
@@ -109,7 +112,7 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
     companion::setDialogHook(pickFile(path));
     options().Command1->click();
     ASSERT_EQ(options().txtSeiriPlgDir->text(), path);
-    ASSERT_EQ(ctl().picSeirikenPrev->size(), QSize(120, 120));
+    ASSERT_EQ(ctl().picSeirikenPrev->size(), QSize(150, 115));
     ctl().Check4->click();
     ASSERT_TRUE(ctl().picSeirikenPrev->isVisible());
     // The panel widens to the right, past the screen's edge where the start-up put it: the
@@ -162,7 +165,7 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
     ASSERT_TRUE(ctl().MnuHide->isVisible());
     ctl().MnuHideCopy->trigger();
     ctl().MnuHide->hide();
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(120, 120));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(150, 115));
 
     // For the documentation: the screen at the last stop over the preview area of each stop.
     const QImage &screen = shots.last();
@@ -170,8 +173,8 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
     const QRect area = wholeScreen ? QRect(ctl().mapToGlobal(QPoint(350, 0)), QSize(ctl().width() - 350, 173))
                                    : QRect(350, 0, ctl().width() - 350, 173);
     const int gap = 8;
-    QImage sheet(std::max(screen.width(), 4 * (area.width() + gap)), screen.height() + area.height() + 2 * gap,
-                 QImage::Format_RGB32);
+    QImage sheet(std::max(screen.width(), 4 * (area.width() + gap)),
+                 screen.height() + area.height() + 2 * gap, QImage::Format_RGB32);
     sheet.fill(QColor(0x30, 0x30, 0x30));
     QPainter painter(&sheet);
     painter.drawImage(0, 0, screen);
@@ -189,5 +192,66 @@ TEST_F(BoardPreview, SwitchedOffTheBoardOnlyClearsThePreview)
     setRoute(QStringLiteral("1"), QStringLiteral("1"));
     ctl().Command2[1]->click();
     EXPECT_TRUE(calls.draws.isEmpty());
-    EXPECT_EQ(ctl().picSeirikenPrev->image().pixel(90, 120), qRgb(255, 255, 255));
+    EXPECT_EQ(ctl().picSeirikenPrev->image().pixel(90, 100), qRgb(255, 255, 255));
+}
+
+// On the control panel a design of any size shows whole in the preview area (220 x 118 at
+// 361, 26): its outline on all four sides, nothing beyond it; the copy is the design at its size.
+TEST_F(BoardPreview, ADesignOfAnySizeShowsWholeInThePreviewArea)
+{
+    const QString folder = testsupport::tempFolder();
+    struct Row {
+        QSize design;
+        QSize shown;
+    };
+    const std::vector<Row> rows = {
+        {{240, 300}, {94, 118}},  {{180, 240}, {88, 118}},  {{500, 118}, {220, 51}},
+        {{220, 115}, {220, 115}}, {{120, 120}, {118, 118}}, {{150, 115}, {150, 115}},
+    };
+    options().chkUseSeiriPrev->click();
+    ctl().Check4->click();
+    setRoute(QStringLiteral("1"), QStringLiteral("1"));
+    ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QRect area(QPoint(361, 26), frmCtl::kPreviewArea);
+    for (const Row &row : rows) {
+        const std::string label =
+            std::to_string(row.design.width()) + "x" + std::to_string(row.design.height());
+        const int w = row.design.width(), h = row.design.height();
+        const QString path = folder + QStringLiteral("/design-%1x%2.4SP").arg(w).arg(h);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"format": "miratos-ticket", "version": 1, "width": %1, "height": %2,
+            "prints": {"date": false, "time": false, "route": false, "stopName": false, "barcode": false},
+            "elements": [{"type": "box", "x": 0, "y": 0, "width": %1, "height": %2, "lineWidth": 8,
+                          "color": "#0000FF", "fill": "#FF0000"}]})")
+                       .arg(w)
+                       .arg(h)
+                       .toUtf8());
+        file.close();
+        options().txtSeiriPlgDir->setText(path);
+        ASSERT_TRUE(options().SetPlgin(path)) << label;
+        ctl().Command2[1]->click();
+        ctl().Command2[0]->click();
+
+        SeirikenPicture *picture = ctl().picSeirikenPrev;
+        EXPECT_EQ(picture->image().size(), row.design) << label;
+        EXPECT_EQ(picture->geometry(), QRect(area.topLeft(), row.shown)) << label;
+        const QImage screen = ctl().grab().toImage();
+        const QRect shown = picture->geometry();
+        const QPoint mid = shown.center();
+        auto blue = [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 110; };
+        for (const QPoint p : {QPoint(shown.left(), mid.y()), QPoint(shown.right(), mid.y()),
+                               QPoint(mid.x(), shown.top()), QPoint(mid.x(), shown.bottom())})
+            EXPECT_TRUE(blue(screen.pixel(p))) << label << ": outline at " << p.x() << "," << p.y();
+        EXPECT_GT(qRed(screen.pixel(mid)), 200) << label;
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                if (!shown.contains(x, y)) {
+                    ASSERT_EQ(screen.pixel(x, y), qRgb(0, 0, 0))
+                        << label << ": drawn beyond at " << x << "," << y;
+                }
+
+        picture->CopyToClipboard();
+        EXPECT_EQ(QGuiApplication::clipboard()->image().size(), row.design) << label;
+    }
 }

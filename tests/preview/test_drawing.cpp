@@ -174,7 +174,7 @@ TEST_F(PreviewTest, TicketOfTheStopAppearsInThePicture)
     const QString path = samplePlugin("Classic.4SP");
     options->txtSeiriPlgDir->setText(path);
     ASSERT_TRUE(options->SetPlgin(path));
-    ASSERT_EQ(picture->image().size(), QSize(180, 240));
+    ASSERT_EQ(picture->image().size(), QSize(220, 115));
 
     picture->image().fill(Qt::red);
     draw(3);

@@ -6,9 +6,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,4 +96,119 @@ TEST_F(PictureTest, RightClickCopiesThePicture)
     ASSERT_EQ(copied.size(), QSize(220, 93));
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), picture->image());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the clipboard was emptied first";
+}
+
+namespace {
+
+// A design with a dark frame along its four edges and a red inside, as large as asked.
+void drawFramedDesign(SeirikenPicture &picture)
+{
+    QImage &image = picture.image();
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    const int w = image.width(), h = image.height();
+    const int t = std::max(2, std::max(w, h) / 40); // thick enough to stay dark when scaled down
+    for (const QRect &edge :
+         {QRect(0, 0, w, t), QRect(0, h - t, w, t), QRect(0, 0, t, h), QRect(w - t, 0, t, h)})
+        painter.fillRect(edge, Qt::black);
+    painter.end();
+    picture.update();
+}
+
+bool dark(QRgb p)
+{
+    return qRed(p) < 110 && qGreen(p) < 110 && qBlue(p) < 110;
+}
+
+} // namespace
+
+// Whatever the design's size, the picture shows all of it within the area it may take: the
+// frame's four edges are on screen, nothing is drawn beyond, and the copy is the whole design.
+TEST_F(PictureTest, ALargerDesignIsScaledDownWholeTheCopyStaysFullSize)
+{
+    const QSize area(220, 118);
+    picture->setFitArea(area);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0x20, 0x60, 0x20));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    struct Row {
+        QSize design;
+        QSize shown;
+    };
+    const std::vector<Row> rows = {
+        {{120, 120}, {118, 118}}, {{220, 115}, {220, 115}},   {{220, 118}, {220, 118}},
+        {{100, 60}, {100, 60}},   {{180, 240}, {88, 118}},    {{240, 300}, {94, 118}},
+        {{440, 118}, {220, 59}},  {{1000, 1000}, {118, 118}}, {{221, 118}, {220, 117}},
+        {{1000, 10}, {220, 2}},
+    };
+    for (const Row &row : rows) {
+        const std::string label =
+            std::to_string(row.design.width()) + "x" + std::to_string(row.design.height());
+        picture->setTicketSize(row.design);
+        ASSERT_EQ(picture->image().size(), row.design) << label << ": the drawing keeps the design's size";
+        EXPECT_EQ(picture->size(), row.shown) << label;
+        EXPECT_EQ(picture->pos(), QPoint(10, 10)) << label;
+        drawFramedDesign(*picture);
+
+        const QImage screen = window.grab().toImage();
+        const QRect shown = picture->geometry();
+        // The design's edges are all on screen: never cut.
+        if (row.shown.height() >= 8 && row.shown.width() >= 8) {
+            const QPoint mid = shown.center();
+            for (const QPoint p : {QPoint(shown.left(), mid.y()), QPoint(shown.right(), mid.y()),
+                                   QPoint(mid.x(), shown.top()), QPoint(mid.x(), shown.bottom())})
+                EXPECT_TRUE(dark(screen.pixel(p))) << label << " edge at " << p.x() << "," << p.y();
+            const QRgb inside = screen.pixel(mid);
+            EXPECT_GT(qRed(inside), 200) << label << ": the red inside shows";
+        }
+        // Nothing beyond the shown picture, up to the area's edge.
+        const QRect whole(QPoint(10, 10), area);
+        for (int y = whole.top(); y <= whole.bottom() + 2; y += 3)
+            for (int x = whole.left(); x <= whole.right() + 2; x += 3) {
+                if (shown.contains(x, y))
+                    continue;
+                ASSERT_EQ(screen.pixel(x, y), qRgb(0x20, 0x60, 0x20)) << label << " at " << x << "," << y;
+            }
+
+        picture->CopyToClipboard();
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(copied.size(), row.design) << label;
+        EXPECT_EQ(copied, picture->image()) << label;
+    }
+}
+
+// Scaling down blends the design's pixels instead of dropping every other one.
+TEST_F(PictureTest, ScalingDownIsSmooth)
+{
+    picture->setFitArea(QSize(220, 118));
+    picture->setTicketSize(QSize(440, 236));
+    QImage &image = picture->image();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, ((x + y) % 2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    picture->update();
+    const QImage shown = picture->shownImage();
+    ASSERT_EQ(shown.size(), QSize(220, 118));
+    int grey = 0;
+    for (int y = 10; y < 100; ++y)
+        for (int x = 10; x < 200; ++x) {
+            const int v = qGray(shown.pixel(x, y));
+            grey += v > 60 && v < 195;
+        }
+    EXPECT_GT(grey, 190 * 90 * 9 / 10) << "a fine pattern turns grey, not black or white";
+    const QImage onScreen = picture->grab().toImage();
+    EXPECT_NEAR(qGray(onScreen.pixel(50, 50)), 128, 40);
+}
+
+// Without a fit area (or a design that fits) the picture is shown pixel for pixel.
+TEST_F(PictureTest, ADesignThatFitsIsShownPixelForPixel)
+{
+    picture->setFitArea(QSize(220, 118));
+    picture->setTicketSize(QSize(150, 115));
+    drawMark();
+    EXPECT_EQ(picture->size(), QSize(150, 115));
+    EXPECT_EQ(picture->shownImage(), picture->image());
+    EXPECT_EQ(picture->grab().toImage().convertToFormat(QImage::Format_RGB32), picture->image());
 }

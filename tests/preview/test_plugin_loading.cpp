@@ -127,8 +127,8 @@ TEST_F(PreviewTest, PluginWithBarcodesGivesTenLinesNotesSizeAndCompanies)
     EXPECT_EQ(listLines(options->List1), kBarcodeLines);
     EXPECT_TRUE(options->txtPlginComment->toPlainText().startsWith(
         QStringLiteral("NW-7 バーコード付きの整理券です。")));
-    EXPECT_EQ(picture->size(), QSize(240, 300));
-    EXPECT_EQ(picture->image().size(), QSize(240, 300));
+    EXPECT_EQ(picture->size(), QSize(220, 115));
+    EXPECT_EQ(picture->image().size(), QSize(220, 115));
     EXPECT_EQ(picture->pos(), QPoint(361, 26)) << "only the size changes";
     EXPECT_EQ(comboItems(companies),
               (QStringList{QStringLiteral("ミラトス交通"), QStringLiteral("ミラトス観光バス")}));
@@ -144,7 +144,7 @@ TEST_F(PreviewTest, PluginWithoutBarcodesOrCompaniesGivesSixLinesAndNoListCall)
     EXPECT_EQ(listLines(options->List1), kMinimalLines);
     EXPECT_EQ(options->txtPlginComment->toPlainText(),
               QStringLiteral("番号と乗車停留所だけの簡易な整理券です。"));
-    EXPECT_EQ(picture->size(), QSize(120, 120));
+    EXPECT_EQ(picture->size(), QSize(150, 115));
     EXPECT_TRUE(calls.listCalls.isEmpty()) << "CorpCount 0: the company list is not asked for";
     EXPECT_EQ(comboItems(companies), QStringList{QStringLiteral("前の社名")});
 }
@@ -164,7 +164,7 @@ TEST_F(PreviewTest, RefusedPluginChangesNothing)
         EXPECT_TRUE(calls.commentCalls.isEmpty());
         EXPECT_EQ(listLines(options->List1), lines);
         EXPECT_EQ(options->txtPlginComment->toPlainText(), notes);
-        EXPECT_EQ(picture->size(), QSize(180, 240));
+        EXPECT_EQ(picture->size(), QSize(220, 115));
         EXPECT_EQ(comboItems(companies), names);
     }
     calls.infoCalls.clear();
@@ -208,14 +208,16 @@ TEST_F(PreviewTest, PickerCancelFailureAndSuccess)
     EXPECT_EQ(options->txtSeiriPlgDir->text(), classic);
     EXPECT_EQ(companies->count(), 0);
 
-    // A plug-in: its path, lines, size and the companies of that plug-in only.
+    // A plug-in: its path, lines, size and the companies of that plug-in only. (Both samples are
+    // of one size: another size first shows that the chosen one's is taken.)
+    picture->setTicketSize(QSize(40, 30));
     companies->addItem(QStringLiteral("残り"));
     companion::setDialogHook(pickFile(barcode));
     options->Command1->click();
     EXPECT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(options->txtSeiriPlgDir->text(), barcode);
     EXPECT_EQ(listLines(options->List1), kBarcodeLines);
-    EXPECT_EQ(picture->size(), QSize(240, 300));
+    EXPECT_EQ(picture->size(), QSize(220, 115));
     EXPECT_EQ(comboItems(companies),
               (QStringList{QStringLiteral("ミラトス交通"), QStringLiteral("ミラトス観光バス")}));
 }
@@ -230,7 +232,7 @@ TEST_F(PreviewTest, ForgettingKeepsThePictureSizeAndCompanies)
     EXPECT_TRUE(options->txtSeiriPlgDir->text().isEmpty());
     EXPECT_EQ(options->List1->count(), 0);
     EXPECT_TRUE(options->txtPlginComment->toPlainText().isEmpty());
-    EXPECT_EQ(picture->size(), QSize(240, 300));
+    EXPECT_EQ(picture->size(), QSize(220, 115));
     EXPECT_EQ(companies->count(), 2);
 }
 
@@ -240,7 +242,7 @@ TEST_F(PreviewTest, SettingsLoadReloadsThePluginSilently)
     mdlIniIoEx::seirikenInfo.SeiriPlgFile = samplePlugin("Classic.4SP");
     options->SetOptionInfo();
     EXPECT_EQ(listLines(options->List1).size(), 6);
-    EXPECT_EQ(picture->size(), QSize(180, 240));
+    EXPECT_EQ(picture->size(), QSize(220, 115));
     EXPECT_EQ(comboItems(companies), QStringList{QStringLiteral("ミラトス交通")});
     EXPECT_EQ(companies->currentIndex(), -1) << "no company is chosen after a start";
 

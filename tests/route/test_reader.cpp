@@ -1,5 +1,6 @@
 #include "RouteFixtures.h"
 #include "TestSupport.h"
+#include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "route/RouteData.h"
 #include "route/RouteFile.h"
@@ -365,6 +366,40 @@ TEST(RouteReadingFile, OpeningFailuresHaveTheirCodes)
         EXPECT_EQ(outcome.description, platform::failureDescription(c.code));
         expectPreviousRoute();
     }
+}
+
+// Nothing that is not a regular route file within the cap is read or waited on: an access failure
+// that leaves the previous route.
+TEST(RouteReadingFile, NonFilesAndOversizedFilesAreAccessFailures)
+{
+    const QString dir = testsupport::tempFolder();
+    route::SectionNumber = 1;
+    std::vector<std::pair<std::string, QString>> cases;
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const QString path = dir + QStringLiteral("/%1.hy3").arg(int(kind));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, path)) << testsupport::nameOf(kind);
+        cases.emplace_back(testsupport::nameOf(kind), path);
+    }
+    const QString big = dir + QStringLiteral("/big.hy3");
+    ASSERT_TRUE(testsupport::makeSizedFile(big, platform::caps::kRouteFile + 1));
+    cases.emplace_back("over the cap", big);
+    for (const auto &[what, path] : cases) {
+        loadPreviousRoute();
+        route::ReadOutcome outcome;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { outcome = route::readRouteFile(path); }))
+            << what << " blocked the reader";
+        EXPECT_EQ(outcome.kind, Kind::Failed) << what;
+        EXPECT_EQ(outcome.code, platform::PathFileAccessFailure) << what;
+        expectPreviousRoute();
+    }
+    // A route file of the largest size the cap allows is still read.
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(platform::caps::kRouteFile));
+    ASSERT_TRUE(file.seek(0));
+    file.write(numberedStops(3, 3));
+    file.close();
+    EXPECT_EQ(route::readRouteFile(big).kind, Kind::Read);
 }
 
 TEST(RouteReadingFile, UnreadableFileIsAccessFailure)

@@ -65,9 +65,10 @@ QString touch(const QString &folder, const QString &name)
     return path;
 }
 
-// A file-dialog hook that checks the title, remembers the offered filters and picks path
-// (or cancels when path is empty).
-companion::DialogHook filePick(const QString &path, QString *title = nullptr, QStringList *filters = nullptr)
+// A file-dialog hook that checks the title, remembers the offered filters and the folder the
+// dialog opened in, and picks path (or cancels when path is empty).
+companion::DialogHook filePick(const QString &path, QString *title = nullptr, QStringList *filters = nullptr,
+                               QString *startFolder = nullptr)
 {
     return [=](QDialog &d) {
         auto &fd = dynamic_cast<QFileDialog &>(d);
@@ -75,6 +76,8 @@ companion::DialogHook filePick(const QString &path, QString *title = nullptr, QS
             *title = fd.windowTitle();
         if (filters)
             *filters = fd.nameFilters();
+        if (startFolder)
+            *startFolder = fd.directory().absolutePath();
         if (path.isEmpty()) {
             fd.reject();
             return;
@@ -445,6 +448,125 @@ TEST_F(OptionDialog, SoundAndPicturePickers)
         dlg->Command6[k]->click();
         EXPECT_EQ(dlg->txtSelectPanel[k]->text(), bmp);
     }
+}
+
+// Each filter names its patterns once, as the user reads them in the list of file types.
+TEST_F(OptionDialog, PickersOfferTheirFiltersAsWritten)
+{
+    struct Row {
+        const char *what;
+        QPushButton *button;
+        QStringList filters;
+    };
+    dlg->Option3[1]->click();
+    const std::vector<Row> rows = {
+        {"sound",
+         dlg->cmdSelectSound[8],
+         {QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("MIDIサウンド(*.mid)")}},
+        {"picture",
+         dlg->Command6[1],
+         {QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("GIF画像(*.gif)"),
+          QStringLiteral("JPEG画像(*.jpg)")}},
+        {"plug-in", dlg->Command1, {QStringLiteral("整理券プラグイン(*.4SP)")}},
+    };
+    dlg->chkUseSeiriPrev->click();
+    for (const Row &row : rows) {
+        QStringList filters;
+        companion::setDialogHook(filePick(QString(), nullptr, &filters));
+        row.button->click();
+        EXPECT_EQ(filters, row.filters) << row.what;
+    }
+}
+
+// A picker opens where the field's current value lies, or as near to it as exists.
+TEST_F(OptionDialog, PickersOpenInTheFolderOfTheCurrentValue)
+{
+    const QString root = testsupport::tempFolder();
+    QDir(root).mkpath(QStringLiteral("音/チャイム"));
+    QDir(root).mkpath(QStringLiteral("路線"));
+    QDir(root).mkpath(QStringLiteral("pictures"));
+    const QString sounds = root + QStringLiteral("/音/チャイム");
+    const QString wav = touch(sounds, QStringLiteral("a.wav"));
+    dlg->Option3[1]->click();
+    dlg->chkUseSeiriPrev->click();
+
+    struct Row {
+        const char *what;
+        std::function<void()> prepare;
+        QPushButton *button;
+        QString expected;
+    };
+    const std::vector<Row> rows = {
+        {"sound file", [&] { dlg->txtSelectSound[8]->setText(wav); }, dlg->cmdSelectSound[8], sounds},
+        {"missing sound file in an existing folder",
+         [&] { dlg->txtSelectSound[8]->setText(sounds + QStringLiteral("/gone.wav")); },
+         dlg->cmdSelectSound[8], sounds},
+        {"sound in a missing folder: its nearest existing parent",
+         [&] { dlg->txtSelectSound[8]->setText(root + QStringLiteral("/音/消えた/b/c.wav")); },
+         dlg->cmdSelectSound[8], root + QStringLiteral("/音")},
+        {"empty slot: the folder of another sound slot",
+         [&] {
+             dlg->txtSelectSound[8]->clear();
+             dlg->txtSelectSound[4]->setText(wav);
+         },
+         dlg->cmdSelectSound[9], sounds},
+        {"no sound anywhere: the home folder",
+         [&] {
+             for (QLineEdit *e : dlg->txtSelectSound)
+                 if (e)
+                     e->clear();
+         },
+         dlg->cmdSelectSound[0], QDir::homePath()},
+        {"panel picture",
+         [&] { dlg->txtSelectPanel[2]->setText(root + QStringLiteral("/pictures/on2.bmp")); },
+         dlg->Command6[2], root + QStringLiteral("/pictures")},
+        {"plug-in", [&] { dlg->txtSeiriPlgDir->setText(root + QStringLiteral("/路線/x.4SP")); },
+         dlg->Command1, root + QStringLiteral("/路線")},
+        {"route folder: the folder itself", [&] { dlg->Text2[0]->setText(root + QStringLiteral("/路線")); },
+         dlg->Command3[0], root + QStringLiteral("/路線")},
+        {"empty announcement folder: the route folder", [&] { dlg->Text2[1]->clear(); }, dlg->Command3[1],
+         root + QStringLiteral("/路線")},
+    };
+    for (const Row &row : rows) {
+        row.prepare();
+        QString opened;
+        companion::setDialogHook(filePick(QString(), nullptr, nullptr, &opened));
+        row.button->click();
+        EXPECT_EQ(QDir(opened), QDir(row.expected)) << row.what << ": " << opened.toStdString();
+    }
+}
+
+// The note under the pre-announcement slots stays clear of them, shows all its lines and stays
+// inside its sub-page.
+TEST_F(OptionDialog, AnnouncementNoteLeavesTheSlotsFree)
+{
+    dlg->Option1[4]->click();
+    dlg->Option5[0]->click();
+    const QLabel *note = dlg->Label1[7];
+    const QWidget *page = dlg->Frame2[0];
+    ASSERT_EQ(note->parentWidget(), page);
+    const QRect noteRect = note->geometry();
+    struct Row {
+        const char *what;
+        const QWidget *widget;
+    };
+    const std::vector<Row> rows = {
+        {"「1」の場合", dlg->Label1[9]},      {"slot 4", dlg->txtSelectSound[4]},
+        {"button 4", dlg->cmdSelectSound[4]}, {"「2」の場合", dlg->Label1[10]},
+        {"slot 5", dlg->txtSelectSound[5]},   {"button 5", dlg->cmdSelectSound[5]},
+        {"「3」の場合", dlg->Label1[11]},     {"slot 6", dlg->txtSelectSound[6]},
+        {"button 6", dlg->cmdSelectSound[6]}, {"flag option", dlg->Option2[3]},
+        {"always option", dlg->Option2[2]},   {"slot 3", dlg->txtSelectSound[3]},
+    };
+    for (const Row &row : rows) {
+        ASSERT_EQ(row.widget->parentWidget(), page) << row.what;
+        EXPECT_FALSE(noteRect.intersects(row.widget->geometry()))
+            << row.what << " " << row.widget->geometry().y() << "+" << row.widget->geometry().height()
+            << " note at " << noteRect.y();
+    }
+    EXPECT_GE(noteRect.height(), note->heightForWidth(noteRect.width())) << "every line of the note shows";
+    EXPECT_TRUE(page->contentsRect().contains(noteRect))
+        << noteRect.bottom() << " in a page ending at " << page->contentsRect().bottom();
 }
 
 TEST_F(OptionDialog, ColourButtonsUseTheChooser)

@@ -27,6 +27,12 @@ TEST(OptionPages, EveryPageDrawsItsOwnContent)
         for (int b = a + 1; b < 6; ++b)
             EXPECT_NE(pages[a], pages[b]) << a << " and " << b;
 
+    // The pre-announcement sub-page of the sound page.
+    dlg.Option1[4]->click();
+    dlg.Option5[0]->click();
+    testsupport::saveArtifact(dlg.grab().toImage(), QStringLiteral("options-page-4-tape"));
+    dlg.Option5[1]->click();
+
     dlg.Option3[1]->click();
     dlg.Option3[2]->click();
     dlg.txtSelectPanel[1]->setText(QStringLiteral("/home/bus/panel-on1.bmp"));

@@ -89,6 +89,30 @@ TEST_F(MixerTest, MidiFilePlaysAndItsEndIsFoundPromptly)
     EXPECT_LE(frames, size_t(kRate / 2 + kRate + 512));
 }
 
+// A sound file that is not a regular file is refused unread, WAV and MIDI alike, without blocking.
+TEST_F(MixerTest, NonFilesAreRefusedWithoutBlocking)
+{
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const std::string what = testsupport::nameOf(kind);
+        const QString wave = file(QStringLiteral("w%1.wav").arg(int(kind)));
+        const QString midi = file(QStringLiteral("m%1.mid").arg(int(kind)));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, wave)) << what;
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, midi)) << what;
+        bool waveOpened = true, midiOpened = true;
+        ASSERT_TRUE(testsupport::finishesWithin(5000,
+                                                [&] {
+                                                    waveOpened = mixer.openWave(QStringLiteral("W"), wave);
+                                                    midiOpened =
+                                                        mixer.openSequencer(QStringLiteral("M"), midi);
+                                                }))
+            << what << " blocked";
+        EXPECT_FALSE(waveOpened) << what;
+        EXPECT_FALSE(midiOpened) << what;
+    }
+    // The same mixer still opens a real file.
+    EXPECT_TRUE(mixer.openWave(QStringLiteral("W"), constantWave(QStringLiteral("ok.wav"), 0.1f, 0.05)));
+}
+
 TEST_F(MixerTest, MidiPlaysAgainFromTheStart)
 {
     const QString path = writeBytes(file(QStringLiteral("twice.mid")), midiFile({{60, 0.25}, {67, 0.25}}));
@@ -249,6 +273,63 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"TruncatedTrack", "cut.mid", midiFile({{60, 1.0}, {64, 1.0}}).left(30)},
         CorruptCase{"HugeHeaderLength", "long.mid",
                     QByteArray::fromHex("4d546864ffffff000000000101e04d54726b00000004")}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+// Float wave samples no sound can hold. NaN and infinities play as silence, huge values are held at
+// the ceiling, so the output stays finite and inside full scale, and a sound mixed with them is
+// still heard.
+struct DamagedSampleCase {
+    const char *name;
+    float value;    // every sample of the damaged file
+    bool alternate; // the sign flips from sample to sample
+    int rate;       // 44100 goes through the resampler
+    float expected; // the sample the file plays as; NaN when only the bounds are checked
+};
+
+class DamagedSamples : public MixerTest, public ::testing::WithParamInterface<DamagedSampleCase> {};
+
+TEST_P(DamagedSamples, StayFiniteAndLeaveOtherSoundsAudible)
+{
+    const DamagedSampleCase &c = GetParam();
+    std::vector<float> damaged(static_cast<size_t>(c.rate / 10), c.value);
+    if (c.alternate)
+        for (size_t i = 1; i < damaged.size(); i += 2)
+            damaged[i] = -damaged[i];
+    ASSERT_TRUE(
+        mixer.openWave(QStringLiteral("D"), writeWave(file(QStringLiteral("d.wav")), damaged, c.rate)));
+    ASSERT_TRUE(mixer.openWave(QStringLiteral("C"), constantWave(QStringLiteral("c.wav"), 0.25f, 0.1)));
+    mixer.play(QStringLiteral("D"));
+    mixer.play(QStringLiteral("C"));
+    const std::vector<float> out = render(mixer, 2048);
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(out[i])) << "sample " << i;
+        ASSERT_LE(std::fabs(out[i]), 1.0f) << "sample " << i;
+    }
+    if (std::isnan(c.expected))
+        return;
+    // Frame 1024 is clear of the resampler's edges.
+    const float sum = kGain * (c.expected + 0.25f);
+    if (std::fabs(sum) <= 0.75f) {
+        EXPECT_FLOAT_EQ(out[2048], sum);
+        EXPECT_FLOAT_EQ(out[2049], sum);
+    } else {
+        // Past the limiter's knee, on the side of the sum.
+        EXPECT_GT(out[2048] * std::copysign(1.0f, sum), 0.75f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixer, DamagedSamples,
+    ::testing::Values(DamagedSampleCase{"NaN", NAN, false, kRate, 0.0f},
+                      DamagedSampleCase{"NaNResampled", NAN, false, 44100, 0.0f},
+                      DamagedSampleCase{"Infinity", INFINITY, false, kRate, 0.0f},
+                      DamagedSampleCase{"MinusInfinityResampled", -INFINITY, false, 44100, 0.0f},
+                      DamagedSampleCase{"Huge", 1e30f, false, kRate, sound::kSampleCeiling},
+                      DamagedSampleCase{"HugeNegativeResampled", -1e30f, false, 44100,
+                                        -sound::kSampleCeiling},
+                      DamagedSampleCase{"HugeAlternatingResampled", 3e38f, true, 44100, NAN},
+                      DamagedSampleCase{"LittleOver", 2.0f, false, kRate, 2.0f},
+                      DamagedSampleCase{"Quiet", -0.5f, false, kRate, -0.5f}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(MixerTest, GarbledMidiEventsDoNotCrashAndEnd)

@@ -1,8 +1,12 @@
 #include "speech/JapaneseSpeech.h"
 #include "speech/VoiceDialog.h"
 #include "TestSupport.h"
+#include "platform/Documents.h"
+#include "platform/MessageBox.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QSlider>
@@ -177,6 +181,88 @@ TEST(VoiceSettingsFile, MissingDamagedAndGoodFiles)
     EXPECT_EQ(back.load(path), VoiceSettings::LoadResult::Loaded);
     EXPECT_EQ(back, saved);
     EXPECT_FALSE(saved.save(dir + QStringLiteral("/no/such/folder/v.voice")));
+}
+
+// Nothing that is not a regular voice file of a sane size is read or waited on: it counts as damaged.
+TEST(VoiceSettingsFile, NonFilesAndOversizedFilesAreDamaged)
+{
+    const QString dir = testsupport::tempFolder();
+    std::vector<std::pair<std::string, QString>> cases;
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const QString path = dir + QStringLiteral("/%1.voice").arg(int(kind));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, path)) << testsupport::nameOf(kind);
+        cases.emplace_back(testsupport::nameOf(kind), path);
+    }
+    const QString big = dir + QStringLiteral("/big.voice");
+    ASSERT_TRUE(testsupport::makeSizedFile(big, platform::caps::kVoiceFile + 1));
+    cases.emplace_back("over the cap", big);
+    for (const auto &[what, path] : cases) {
+        VoiceSettings v;
+        v.rate = 300;
+        VoiceSettings::LoadResult result = VoiceSettings::LoadResult::Loaded;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { result = v.load(path); })) << what << " blocked";
+        EXPECT_EQ(result, VoiceSettings::LoadResult::Damaged) << what;
+        EXPECT_EQ(v, VoiceSettings()) << what;
+    }
+}
+
+// A save failing at any step with any cause keeps the previous file whole, leaves nothing else, and
+// the message names the file and the cause.
+TEST(VoiceSettingsFile, FailingSavesKeepThePreviousFile)
+{
+    VoiceSettings previous;
+    previous.rate = 300;
+    VoiceSettings next;
+    next.rate = 100;
+    for (const auto step : testsupport::kWriterSteps) {
+        for (const int error : testsupport::kWriterErrors) {
+            const std::string what =
+                std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
+            const QString dir = testsupport::tempFolder();
+            const QString path = dir + QStringLiteral("/miratos.voice");
+            ASSERT_TRUE(previous.save(path));
+            platform::WriteStatus status;
+            {
+                testsupport::FailingCalls calls(step, error);
+                testsupport::InstalledCalls installed(&calls);
+                status = next.saveFile(path);
+            }
+            EXPECT_FALSE(status.ok()) << what;
+            EXPECT_EQ(status.systemError, error) << what;
+            VoiceSettings back;
+            EXPECT_EQ(back.load(path), VoiceSettings::LoadResult::Loaded) << what;
+            EXPECT_EQ(back, previous) << what;
+            EXPECT_EQ(
+                QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                QStringList{QStringLiteral("miratos.voice")})
+                << what;
+
+            platform::MessageBoxRecorder messages;
+            VoiceDialog dialog(nullptr, QStringLiteral("音声の調節"), previous,
+                               VoiceSettings::LoadResult::Loaded);
+            dialog.reportSaveFailure(path, status);
+            ASSERT_EQ(messages.entries().size(), 1) << what;
+            const QString text = messages.entries().first().text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("音声の設定を保存できませんでした。\r\n") + path))
+                << what;
+            const QString cause = error == ENOSPC ? QStringLiteral("空きがありません")
+                                  : error == EIO  ? QStringLiteral("入出力エラー")
+                                                  : QStringLiteral("読み取り専用");
+            EXPECT_TRUE(text.contains(cause)) << what << ": " << text.toStdString();
+        }
+    }
+}
+
+// A FIFO where the voice file goes is neither written nor replaced.
+TEST(VoiceSettingsFile, SaveLeavesAFifoAlone)
+{
+    const QString path = testsupport::tempFolder() + QStringLiteral("/miratos.voice");
+    ASSERT_TRUE(testsupport::makeNotADocument(testsupport::NotADocument::Fifo, path));
+    platform::WriteStatus status;
+    ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { status = VoiceSettings().saveFile(path); }));
+    EXPECT_EQ(status.error, platform::WriteError::NotRegular);
+    EXPECT_EQ(QFileInfo(path).isFile(), false);
+    EXPECT_TRUE(QFileInfo(path).exists());
 }
 
 TEST(VoiceDialog, ShowsTheFallbackAndHandsBackTheSliders)

@@ -4,11 +4,14 @@
 #include "sound/mdlSndAPI.h"
 #include "sound/Commands.h"
 #include "TestSupport.h"
+#include "platform/Documents.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +116,18 @@ TEST(TapeFileFind, ExactNameFirstThenAnyLetterCase)
     EXPECT_EQ(tapefile::findFile(dir, QStringLiteral("123")), dir + QStringLiteral("123Tp.csv"));
     touch(QStringLiteral("123tp.csv"));
     EXPECT_EQ(tapefile::findFile(dir, QStringLiteral("123")), dir + QStringLiteral("123tp.csv"));
+}
+
+// Whatever stands under another letter case that is not a regular file is never offered.
+TEST(TapeFileFind, OffersOnlyRegularFiles)
+{
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        const QString dir = testsupport::tempFolder() + QLatin1Char('/');
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, dir + QStringLiteral("8TP.csv")))
+            << testsupport::nameOf(kind);
+        EXPECT_EQ(tapefile::findFile(dir, QStringLiteral("8")), dir + QStringLiteral("8tp.csv"))
+            << testsupport::nameOf(kind);
+    }
 }
 
 // ---- The module with a fake engine and a fake host.
@@ -292,6 +307,52 @@ TEST_F(TapeModule, FailedLoadsDisableTheGroupAndKeepWhatTheSpecSays)
     EXPECT_EQ(mdlM_Tape::GetTapeCount(), 0);
     mdlM_Tape::TapeNext();
     EXPECT_TRUE(said.isEmpty());
+}
+
+// Nothing that is not a regular announcement file of a sane size is read or waited on: the load
+// fails like a missing file, keeping the previous route's lines with the buttons off.
+TEST_F(TapeModule, NonFilesAndOversizedFilesFailLikeAMissingFile)
+{
+    write(QStringLiteral("1tp.csv"), QStringLiteral("一,0,0\r\n二,0,0\r\n"));
+    struct Case {
+        const char *what;
+        std::function<bool(const QString &)> make;
+    } cases[] = {
+        {"FIFO",
+         [](const QString &p) { return testsupport::makeNotADocument(testsupport::NotADocument::Fifo, p); }},
+        {"socket",
+         [](const QString &p) {
+             return testsupport::makeNotADocument(testsupport::NotADocument::Socket, p);
+         }},
+        {"directory",
+         [](const QString &p) {
+             return testsupport::makeNotADocument(testsupport::NotADocument::Directory, p);
+         }},
+        {"symlink loop",
+         [](const QString &p) {
+             return testsupport::makeNotADocument(testsupport::NotADocument::LinkLoop, p);
+         }},
+        {"/dev/zero",
+         [](const QString &p) {
+             return testsupport::makeNotADocument(testsupport::NotADocument::DevZero, p);
+         }},
+        {"over the cap",
+         [](const QString &p) {
+             return testsupport::makeSizedFile(p, platform::caps::kAnnouncementFile + 1);
+         }},
+    };
+    int route = 20;
+    for (const Case &c : cases) {
+        const QString number = QString::number(route++);
+        ASSERT_TRUE(c.make(dir + number + QStringLiteral("tp.csv"))) << c.what;
+        mdlM_Tape::LoadTapeData(dir, QStringLiteral("1"));
+        ASSERT_TRUE(host.enabled);
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { mdlM_Tape::LoadTapeData(dir, number); }))
+            << c.what << " blocked the load";
+        EXPECT_FALSE(host.enabled) << c.what;
+        EXPECT_EQ(mdlM_Tape::GetTapeCount(), 2) << c.what;
+        EXPECT_EQ(mdlM_Tape::TapeData().value(1).Text, QStringLiteral("二")) << c.what;
+    }
 }
 
 TEST_F(TapeModule, QuotedSentenceWithCommasIsSpokenWhole)

@@ -1,0 +1,1 @@
+miratos_bench(gtfs_import LIBS miratos_gtfs PkgConfig::LIBZIP)

@@ -1,0 +1,230 @@
+// Importing from a large feed: 5,000 stops, 1,000,000 fare rules (about 60 MB of fare_rules.txt), as
+// a folder and as a zip. Goals: one pattern imported in at most 3 s with a peak memory of at most
+// 200 MB; the routes listed in at most 3 s. The feed is generated once into the temporary folder.
+//
+//   bench_gtfs_import                       all benchmarks
+//   bench_gtfs_import --benchmark_filter=Import/folder   one, for its own peak memory (peak_rss_MB)
+
+#include "gtfs/Feed.h"
+#include "gtfs/Importer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStops = 5000;
+constexpr int kRouteStops = 100; // poles per route, each its own fare zone
+constexpr int kTripsPerDirection = 10;
+constexpr int kRules = 1000000;
+const char kDone[] = "generated-2.ok"; // changes with the generator
+
+// Writes through a buffer of about a megabyte.
+class Writer {
+public:
+    explicit Writer(const QString &path)
+        : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+    ~Writer() { flush(); }
+    Writer &operator<<(const QByteArray &bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() > (1 << 20))
+            flush();
+        return *this;
+    }
+    void flush()
+    {
+        m_file.write(m_buffer);
+        m_buffer.clear();
+    }
+
+private:
+    QFile m_file;
+    QByteArray m_buffer;
+};
+
+QByteArray stopId(int s)
+{
+    return "JP" + QByteArray::number(10000 + s) + "-pole01";
+}
+
+QByteArray routeId(int r)
+{
+    return "2" + QByteArray::number(1000 + r) + "0-0";
+}
+
+// The stop of position i along route r.
+int routeStop(int r, int i)
+{
+    return (r * 50 + i) % kStops;
+}
+
+int routeCount()
+{
+    const int perRoute = kRouteStops * (kRouteStops - 1); // both directions
+    return (kRules + perRoute - 1) / perRoute;
+}
+
+void generate(const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QDir d(dir);
+    Writer(d.filePath("agency.txt")) << "agency_id,agency_name,agency_url,agency_timezone,agency_lang\n"
+                                     << "1,大都市バス,http://example.jp/,Asia/Tokyo,ja\n";
+    {
+        Writer w(d.filePath("stops.txt"));
+        w << "stop_id,stop_name,stop_desc,stop_lat,stop_lon,zone_id,location_type,parent_station\n";
+        for (int s = 0; s < kStops; ++s)
+            w << stopId(s) + ",第" + QByteArray::number(s) + "停留所前,," +
+                     QByteArray::number(35 + s * 1e-5, 'f', 6) + "," +
+                     QByteArray::number(139 + s * 1e-5, 'f', 6) + "," + stopId(s) + ",0,\n";
+    }
+    const int routes = routeCount();
+    {
+        Writer w(d.filePath("routes.txt"));
+        w << "route_id,agency_id,route_short_name,route_long_name,route_type\n";
+        for (int r = 0; r < routes; ++r)
+            w << routeId(r) + ",1,都" + QByteArray::number(r) + ",第" + QByteArray::number(r) + "系統,3\n";
+    }
+    {
+        Writer trips(d.filePath("trips.txt"));
+        Writer times(d.filePath("stop_times.txt"));
+        trips << "route_id,service_id,trip_id,trip_headsign,direction_id\n";
+        times << "trip_id,arrival_time,departure_time,stop_id,stop_sequence,pickup_type,drop_off_type\n";
+        for (int r = 0; r < routes; ++r)
+            for (int way = 0; way < 2; ++way)
+                for (int t = 0; t < kTripsPerDirection; ++t) {
+                    const QByteArray trip =
+                        routeId(r) + "-" + QByteArray::number(way) + "-" + QByteArray::number(t);
+                    trips << routeId(r) + ",平日," + trip + ",終点行き," + QByteArray::number(way) + "\n";
+                    for (int i = 0; i < kRouteStops; ++i) {
+                        const int s = routeStop(r, way == 0 ? i : kRouteStops - 1 - i);
+                        const QByteArray time =
+                            QByteArray::number(6 + t) + ":" + QByteArray::number(10 + i % 50) + ":00";
+                        times << trip + "," + time + "," + time + "," + stopId(s) + "," +
+                                     QByteArray::number(i) + ",0,0\n";
+                    }
+                }
+    }
+    {
+        Writer rules(d.filePath("fare_rules.txt"));
+        rules << "fare_id,route_id,origin_id,destination_id,contains_id\n";
+        int written = 0;
+        for (int r = 0; r < routes && written < kRules; ++r)
+            for (int a = 0; a < kRouteStops && written < kRules; ++a)
+                for (int b = 0; b < kRouteStops && written < kRules; ++b) {
+                    if (a == b)
+                        continue;
+                    const int price = 180 + 10 * (std::abs(a - b) / 4);
+                    rules << "FA_ADULT_" + QByteArray::number(price) + "_20191001," + routeId(r) + "," +
+                                 stopId(routeStop(r, a)) + "," + stopId(routeStop(r, b)) + ",\n";
+                    ++written;
+                }
+    }
+    {
+        Writer w(d.filePath("fare_attributes.txt"));
+        w << "fare_id,price,currency_type,payment_method,transfers,transfer_duration\n";
+        for (int price = 180; price <= 180 + 10 * (kRouteStops / 4); price += 10)
+            w << "FA_ADULT_" + QByteArray::number(price) + "_20191001," + QByteArray::number(price) +
+                     ",JPY,0,0,\n";
+    }
+    Writer(d.filePath("translations.txt"))
+        << "trans_id,lang,translation\n第1停留所前,ja-Hrkt,だいいちていりゅうじょまえ\n";
+
+    // The same tables in a zip, inside one sub-folder as some operators publish them.
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(d.filePath("../miratos-bench-feed.zip")).constData(),
+                          ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip) {
+        zip_dir_add(zip, "feed", ZIP_FL_ENC_UTF_8);
+        for (const QString &name : d.entryList(QDir::Files)) {
+            zip_source_t *source =
+                zip_source_file(zip, QFile::encodeName(d.filePath(name)).constData(), 0, -1);
+            zip_file_add(zip, ("feed/" + name).toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        }
+        zip_close(zip);
+    }
+    Writer(d.filePath(kDone)) << "ok\n";
+}
+
+QString feedFolder()
+{
+    static const QString dir = [] {
+        const QString path = QDir::temp().filePath(QStringLiteral("miratos-bench-feed"));
+        if (!QFileInfo::exists(QDir(path).filePath(kDone)))
+            generate(path);
+        return path;
+    }();
+    return dir;
+}
+
+QString feedZip()
+{
+    return QDir(feedFolder()).filePath(QStringLiteral("../miratos-bench-feed.zip"));
+}
+
+double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void importFrom(benchmark::State &state, const QString &path)
+{
+    gtfs::ImportOptions options;
+    options.routeId = QString::fromLatin1(routeId(50));
+    options.pattern = 1;
+    for (auto _ : state) {
+        const gtfs::Feed feed(path);
+        const gtfs::ImportResult r = gtfs::importRoute(feed, options);
+        if (r.stops.size() != static_cast<size_t>(kRouteStops) || r.missingPairs != 0)
+            state.SkipWithError("wrong import");
+        benchmark::DoNotOptimize(r.stops.data());
+    }
+    state.counters["fare_rules_MB"] =
+        static_cast<double>(QFileInfo(QDir(feedFolder()).filePath("fare_rules.txt")).size()) / 1e6;
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+
+void BM_ImportFolder(benchmark::State &state)
+{
+    importFrom(state, feedFolder());
+}
+BENCHMARK(BM_ImportFolder)->Name("Import/folder")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportZip(benchmark::State &state)
+{
+    const QString zip = feedZip();
+    importFrom(state, zip);
+}
+BENCHMARK(BM_ImportZip)->Name("Import/zip")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListRoutes(benchmark::State &state)
+{
+    const QString dir = feedFolder();
+    for (auto _ : state) {
+        const gtfs::Feed feed(dir);
+        const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(feed);
+        if (routes.size() != static_cast<size_t>(routeCount()) || routes[0].patterns.size() != 2)
+            state.SkipWithError("wrong listing");
+        benchmark::DoNotOptimize(routes.data());
+    }
+    state.counters["peak_rss_MB"] = peakRssMb();
+}
+BENCHMARK(BM_ListRoutes)->Name("ListRoutes/folder")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

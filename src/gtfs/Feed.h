@@ -1,0 +1,42 @@
+#pragma once
+
+// Where a feed's tables lie: a folder, or a .zip file read with libzip. In either, the tables may
+// also sit inside one sub-folder. Tables are opened one at a time as streams; nothing is read whole.
+
+#include "gtfs/Table.h"
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+namespace gtfs {
+
+class Feed {
+public:
+    // Opens a folder or a .zip file; a FeedError (line 0) when it is neither or cannot be read.
+    explicit Feed(const QString &path);
+    ~Feed();
+    Feed(const Feed &) = delete;
+    Feed &operator=(const Feed &) = delete;
+
+    const QString &path() const { return m_path; }
+    // True when the feed holds the table ("stops.txt").
+    bool has(const QString &table) const;
+    // Reads a table row by row; a FeedError when a table that must exist is missing. An optional
+    // table that is missing reads as having no rows.
+    void read(const QString &table, const std::vector<Column> &columns, const RowHandler &handler,
+              bool mustExist = true) const;
+
+private:
+    std::unique_ptr<QIODevice> open(const QString &table) const;
+
+    QString m_path;
+    QString m_folder; // the folder holding the tables, when the feed is a folder
+    QString m_prefix; // the sub-folder inside the zip ("feed/"), or empty
+    struct Zip;
+    std::unique_ptr<Zip> m_zip;
+};
+
+} // namespace gtfs

@@ -1,0 +1,781 @@
+#include "gtfs/Importer.h"
+
+#include "platform/Cp932.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <limits>
+#include <optional>
+#include <set>
+
+namespace gtfs {
+
+namespace {
+
+constexpr int kMaxTickets = route::kFileColumns;
+constexpr int kMissingListed = 20;
+const QString kReading = QStringLiteral("ja-Hrkt");
+
+struct StopRow {
+    QByteArray id;
+    QString name;
+    QByteArray zone;
+    QByteArray parent;
+    int locationType = 0;
+};
+
+struct StopTime {
+    qint32 sequence = 0;
+    qint32 stop = 0; // index into Stops::rows
+    qint32 line = 0;
+    qint8 pickup = 0;
+};
+
+struct Trip {
+    int route = 0; // index into the routes read
+    QByteArray id;
+    QString directionId;
+    QString headsign;
+    QString firstStopHeadsign;
+    qint32 firstSequence = 0;
+    bool hasFirst = false;
+    std::vector<StopTime> times;
+};
+
+struct RouteRow {
+    QByteArray id;
+    QString shortName;
+    QString longName;
+};
+
+// The tables a pattern needs, read for the routes asked for (all routes when routeId is empty).
+struct FeedIndex {
+    std::vector<RouteRow> routes;
+    std::vector<StopRow> stops;
+    QHash<QByteArray, int> stopIndex;
+    std::vector<Trip> trips;
+    QHash<QByteArray, int> tripIndex;
+
+    // The name shown for a stop: its parent station's name when it has one, else its own.
+    const StopRow &shown(int stop) const
+    {
+        const StopRow &s = stops[static_cast<size_t>(stop)];
+        if (!s.parent.isEmpty()) {
+            const auto it = stopIndex.constFind(s.parent);
+            if (it != stopIndex.cend() && stops[static_cast<size_t>(*it)].locationType == 1)
+                return stops[static_cast<size_t>(*it)];
+        }
+        return s;
+    }
+};
+
+void readRoutes(const Feed &feed, FeedIndex &index, const QString &routeId)
+{
+    enum { Id, Short, Long };
+    const QByteArray wanted = routeId.toUtf8();
+    std::set<QByteArray> seen;
+    feed.read(
+        QStringLiteral("routes.txt"),
+        {{"route_id", true}, {"route_short_name", false}, {"route_long_name", false}}, [&](const Row &row) {
+            if (!wanted.isEmpty() && row.field(Id) != wanted)
+                return;
+            if (!seen.insert(row.field(Id)).second)
+                row.fail(Id,
+                         QStringLiteral("route_id %1 が 2 度あります").arg(QString::fromUtf8(row.field(Id))));
+            index.routes.push_back({row.field(Id), row.text(Short).trimmed(), row.text(Long).trimmed()});
+        });
+}
+
+void readStops(const Feed &feed, FeedIndex &index)
+{
+    enum { Id, Name, Zone, Type, Parent };
+    feed.read(QStringLiteral("stops.txt"),
+              {{"stop_id", true},
+               {"stop_name", false},
+               {"zone_id", false},
+               {"location_type", false},
+               {"parent_station", false}},
+              [&](const Row &row) {
+                  StopRow s;
+                  s.id = row.field(Id);
+                  if (s.id.isEmpty())
+                      row.fail(Id, QStringLiteral("stop_id が空です"));
+                  if (index.stopIndex.contains(s.id))
+                      row.fail(Id, QStringLiteral("stop_id %1 が 2 度あります").arg(QString::fromUtf8(s.id)));
+                  s.name = row.text(Name).trimmed();
+                  s.zone = row.field(Zone);
+                  s.locationType = static_cast<int>(row.integer(Type, 0));
+                  s.parent = row.field(Parent);
+                  index.stopIndex.insert(s.id, static_cast<int>(index.stops.size()));
+                  index.stops.push_back(std::move(s));
+              });
+}
+
+void readTrips(const Feed &feed, FeedIndex &index)
+{
+    enum { Route, Id, Direction, Headsign };
+    QHash<QByteArray, int> routeIndex;
+    for (size_t i = 0; i < index.routes.size(); ++i)
+        routeIndex.insert(index.routes[i].id, static_cast<int>(i));
+    feed.read(QStringLiteral("trips.txt"),
+              {{"route_id", true}, {"trip_id", true}, {"direction_id", false}, {"trip_headsign", false}},
+              [&](const Row &row) {
+                  const auto r = routeIndex.constFind(row.field(Route));
+                  if (r == routeIndex.cend())
+                      return;
+                  Trip t;
+                  t.route = *r;
+                  t.id = row.field(Id);
+                  if (index.tripIndex.contains(t.id))
+                      row.fail(Id, QStringLiteral("trip_id %1 が 2 度あります").arg(QString::fromUtf8(t.id)));
+                  t.directionId = row.text(Direction);
+                  t.headsign = row.text(Headsign).trimmed();
+                  index.tripIndex.insert(t.id, static_cast<int>(index.trips.size()));
+                  index.trips.push_back(std::move(t));
+              });
+}
+
+void readStopTimes(const Feed &feed, FeedIndex &index)
+{
+    enum { TripId, StopId, Sequence, Pickup, Headsign };
+    int sequenceColumn = 0;
+    feed.read(QStringLiteral("stop_times.txt"),
+              {{"trip_id", true},
+               {"stop_id", true},
+               {"stop_sequence", true},
+               {"pickup_type", false},
+               {"stop_headsign", false}},
+              [&](const Row &row) {
+                  const auto t = index.tripIndex.constFind(row.field(TripId));
+                  if (t == index.tripIndex.cend())
+                      return;
+                  Trip &trip = index.trips[static_cast<size_t>(*t)];
+                  const auto s = index.stopIndex.constFind(row.field(StopId));
+                  if (s == index.stopIndex.cend())
+                      row.fail(StopId, QStringLiteral("stop_id %1 が stops.txt にありません")
+                                           .arg(QString::fromUtf8(row.field(StopId))));
+                  sequenceColumn = row.column(Sequence);
+                  const qint64 sequence = row.integer(Sequence, -1);
+                  if (sequence < 0 || sequence > std::numeric_limits<qint32>::max())
+                      row.fail(Sequence, QStringLiteral("stop_sequence は 0 以上の整数です"));
+                  const qint64 pickup = row.integer(Pickup, 0);
+                  if (pickup < 0 || pickup > 3)
+                      row.fail(Pickup, QStringLiteral("pickup_type は 0～3 です"));
+                  StopTime st;
+                  st.sequence = static_cast<qint32>(sequence);
+                  st.stop = *s;
+                  st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
+                  st.pickup = static_cast<qint8>(pickup);
+                  if (!trip.hasFirst || st.sequence < trip.firstSequence) {
+                      trip.hasFirst = true;
+                      trip.firstSequence = st.sequence;
+                      trip.firstStopHeadsign = row.text(Headsign).trimmed();
+                  }
+                  trip.times.push_back(st);
+              });
+    for (Trip &trip : index.trips) {
+        std::stable_sort(trip.times.begin(), trip.times.end(),
+                         [](const StopTime &a, const StopTime &b) { return a.sequence < b.sequence; });
+        for (size_t i = 1; i < trip.times.size(); ++i)
+            if (trip.times[i].sequence == trip.times[i - 1].sequence)
+                throw FeedError(QStringLiteral("stop_times.txt"), trip.times[i].line, sequenceColumn,
+                                QStringLiteral("便 %1 の stop_sequence %2 が 2 度あります")
+                                    .arg(QString::fromUtf8(trip.id))
+                                    .arg(trip.times[i].sequence));
+    }
+}
+
+QString headsignOf(const FeedIndex &index, const Trip &trip)
+{
+    if (!trip.headsign.isEmpty())
+        return trip.headsign;
+    if (!trip.firstStopHeadsign.isEmpty())
+        return trip.firstStopHeadsign;
+    if (trip.times.empty())
+        return {};
+    return index.shown(trip.times.back().stop).name + QStringLiteral("行き");
+}
+
+struct PatternBuild {
+    Pattern info;
+    int firstTrip = 0;
+};
+
+// The patterns of one route: trips with the same ordered stops, numbered by their first trip.
+std::vector<PatternBuild> patternsOf(const FeedIndex &index, int route)
+{
+    std::vector<PatternBuild> patterns;
+    std::map<std::vector<qint32>, size_t> byStops;
+    for (size_t t = 0; t < index.trips.size(); ++t) {
+        const Trip &trip = index.trips[t];
+        if (trip.route != route || trip.times.empty())
+            continue;
+        std::vector<qint32> key;
+        key.reserve(trip.times.size());
+        for (const StopTime &st : trip.times)
+            key.push_back(st.stop);
+        const auto [it, added] = byStops.emplace(std::move(key), patterns.size());
+        if (added) {
+            PatternBuild p;
+            p.firstTrip = static_cast<int>(t);
+            p.info.number = static_cast<int>(patterns.size()) + 1;
+            p.info.directionId = trip.directionId;
+            p.info.headsign = headsignOf(index, trip);
+            p.info.stopCount = static_cast<int>(trip.times.size());
+            p.info.firstTripId = QString::fromUtf8(trip.id);
+            p.info.firstStop = index.shown(trip.times.front().stop).name;
+            p.info.lastStop = index.shown(trip.times.back().stop).name;
+            patterns.push_back(std::move(p));
+        }
+        ++patterns[it->second].info.tripCount;
+    }
+    return patterns;
+}
+
+// Control characters become spaces; characters code page 932 cannot hold become 〓 and are listed.
+QString forCp932(QString text, const QString &where, std::vector<Replacement> &replaced)
+{
+    for (QChar &c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    qsizetype at;
+    while ((at = platform::firstNonCp932(text)) >= 0) {
+        const qsizetype len = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        replaced.push_back({text.mid(at, len), where});
+        text.replace(at, len, QStringLiteral("〓"));
+    }
+    return text;
+}
+
+// Readings (ja-Hrkt) from translations.txt, in either layout: the older trans_id,lang,translation
+// (by the text itself) and the newer one by table, field, record_id or field_value.
+class Readings {
+public:
+    void wantText(const QString &text) { m_texts.insert(text); }
+    void wantRecord(const QString &table, const QString &field, const QByteArray &id)
+    {
+        m_records.insert(key(table, field, id));
+    }
+
+    void read(const Feed &feed)
+    {
+        enum { TransId, Lang, Translation, Table, Field, Language, RecordId, FieldValue };
+        feed.read(
+            QStringLiteral("translations.txt"),
+            {{"trans_id", false},
+             {"lang", false},
+             {"translation", false},
+             {"table_name", false},
+             {"field_name", false},
+             {"language", false},
+             {"record_id", false},
+             {"field_value", false}},
+            [&](const Row &row) {
+                if (row.has(Table)) {
+                    if (row.field(Language) != kReading.toLatin1())
+                        return;
+                    const QString table = QString::fromUtf8(row.field(Table));
+                    const QString field = QString::fromUtf8(row.field(Field));
+                    if (!row.field(RecordId).isEmpty()) {
+                        const QString k = key(table, field, row.field(RecordId));
+                        if (m_records.contains(k))
+                            m_byRecord.insert(k, row.text(Translation).trimmed());
+                    } else if (!row.field(FieldValue).isEmpty()) {
+                        const QString value = row.text(FieldValue).trimmed();
+                        if (m_texts.contains(value))
+                            m_byText.insert(value, row.text(Translation).trimmed());
+                    }
+                } else if (row.has(TransId)) {
+                    if (row.field(Lang) != kReading.toLatin1())
+                        return;
+                    const QString value = row.text(TransId).trimmed();
+                    if (m_texts.contains(value))
+                        m_byText.insert(value, row.text(Translation).trimmed());
+                }
+            },
+            false);
+    }
+
+    // The reading of a text shown for a record, or the text itself.
+    QString of(const QString &text, const QString &table, const QString &field, const QByteArray &id) const
+    {
+        const QString byRecord = m_byRecord.value(key(table, field, id));
+        if (!byRecord.isEmpty())
+            return byRecord;
+        const QString byText = m_byText.value(text);
+        return byText.isEmpty() ? text : byText;
+    }
+
+private:
+    static QString key(const QString &table, const QString &field, const QByteArray &id)
+    {
+        return table + QLatin1Char('\x1f') + field + QLatin1Char('\x1f') + QString::fromUtf8(id);
+    }
+
+    QSet<QString> m_texts;
+    QSet<QString> m_records;
+    QHash<QString, QString> m_byText;
+    QHash<QString, QString> m_byRecord;
+};
+
+// A fare of fare_attributes.txt with what the choice among candidates looks at.
+struct Fare {
+    QByteArray id;
+    bool known = false; // found in fare_attributes.txt
+    qint16 price = 0;
+    bool onBoard = true; // payment_method 0
+    int date = 0;        // yyyymmdd carried in the fare id, 0 without
+    int otherRiders = 0; // prices for other rider categories (fare_rider_categories.txt)
+};
+
+int dateInId(const QByteArray &id)
+{
+    static const QRegularExpression kDate(
+        QStringLiteral("(?<![0-9])((?:19|20)[0-9]{2})([01][0-9])([0-3][0-9])(?![0-9])"));
+    int best = 0;
+    auto it = kDate.globalMatch(QString::fromUtf8(id));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const int month = m.captured(2).toInt();
+        const int day = m.captured(3).toInt();
+        if (month < 1 || month > 12 || day < 1 || day > 31)
+            continue;
+        best = qMax(best, m.captured(0).toInt());
+    }
+    return best;
+}
+
+// True when a is the better choice: paid on board, then the newest date in the fare id, then the
+// lower price, then the fare id first in byte order.
+bool better(const Fare &a, const Fare &b)
+{
+    if (a.onBoard != b.onBoard)
+        return a.onBoard;
+    if (a.date != b.date)
+        return a.date > b.date;
+    if (a.price != b.price)
+        return a.price < b.price;
+    return a.id < b.id;
+}
+
+struct ContainsGroup {
+    int fare = 0;
+    QByteArray origin;
+    QByteArray destination;
+    std::set<QByteArray> zones;
+};
+
+// The fare rules that matter for one route and the zones of one pattern.
+class FareBook {
+public:
+    FareBook(const QByteArray &routeId, const std::set<QByteArray> &zones)
+        : m_routeId(routeId)
+        , m_zones(zones)
+    {
+    }
+
+    void read(const Feed &feed, QStringList &warnings)
+    {
+        m_hasRules = feed.has(QStringLiteral("fare_rules.txt"));
+        enum { FareId, RouteId, Origin, Destination, Contains };
+        std::map<std::tuple<int, QByteArray, QByteArray, QByteArray>, size_t> groupIndex;
+        feed.read(
+            QStringLiteral("fare_rules.txt"),
+            {{"fare_id", true},
+             {"route_id", false},
+             {"origin_id", false},
+             {"destination_id", false},
+             {"contains_id", false}},
+            [&](const Row &row) {
+                const QByteArray &route = row.field(RouteId);
+                if (!route.isEmpty() && route != m_routeId)
+                    return;
+                const QByteArray &origin = row.field(Origin);
+                const QByteArray &destination = row.field(Destination);
+                const QByteArray &contains = row.field(Contains);
+                const int fare = fareIndex(row.field(FareId), row.line());
+                m_routeFares.insert(fare);
+                if (!origin.isEmpty() || !destination.isEmpty() || !contains.isEmpty())
+                    m_allWithoutZones = false;
+                // Rules naming a zone the pattern never visits can match no pair of it.
+                if ((!origin.isEmpty() && !m_zones.count(origin)) ||
+                    (!destination.isEmpty() && !m_zones.count(destination)))
+                    return;
+                if (contains.isEmpty()) {
+                    m_rules[{origin, destination}].push_back(fare);
+                    return;
+                }
+                const auto k = std::make_tuple(fare, route, origin, destination);
+                auto g = groupIndex.find(k);
+                if (g == groupIndex.end()) {
+                    g = groupIndex.emplace(k, m_groups.size()).first;
+                    m_groups.push_back({fare, origin, destination, {}});
+                }
+                m_groups[g->second].zones.insert(contains);
+            },
+            false);
+        if (!m_hasRules) {
+            // Without fare_rules.txt every fare applies everywhere.
+            m_allWithoutZones = true;
+        }
+        readAttributes(feed);
+        readRiderCategories(feed);
+        for (const auto &[id, line] : m_firstUse) {
+            const Fare &f = m_fares[static_cast<size_t>(m_fareIndex.value(id))];
+            if (!f.known)
+                warnings
+                    << QStringLiteral(
+                           "fare_rules.txt:%1: fare_id %2 は fare_attributes.txt にありません（使いません）")
+                           .arg(line)
+                           .arg(QString::fromUtf8(id));
+        }
+        if (!m_hasRules)
+            for (size_t i = 0; i < m_fares.size(); ++i)
+                m_routeFares.insert(static_cast<int>(i));
+        // One price for all of the route's rules, or rules without zones: every pair the same.
+        std::set<qint16> prices;
+        for (int f : m_routeFares)
+            if (m_fares[static_cast<size_t>(f)].known)
+                prices.insert(m_fares[static_cast<size_t>(f)].price);
+        m_flat = !prices.empty() && (prices.size() == 1 || m_allWithoutZones);
+    }
+
+    bool flat() const { return m_flat; }
+
+    struct Choice {
+        bool found = false;
+        qint16 price = 0;
+        int candidates = 0;
+    };
+
+    // The fare from ticket zone origin to zone destination over a ride through zones.
+    Choice choose(const QByteArray &origin, const QByteArray &destination,
+                  const std::set<QByteArray> &rideZones) const
+    {
+        std::set<int> fares;
+        if (m_flat) {
+            fares = m_routeFares;
+        } else {
+            for (const auto &k :
+                 {std::make_pair(origin, destination), std::make_pair(origin, QByteArray()),
+                  std::make_pair(QByteArray(), destination), std::make_pair(QByteArray(), QByteArray())}) {
+                const auto it = m_rules.find(k);
+                if (it != m_rules.end())
+                    fares.insert(it->second.begin(), it->second.end());
+            }
+            for (const ContainsGroup &g : m_groups)
+                if ((g.origin.isEmpty() || g.origin == origin) &&
+                    (g.destination.isEmpty() || g.destination == destination) && g.zones == rideZones)
+                    fares.insert(g.fare);
+        }
+        Choice choice;
+        const Fare *best = nullptr;
+        for (int i : fares) {
+            const Fare &f = m_fares[static_cast<size_t>(i)];
+            if (!f.known)
+                continue;
+            choice.candidates += 1 + f.otherRiders;
+            if (!best || better(f, *best))
+                best = &f;
+        }
+        if (best) {
+            choice.found = true;
+            choice.price = best->price;
+        }
+        return choice;
+    }
+
+    bool hasContains() const { return !m_groups.empty(); }
+
+private:
+    int fareIndex(const QByteArray &id, qint64 line)
+    {
+        const auto it = m_fareIndex.constFind(id);
+        if (it != m_fareIndex.cend())
+            return *it;
+        const int i = static_cast<int>(m_fares.size());
+        Fare f;
+        f.id = id;
+        f.date = dateInId(id);
+        m_fares.push_back(f);
+        m_fareIndex.insert(id, i);
+        m_firstUse.emplace(id, line);
+        return i;
+    }
+
+    void readAttributes(const Feed &feed)
+    {
+        enum { FareId, Price, Payment };
+        feed.read(
+            QStringLiteral("fare_attributes.txt"),
+            {{"fare_id", true}, {"price", true}, {"payment_method", false}},
+            [&](const Row &row) {
+                int i;
+                const auto it = m_fareIndex.constFind(row.field(FareId));
+                if (it != m_fareIndex.cend())
+                    i = *it;
+                else if (!m_hasRules)
+                    i = fareIndex(row.field(FareId), row.line());
+                else
+                    return;
+                const double price = row.number(Price, -1);
+                if (price < 0 || price > 32767 || price != std::floor(price))
+                    row.fail(Price, QStringLiteral("price は 0～32767 の整数の運賃です"));
+                Fare &f = m_fares[static_cast<size_t>(i)];
+                f.known = true;
+                f.price = static_cast<qint16>(price);
+                f.onBoard = row.integer(Payment, 0) == 0;
+            },
+            m_hasRules);
+    }
+
+    void readRiderCategories(const Feed &feed)
+    {
+        enum { FareId };
+        feed.read(
+            QStringLiteral("fare_rider_categories.txt"), {{"fare_id", true}},
+            [&](const Row &row) {
+                const auto it = m_fareIndex.constFind(row.field(FareId));
+                if (it != m_fareIndex.cend())
+                    ++m_fares[static_cast<size_t>(*it)].otherRiders;
+            },
+            false);
+    }
+
+    QByteArray m_routeId;
+    std::set<QByteArray> m_zones;
+    std::vector<Fare> m_fares;
+    QHash<QByteArray, int> m_fareIndex;
+    std::map<QByteArray, qint64> m_firstUse;
+    std::map<std::pair<QByteArray, QByteArray>, std::vector<int>> m_rules;
+    std::vector<ContainsGroup> m_groups;
+    std::set<int> m_routeFares;
+    bool m_allWithoutZones = true;
+    bool m_hasRules = true;
+    bool m_flat = false;
+};
+
+} // namespace
+
+std::vector<RouteSummary> listRoutes(const Feed &feed)
+{
+    FeedIndex index;
+    readRoutes(feed, index, {});
+    readStops(feed, index);
+    readTrips(feed, index);
+    readStopTimes(feed, index);
+    std::vector<RouteSummary> result;
+    for (size_t r = 0; r < index.routes.size(); ++r) {
+        RouteSummary s;
+        s.routeId = QString::fromUtf8(index.routes[r].id);
+        s.shortName = index.routes[r].shortName;
+        s.longName = index.routes[r].longName;
+        for (PatternBuild &p : patternsOf(index, static_cast<int>(r)))
+            s.patterns.push_back(std::move(p.info));
+        result.push_back(std::move(s));
+    }
+    return result;
+}
+
+ImportResult importRoute(const Feed &feed, const ImportOptions &options)
+{
+    FeedIndex index;
+    readRoutes(feed, index, options.routeId);
+    if (index.routes.empty())
+        throw Refusal(QStringLiteral("系統 %1 は routes.txt にありません").arg(options.routeId));
+    readStops(feed, index);
+    readTrips(feed, index);
+    readStopTimes(feed, index);
+
+    ImportResult result;
+    const RouteRow &route = index.routes.front();
+    result.routeId = options.routeId;
+    result.routeName = route.shortName.isEmpty() ? route.longName : route.shortName;
+
+    const std::vector<PatternBuild> patterns = patternsOf(index, 0);
+    if (patterns.empty())
+        throw Refusal(QStringLiteral("系統 %1 には停留所のある便がありません").arg(options.routeId));
+    const Trip *trip = nullptr;
+    if (!options.tripId.isEmpty()) {
+        const auto t = index.tripIndex.constFind(options.tripId.toUtf8());
+        if (t == index.tripIndex.cend())
+            throw Refusal(
+                QStringLiteral("便 %1 は系統 %2 の便ではありません").arg(options.tripId, options.routeId));
+        trip = &index.trips[static_cast<size_t>(*t)];
+        if (trip->times.empty())
+            throw Refusal(QStringLiteral("便 %1 には停留所がありません").arg(options.tripId));
+        for (const PatternBuild &p : patterns) {
+            const Trip &first = index.trips[static_cast<size_t>(p.firstTrip)];
+            if (first.times.size() == trip->times.size() &&
+                std::equal(first.times.begin(), first.times.end(), trip->times.begin(),
+                           [](const StopTime &a, const StopTime &b) { return a.stop == b.stop; }))
+                result.patternNumber = p.info.number;
+        }
+    } else {
+        if (options.pattern < 1 || options.pattern > static_cast<int>(patterns.size()))
+            throw Refusal(QStringLiteral("系統 %1 のパターンは 1～%2 です（%3 はありません）")
+                              .arg(options.routeId)
+                              .arg(patterns.size())
+                              .arg(options.pattern));
+        const PatternBuild &p = patterns[static_cast<size_t>(options.pattern - 1)];
+        trip = &index.trips[static_cast<size_t>(p.firstTrip)];
+        result.patternNumber = p.info.number;
+    }
+    result.tripId = QString::fromUtf8(trip->id);
+    result.headsign = headsignOf(index, *trip);
+
+    const std::vector<StopTime> &times = trip->times;
+    const int n = static_cast<int>(times.size());
+    if (n > route::kMaxStops)
+        throw Refusal(QStringLiteral("停留所が %1 あります。運賃データは %2 停留所までです")
+                          .arg(n)
+                          .arg(route::kMaxStops));
+    if (n < 2)
+        throw Refusal(QStringLiteral("停留所が 1 つしかありません"));
+
+    auto zoneOf = [&](int i) -> const QByteArray & {
+        return index.stops[static_cast<size_t>(times[static_cast<size_t>(i)].stop)].zone;
+    };
+
+    // Ticket numbers: a boarding stop in another zone than the last number's starts a new number.
+    struct Ticket {
+        int firstStop;
+        QByteArray zone;
+    };
+    std::vector<Ticket> tickets;
+    std::vector<int> ticketAt(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const bool boarding = times[static_cast<size_t>(i)].pickup != 1;
+        if (boarding && (tickets.empty() || options.ticketPerStop || zoneOf(i) != tickets.back().zone))
+            tickets.push_back({i, zoneOf(i)});
+        ticketAt[static_cast<size_t>(i)] = qMax<int>(1, static_cast<int>(tickets.size()));
+    }
+    if (tickets.size() > static_cast<size_t>(kMaxTickets))
+        throw Refusal(QStringLiteral("整理券番号が %1 になります。運賃データは %2 番までです")
+                          .arg(tickets.size())
+                          .arg(kMaxTickets));
+    result.ticketCount = static_cast<int>(tickets.size());
+
+    // Names and their readings.
+    Readings readings;
+    for (const StopTime &st : times) {
+        const StopRow &shown = index.shown(st.stop);
+        readings.wantText(shown.name);
+        readings.wantRecord(QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
+    }
+    readings.wantText(result.headsign);
+    readings.wantRecord(QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip->id);
+    readings.wantText(result.routeName);
+    readings.wantRecord(QStringLiteral("routes"),
+                        route.shortName.isEmpty() ? QStringLiteral("route_long_name")
+                                                  : QStringLiteral("route_short_name"),
+                        route.id);
+    readings.read(feed);
+
+    // Fares.
+    std::set<QByteArray> zones;
+    for (int i = 0; i < n; ++i)
+        zones.insert(zoneOf(i));
+    FareBook book(route.id, zones);
+    book.read(feed, result.warnings);
+    result.flatFare = book.flat();
+
+    result.stops.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
+        const QString name =
+            forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
+        result.stopNames << name;
+        route::FileStop &stop = result.stops[static_cast<size_t>(i)];
+        stop.nameBytes = platform::toCp932(name);
+        stop.ticketNumber = static_cast<qint16>(ticketAt[static_cast<size_t>(i)]);
+        for (int k = 1; k <= ticketAt[static_cast<size_t>(i)] && k <= static_cast<int>(tickets.size()); ++k) {
+            const Ticket &ticket = tickets[static_cast<size_t>(k - 1)];
+            if (ticket.firstStop > i)
+                continue;
+            std::set<QByteArray> ride;
+            if (book.hasContains())
+                for (int j = ticket.firstStop; j <= i; ++j)
+                    ride.insert(zoneOf(j));
+            const FareBook::Choice c = book.choose(ticket.zone, zoneOf(i), ride);
+            if (c.candidates > 1)
+                ++result.ambiguousPairs;
+            if (c.found) {
+                stop.columns[static_cast<size_t>(k)] = c.price;
+                ++result.filledPairs;
+            } else if (ticket.firstStop == i) {
+                ++result.boardingCells;
+            } else {
+                ++result.missingPairs;
+                if (result.missingList.size() < kMissingListed)
+                    result.missingList << QStringLiteral("整理券 %1（%2）→ 停留所 %3（%4）")
+                                              .arg(k)
+                                              .arg(result.stopNames.value(ticket.firstStop))
+                                              .arg(i + 1)
+                                              .arg(name);
+            }
+        }
+    }
+
+    // Announcements: the welcome, then each following stop, the last one as the terminal.
+    auto spoken = [&](int i) {
+        const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
+        return readings.of(shown.name, QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
+    };
+    const QString routeSpoken = readings.of(result.routeName, QStringLiteral("routes"),
+                                            route.shortName.isEmpty() ? QStringLiteral("route_long_name")
+                                                                      : QStringLiteral("route_short_name"),
+                                            route.id);
+    const QString headsignSpoken =
+        readings.of(result.headsign, QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip->id);
+    QString welcome = QStringLiteral("ご乗車ありがとうございます。このバスは、");
+    if (!routeSpoken.isEmpty())
+        welcome += routeSpoken + (route.shortName.isEmpty() ? QString() : QStringLiteral("系統")) +
+                   QStringLiteral("、");
+    welcome += headsignSpoken + QStringLiteral("です。");
+    std::vector<QString> sentences{welcome};
+    for (int i = 1; i < n; ++i)
+        sentences.push_back(i == n - 1 ? QStringLiteral("次は、終点、%1です。").arg(spoken(i))
+                                       : QStringLiteral("次は、%1です。").arg(spoken(i)));
+    for (size_t s = 0; s < sentences.size(); ++s) {
+        // The announcement reader ends a quoted sentence at the next double quote.
+        QString text = sentences[s];
+        if (text.contains(QLatin1Char('"'))) {
+            result.replacements.push_back(
+                {QStringLiteral("\""), QStringLiteral("放送 %1（” にしました）").arg(s + 1)});
+            text.replace(QLatin1Char('"'), QChar(0x201D));
+        }
+        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result.replacements);
+        result.announcements.push_back(
+            {text, static_cast<qint16>(s == 0 ? 0 : 1), static_cast<qint16>(s == 0 ? 1 : 2)});
+    }
+    return result;
+}
+
+QByteArray announcementBytes(const std::vector<Announcement> &lines)
+{
+    QByteArray bytes;
+    for (const Announcement &a : lines) {
+        const QString text =
+            a.text.contains(QLatin1Char(',')) ? QLatin1Char('"') + a.text + QLatin1Char('"') : a.text;
+        bytes += platform::toCp932(text);
+        bytes += ',' + QByteArray::number(a.stepFlag) + ',' + QByteArray::number(a.soundFlag) + "\r\n";
+    }
+    return bytes;
+}
+
+QString ambiguityRule()
+{
+    return QStringLiteral("大人運賃 (fare_attributes.txt の price。fare_rider_categories.txt "
+                          "の他の区分の運賃は候補に数えるが選ばない) のうち、"
+                          "車内で払う運賃 (payment_method 0) を先に、次に fare_id の中の日付 (yyyymmdd) "
+                          "が新しいもの (日付のないものは最も古い)、"
+                          "次に安いもの、最後に fare_id の文字順で先のもの");
+}
+
+} // namespace gtfs

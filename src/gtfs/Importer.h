@@ -1,0 +1,104 @@
+#pragma once
+
+// Turns one stop pattern of a route of a transit feed (GTFS, with the Japanese tables of GTFS-JP)
+// into the stops, ticket numbers and fares of a route file and the sentences of an announcement
+// file. The feed is read table by table as streams; of the fare tables only the rules of the chosen
+// route are kept.
+
+#include "gtfs/Feed.h"
+#include "route/RouteFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+namespace gtfs {
+
+// A feed or a route that cannot be imported, for a reason not tied to one line of a table.
+class Refusal : public std::runtime_error {
+public:
+    explicit Refusal(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A distinct ordered stop sequence of a route's trips.
+struct Pattern {
+    int number = 0; // 1-based, in the order of each pattern's first trip in trips.txt
+    QString directionId;
+    QString headsign;
+    int stopCount = 0;
+    int tripCount = 0;
+    QString firstTripId;
+    QString firstStop; // shown names (the parent station's name when the pole has one)
+    QString lastStop;
+};
+
+struct RouteSummary {
+    QString routeId;
+    QString shortName;
+    QString longName;
+    std::vector<Pattern> patterns;
+};
+
+// Every route of routes.txt in file order, each with its patterns.
+std::vector<RouteSummary> listRoutes(const Feed &feed);
+
+struct ImportOptions {
+    QString routeId;
+    int pattern = 0; // 1-based pattern number; 0 when tripId chooses the stops
+    QString tripId;
+    bool ticketPerStop = false;
+};
+
+struct Announcement {
+    QString text;
+    qint16 stepFlag = 0;
+    qint16 soundFlag = 0;
+};
+
+// A character code page 932 cannot hold, replaced by 〓.
+struct Replacement {
+    QString character; // the character replaced
+    QString where;     // "停留所 3 の名前", "放送 5"
+};
+
+struct ImportResult {
+    QString routeId;
+    QString routeName; // short name, or the long name when there is none
+    QString headsign;
+    int patternNumber = 0;
+    QString tripId; // the trip whose stop times were used
+    std::vector<route::FileStop> stops;
+    QStringList stopNames; // as shown, after replacements
+    std::vector<Announcement> announcements;
+    int ticketCount = 0;
+    bool flatFare = false;
+    int filledPairs = 0;     // fare cells filled from a rule
+    int missingPairs = 0;    // rides with no rule: 0
+    QStringList missingList; // the first of them, "A → B"
+    int ambiguousPairs = 0;  // cells with more than one candidate fare
+    int boardingCells = 0;   // a ticket's own stop with no rule: left blank
+    QStringList warnings;    // dangling fare ids and the like
+    std::vector<Replacement> replacements;
+};
+
+// Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that
+// does not exist or does not fit a route file (more than 301 stops, more than 150 ticket numbers).
+ImportResult importRoute(const Feed &feed, const ImportOptions &options);
+
+// The announcement file's bytes: code page 932, CR LF, a sentence with a comma in double quotes.
+QByteArray announcementBytes(const std::vector<Announcement> &lines);
+
+// The rule that chooses among several candidate fares, in words, for the summary and the help.
+QString ambiguityRule();
+
+} // namespace gtfs

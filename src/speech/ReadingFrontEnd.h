@@ -1,0 +1,58 @@
+#pragma once
+
+#include "speech/KanaReader.h"
+#include "speech/ReadingTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Turns an announcement into the kana espeak-ng's Japanese voice reads. In order: the user's
+// reading table; then, on the rest, bus-announcement words (前経由 マエケイユ, お降りの方
+// オオリノカタ), numbers with their counters (一丁目 イッチョーメ, 30分 サンジュップン) and Latin
+// letters spelled in katakana (JR ジェイアール); then the dictionary, with the readings it gets
+// wrong in announcements mended (桜橋 サクラバシ, 車庫行き シャコユキ, 緑ヶ丘 ミドリガオカ).
+// Whatever is still not kana is dropped, since espeak-ng would spell it out in English.
+//
+// kana() may run on a worker thread while the UI thread replaces the table.
+class ReadingFrontEnd {
+public:
+    explicit ReadingFrontEnd(const KanaReader &reader);
+
+    void setTable(const ReadingTable &table);
+    // The voice's own judgement: true when it reads all of a kana text as Japanese. espeak-ng's
+    // Japanese rules still switch to English on some kana sequences (カアー, ッヴァ); with a check
+    // set, such a word is said without its long-vowel marks, or else mora by mora, and a mora it
+    // cannot read is left out. Set it before kana() is used from other threads.
+    using Check = std::function<bool(const QString &kana)>;
+    void setCheck(Check check) { m_check = std::move(check); }
+    ReadingTable table() const;
+
+    QString kana(const QString &text) const;
+    // The same with another table than the one set (the voice dialog's test).
+    QString kana(const QString &text, const ReadingTable &table) const;
+
+    // Keeps only what espeak-ng reads as Japanese: full-size kana, small kana and "ー" right
+    // after a kana they belong to, "、", "。", "？", "！" and single spaces. Other pauses become
+    // "、", other sentence ends "。", ヶ ケ, ヵ カ; everything else is left out.
+    static QString speakable(const QString &text);
+    // Each Latin letter's name in katakana: "JR" ジェイアール.
+    static QString spellLatin(QStringView letters);
+    // A kana word cut into morae, each a kana with the small kana and "ー" that follow it
+    // (キャー, ッ, ン).
+    static QStringList morae(QStringView word);
+
+private:
+    QString readRest(const QString &text, QStringView following) const;
+    QString mended(const QString &kana) const;
+    QList<KanaReader::Token> tokensBefore(const QString &text, QStringView following) const;
+    QString readWithDictionary(const QString &text, QStringView following) const;
+
+    const KanaReader &m_reader;
+    Check m_check;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const ReadingTable> m_table;
+};

@@ -1,0 +1,102 @@
+// A route folder whose path code page 932 cannot hold, through a shutdown and the next start of
+// the board: route setting still finds the route.
+
+#include "control/Board.h"
+#include "control/SettingsIo.h"
+#include "control/frmCtl.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "route/RouteData.h"
+#include "settings/frmOption.h"
+#include "speech/mdlM_Tape.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ExtrasOnTheBoard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = testsupport::tempFolder();
+        platform::setProgramPathOverride(root + QStringLiteral("/bin/miratos"));
+        ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
+        mdlM_Tape::resetForTests();
+        DataIo::ClearRouteTable();
+    }
+    void TearDown() override
+    {
+        board.reset();
+        mdlM_Tape::ReleaseSpeech();
+        platform::setProgramPathOverride(QString());
+        DataIo::ClearRouteTable();
+    }
+
+    void restart()
+    {
+        board.reset();
+        DataIo::ClearRouteTable();
+        route::StopCount = 0;
+        board = std::make_unique<Board>();
+        board->start();
+    }
+
+    void setRoute1()
+    {
+        frmCtl &ctl = board->control();
+        for (int key : {10, 1, 11, 1})
+            ctl.CommandButton1[static_cast<size_t>(key)]->click();
+        ctl.Command1[1]->click();
+    }
+
+    QString root;
+    platform::FakeClock clock;
+    platform::MessageBoxRecorder messages;
+    std::unique_ptr<Board> board;
+};
+
+} // namespace
+
+TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
+{
+    struct Row {
+        const char *what;
+        QString folder;
+    };
+    const std::vector<Row> rows = {
+        {"ü", QStringLiteral("/home/ü/路線")},
+        {"𠮷", QStringLiteral("/𠮷田/路線")},
+        {"code page 932 only", QStringLiteral("/home/bus/路線")},
+    };
+    for (const Row &row : rows) {
+        const QString folder = root + row.folder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::remove(folder + QStringLiteral("/1.hy3"));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1.hy3"), folder + QStringLiteral("/1.hy3")));
+
+        restart();
+        board->options().Text2[0]->setText(folder);
+        mdlIniIoEx::SaveSettings(*board);
+        ASSERT_TRUE(messages.entries().isEmpty())
+            << row.what << messages.texts().join(QLatin1Char('\n')).toStdString();
+
+        restart();
+        ASSERT_TRUE(messages.entries().isEmpty())
+            << row.what << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(board->options().Text2[0]->text(), folder) << row.what;
+        setRoute1();
+        EXPECT_TRUE(messages.entries().isEmpty())
+            << row.what << ": " << messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(route::StopCount, 2) << row.what;
+        messages.clear();
+    }
+}

@@ -1,0 +1,227 @@
+#include "FeedFixtures.h"
+#include "TestSupport.h"
+#include "hy3/GtfsCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray kStops = "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,乙町,ZB\n";
+
+QString smallFeed()
+{
+    fixtures::Tables t = fixtures::feed(kStops, {"A", "B"});
+    t[QStringLiteral("fare_rules.txt")] = "fare_id,route_id,origin_id,destination_id\nF,R1,ZA,ZB\n";
+    t[QStringLiteral("fare_attributes.txt")] =
+        "fare_id,price,currency_type,payment_method,transfers\nF,180,JPY,0,0\n";
+    return fixtures::writeFolder(t);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(GtfsCommand, ExitStatusOfEachOutcome)
+{
+    const QString feed = smallFeed();
+    const QString out = testsupport::tempFolder();
+    fixtures::Tables broken = fixtures::feed(kStops, {"A", "B"});
+    broken[QStringLiteral("stop_times.txt")] = "trip_id,stop_id,stop_sequence\nT1,A,1\nT1,B,one\n";
+    const QString brokenFeed = fixtures::writeFolder(broken);
+    struct Case {
+        const char *label;
+        QStringList args;
+        int status;
+        QString err; // a part of standard error
+    } cases[] = {
+        {"NoSubcommand", {}, 2, "routes か import"},
+        {"UnknownSubcommand", {"convert", feed}, 2, "知らないコマンド"},
+        {"UnknownOption", {"routes", feed, "--yaml"}, 2, "yaml"},
+        {"TwoFeeds", {"routes", feed, feed}, 2, "1 つ"},
+        {"NoRoute", {"import", feed, "--pattern", "1", "--number", "5", "-o", out}, 2, "--route"},
+        {"PatternAndTrip",
+         {"import", feed, "--route", "R1", "--pattern", "1", "--trip", "T1", "--number", "5"},
+         2,
+         "--pattern か --trip"},
+        {"NeitherPatternNorTrip",
+         {"import", feed, "--route", "R1", "--number", "5"},
+         2,
+         "--pattern か --trip"},
+        {"NoNumber", {"import", feed, "--route", "R1", "--pattern", "1", "-o", out}, 2, "--number"},
+        {"NumberTooLong",
+         {"import", feed, "--route", "R1", "--pattern", "1", "--number", "123456", "-o", out},
+         2,
+         "5 桁"},
+        {"NumberNotANumber",
+         {"import", feed, "--route", "R1", "--pattern", "1", "--number", "5a", "-o", out},
+         2,
+         "5 桁"},
+        {"NoOutputFolder",
+         {"import", feed, "--route", "R1", "--pattern", "1", "--number", "5", "-o", out + "/none"},
+         2,
+         "出力フォルダー"},
+        {"NoFeed", {"routes", out + "/nothing-here"}, 2, "フォルダーでも .zip ファイルでもありません"},
+        {"UnknownRoute",
+         {"import", feed, "--route", "R9", "--pattern", "1", "--number", "5", "-o", out},
+         1,
+         "系統 R9"},
+        {"MalformedFeed", {"routes", brokenFeed}, 1, "stop_times.txt:3:3:"},
+        {"Imported",
+         {"import", feed, "--route", "R1", "--pattern", "1", "--number", "00012", "-o", out},
+         0,
+         "停留所: 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        hy3::CommandOutput output;
+        EXPECT_EQ(hy3::gtfsCommand(c.args, output), c.status) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(c.err)) << output.err.toStdString();
+    }
+    // Only the imported route's two files were written, under the number without leading zeros.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), (QStringList{"12.hy3", "12tp.csv"}));
+}
+
+TEST(GtfsCommand, RefusesAnExistingFileUnlessForced)
+{
+    const QString feed = smallFeed();
+    for (const QString &existing : {QStringLiteral("7.hy3"), QStringLiteral("7tp.csv")}) {
+        SCOPED_TRACE(existing.toStdString());
+        const QString out = testsupport::tempFolder();
+        {
+            QFile file(QDir(out).filePath(existing));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        const QStringList args{"import", feed, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out};
+        hy3::CommandOutput refused;
+        EXPECT_EQ(hy3::gtfsCommand(args, refused), 1);
+        EXPECT_TRUE(refused.err.contains("--force")) << refused.err.toStdString();
+        // Nothing was written: the old file is untouched and the other one not made.
+        EXPECT_EQ(readFile(QDir(out).filePath(existing)), QByteArray("old"));
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{existing});
+
+        hy3::CommandOutput forced;
+        EXPECT_EQ(hy3::gtfsCommand(args + QStringList{"--force"}, forced), 0) << forced.err.toStdString();
+        EXPECT_NE(readFile(QDir(out).filePath(existing)), QByteArray("old"));
+        // No temporary file is left beside them.
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"7.hy3", "7tp.csv"}));
+    }
+}
+
+TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
+{
+    auto fifo = [](const QString &path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); };
+    // A FIFO as a table of the feed.
+    const QString feed = smallFeed();
+    QFile::remove(QDir(feed).filePath("stops.txt"));
+    fifo(QDir(feed).filePath("stops.txt"));
+    hy3::CommandOutput table;
+    EXPECT_EQ(hy3::gtfsCommand({"routes", feed}, table), 1);
+    EXPECT_TRUE(table.err.startsWith("stops.txt: 読めません")) << table.err.toStdString();
+    // A FIFO as the feed.
+    const QString zip = QDir(testsupport::tempFolder()).filePath("feed.zip");
+    fifo(zip);
+    hy3::CommandOutput whole;
+    EXPECT_EQ(hy3::gtfsCommand({"routes", zip}, whole), 2);
+    // A FIFO as the output, even with --force.
+    const QString out = testsupport::tempFolder();
+    fifo(QDir(out).filePath("3.hy3"));
+    hy3::CommandOutput write;
+    EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "3",
+                                "-o", out, "--force"},
+                               write),
+              1);
+    EXPECT_TRUE(write.err.contains("3.hy3: 書きません")) << write.err.toStdString();
+    // When the second file may not be written, the first is not written either.
+    const QString half = testsupport::tempFolder();
+    fifo(QDir(half).filePath("4tp.csv"));
+    hy3::CommandOutput second;
+    EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "4",
+                                "-o", half, "--force"},
+                               second),
+              1);
+    EXPECT_TRUE(second.err.contains("4tp.csv: 書きません")) << second.err.toStdString();
+    EXPECT_EQ(QDir(half).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"4tp.csv"});
+}
+
+TEST(GtfsCommand, ListsRoutesAsJson)
+{
+    hy3::CommandOutput output;
+    ASSERT_EQ(hy3::gtfsCommand({"routes", smallFeed(), "--json"}, output), 0) << output.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(output.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << output.out.toStdString();
+    const QJsonArray routes = doc.object().value("routes").toArray();
+    ASSERT_EQ(routes.size(), 1);
+    const QJsonObject route = routes[0].toObject();
+    EXPECT_EQ(route.value("route_id").toString(), QStringLiteral("R1"));
+    EXPECT_EQ(route.value("short_name").toString(), QStringLiteral("甲1"));
+    EXPECT_EQ(route.value("long_name").toString(), QStringLiteral("本線"));
+    const QJsonObject pattern = route.value("patterns").toArray()[0].toObject();
+    EXPECT_EQ(pattern.value("pattern").toInt(), 1);
+    EXPECT_EQ(pattern.value("stops").toInt(), 2);
+    EXPECT_EQ(pattern.value("trips").toInt(), 1);
+    EXPECT_EQ(pattern.value("direction_id").toString(), QStringLiteral("0"));
+    EXPECT_EQ(pattern.value("headsign").toString(), QStringLiteral("終点行き"));
+    EXPECT_EQ(pattern.value("first_stop").toString(), QStringLiteral("甲駅"));
+    EXPECT_EQ(pattern.value("last_stop").toString(), QStringLiteral("乙町"));
+}
+
+} // namespace
+
+namespace {
+
+// Outputs that are not regular files are refused before the feed is read, even with --force, and
+// stay as they were.
+TEST(GtfsCommand, RefusesOutputsThatAreNotRegularFiles)
+{
+    const QString feed = smallFeed();
+    for (const testsupport::NotADocument kind :
+         {testsupport::NotADocument::Fifo, testsupport::NotADocument::Socket,
+          testsupport::NotADocument::Directory, testsupport::NotADocument::DevZero}) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        const QString out = testsupport::tempFolder();
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, QDir(out).filePath(QStringLiteral("7tp.csv"))));
+        const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        hy3::CommandOutput output;
+        int status = -1;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] {
+            status = hy3::gtfsCommand(
+                {"import", feed, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out, "--force"},
+                output);
+        }));
+        EXPECT_EQ(status, 1) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(QStringLiteral("書きません"))) << output.err.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+    }
+}
+
+// A table that is not a regular file is refused unread instead of blocking the import.
+TEST(GtfsCommand, TablesThatAreNotRegularFilesAreRefused)
+{
+    for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
+        SCOPED_TRACE(testsupport::nameOf(kind));
+        const QString feed = smallFeed();
+        const QString table = QDir(feed).filePath(QStringLiteral("stops.txt"));
+        ASSERT_TRUE(QFile::remove(table));
+        ASSERT_TRUE(testsupport::makeNotADocument(kind, table));
+        hy3::CommandOutput output;
+        int status = -1;
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] {
+            status = hy3::gtfsCommand({"routes", feed}, output);
+        })) << "blocked";
+        EXPECT_NE(status, 0) << output.err.toStdString();
+        EXPECT_TRUE(output.err.contains(QStringLiteral("stops.txt"))) << output.err.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,457 @@
+#include "FeedFixtures.h"
+#include "TestSupport.h"
+#include "gtfs/Feed.h"
+#include "gtfs/Importer.h"
+#include "platform/Cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::Tables;
+using gtfs::ImportOptions;
+using gtfs::ImportResult;
+
+const QByteArray kFourPoles = "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,乙町,ZB\nC,丙橋,ZC\nD,丁台,ZD\n";
+const QByteArray kTwoZones = "stop_id,stop_name,zone_id\nA,甲駅,Z1\nB,乙町,Z1\nC,丙橋,Z2\nD,丁台,Z2\n";
+const QStringList kABCD{"A", "B", "C", "D"};
+
+QByteArray attributes(const QByteArray &rows)
+{
+    return "fare_id,price,currency_type,payment_method,transfers\n" + rows;
+}
+
+ImportResult importTables(const Tables &tables, ImportOptions options = {})
+{
+    if (options.routeId.isEmpty())
+        options.routeId = QStringLiteral("R1");
+    if (options.pattern == 0 && options.tripId.isEmpty())
+        options.pattern = 1;
+    const gtfs::Feed feed(fixtures::writeFolder(tables));
+    return gtfs::importRoute(feed, options);
+}
+
+// The fares of each stop, columns 1 .. its ticket number.
+std::vector<std::vector<int>> faresOf(const ImportResult &r)
+{
+    std::vector<std::vector<int>> fares;
+    for (const route::FileStop &s : r.stops) {
+        std::vector<int> row;
+        for (int k = 1; k <= s.ticketNumber; ++k)
+            row.push_back(s.columns[static_cast<size_t>(k)]);
+        fares.push_back(row);
+    }
+    return fares;
+}
+
+std::vector<int> ticketsOf(const ImportResult &r)
+{
+    std::vector<int> t;
+    for (const route::FileStop &s : r.stops)
+        t.push_back(s.ticketNumber);
+    return t;
+}
+
+// Every column above a stop's ticket number is 0.
+void expectBlankAboveTicket(const ImportResult &r)
+{
+    for (size_t i = 0; i < r.stops.size(); ++i)
+        for (int k = r.stops[i].ticketNumber + 1; k <= route::kFileColumns; ++k)
+            ASSERT_EQ(r.stops[i].columns[static_cast<size_t>(k)], 0) << "stop " << i + 1 << " column " << k;
+}
+
+Tables withFares(Tables t, const QByteArray &rules, const QByteArray &attrs)
+{
+    t[QStringLiteral("fare_rules.txt")] = "fare_id,route_id,origin_id,destination_id,contains_id\n" + rules;
+    t[QStringLiteral("fare_attributes.txt")] = attributes(attrs);
+    return t;
+}
+
+const QByteArray kOdRules = "F170,R1,ZA,ZB,\nF190,R1,ZA,ZC,\nF210,R1,ZA,ZD,\nF170,R1,ZB,ZC,\n"
+                            "F190,R1,ZB,ZD,\nF170,R1,ZC,ZD,\n";
+const QByteArray kOdAttrs = "F170,170,JPY,0,0\nF190,190,JPY,0,0\nF210,210,JPY,0,0\n";
+
+TEST(Import, TicketNumbersAndFares)
+{
+    struct Case {
+        const char *label;
+        Tables tables;
+        bool perStop;
+        std::vector<int> tickets;
+        std::vector<std::vector<int>> fares;
+        int filled, missing, ambiguous, boarding;
+        bool flat;
+    } cases[] = {
+        {"FlatFareOneRule",
+         withFares(fixtures::feed(kFourPoles, kABCD), "F230,R1,ZA,ZA,\nF999,R2,ZA,ZB,\n",
+                   "F230,230,JPY,1,0\nF999,999,JPY,0,0\n"),
+         false,
+         {1, 2, 3, 4},
+         {{230}, {230, 230}, {230, 230, 230}, {230, 230, 230, 230}},
+         10,
+         0,
+         0,
+         0,
+         true},
+        {"FlatFareRulesWithoutZones",
+         withFares(fixtures::feed(kFourPoles, kABCD), "CASH,R1,,,\nIC,,,,\n",
+                   "CASH,220,JPY,0,0\nIC,210,JPY,1,0\n"),
+         false,
+         {1, 2, 3, 4},
+         {{220}, {220, 220}, {220, 220, 220}, {220, 220, 220, 220}},
+         10,
+         0,
+         10,
+         0,
+         true},
+        {"OriginDestinationByPole",
+         withFares(fixtures::feed(kFourPoles, kABCD), kOdRules, kOdAttrs),
+         false,
+         {1, 2, 3, 4},
+         {{0}, {170, 0}, {190, 170, 0}, {210, 190, 170, 0}},
+         6,
+         0,
+         0,
+         4,
+         false},
+        {"ZonesSharedBySeveralStops",
+         withFares(fixtures::feed(kTwoZones, kABCD), "S,R1,Z1,Z1,\nL,R1,Z1,Z2,\nS,R1,Z2,Z2,\n",
+                   "S,170,JPY,0,0\nL,220,JPY,0,0\n"),
+         false,
+         {1, 1, 2, 2},
+         {{170}, {170}, {220, 170}, {220, 170}},
+         6,
+         0,
+         0,
+         0,
+         false},
+        {"TicketPerStop",
+         withFares(fixtures::feed(kTwoZones, kABCD), "S,R1,Z1,Z1,\nL,R1,Z1,Z2,\nS,R1,Z2,Z2,\n",
+                   "S,170,JPY,0,0\nL,220,JPY,0,0\n"),
+         true,
+         {1, 2, 3, 4},
+         {{170}, {170, 170}, {220, 220, 170}, {220, 220, 170, 170}},
+         10,
+         0,
+         0,
+         0,
+         false},
+        // B admits nobody: it starts no number, and C, in B's zone, starts the next one.
+        {"PickupTypeOne",
+         withFares(fixtures::feed("stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,乙町,ZB\nC,丙橋,ZB\nD,丁台,ZC\n",
+                                  kABCD, {0, 1, 0, 0}),
+                   "F170,R1,ZA,ZB,\nF200,R1,ZA,ZC,\nF170,R1,ZB,ZC,\n",
+                   "F170,170,JPY,0,0\nF200,200,JPY,0,0\n"),
+         false,
+         {1, 1, 2, 3},
+         {{0}, {170}, {170, 0}, {200, 170, 0}},
+         4,
+         0,
+         0,
+         3,
+         false},
+        {"MissingRule",
+         withFares(fixtures::feed(kFourPoles, kABCD), QByteArray(kOdRules).replace("F190,R1,ZB,ZD,\n", ""),
+                   kOdAttrs),
+         false,
+         {1, 2, 3, 4},
+         {{0}, {170, 0}, {190, 170, 0}, {210, 0, 170, 0}},
+         5,
+         1,
+         0,
+         4,
+         false},
+        // A fare for the rides that enter exactly Z1 and Z2, another for Z1, Z2 and Z3.
+        {"ContainsZones",
+         withFares(
+             fixtures::feed("stop_id,stop_name,zone_id\nA,甲駅,Z1\nB,乙町,Z2\nC,丙橋,Z3\n", {"A", "B", "C"}),
+             "SHORT,R1,,,Z1\nSHORT,R1,,,Z2\nLONG,R1,,,Z1\nLONG,R1,,,Z2\nLONG,R1,,,Z3\n",
+             "SHORT,200,JPY,0,0\nLONG,300,JPY,0,0\n"),
+         false,
+         {1, 2, 3},
+         {{0}, {200, 0}, {300, 0, 0}},
+         2,
+         1,
+         0,
+         3,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ImportOptions options;
+        options.ticketPerStop = c.perStop;
+        const ImportResult r = importTables(c.tables, options);
+        EXPECT_EQ(ticketsOf(r), c.tickets);
+        EXPECT_EQ(faresOf(r), c.fares);
+        expectBlankAboveTicket(r);
+        EXPECT_EQ(r.filledPairs, c.filled);
+        EXPECT_EQ(r.missingPairs, c.missing);
+        EXPECT_EQ(r.missingList.size(), c.missing);
+        EXPECT_EQ(r.ambiguousPairs, c.ambiguous);
+        EXPECT_EQ(r.boardingCells, c.boarding);
+        EXPECT_EQ(r.flatFare, c.flat);
+        EXPECT_EQ(r.ticketCount, c.tickets.back());
+    }
+}
+
+TEST(Import, ChoosesTheAdultFarePaidOnBoardAmongCandidates)
+{
+    const QByteArray stops = "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,乙町,ZB\nC,丙橋,ZC\n";
+    struct Case {
+        const char *label;
+        QByteArray rules; // for A → B; B → C has one rule F_ONE, 150
+        QByteArray attrs;
+        QByteArray riderCategories;
+        int price;
+        int ambiguous;
+    } cases[] = {
+        {"OneCandidate", "F1,R1,ZA,ZB,\n", "F1,170,JPY,0,0\n", "", 170, 0},
+        {"ChildFareByRiderCategory", "F1,R1,ZA,ZB,\n", "F1,170,JPY,0,0\n", "F1,3,90\n", 170, 1},
+        {"PaymentMethod", "IC,R1,ZA,ZB,\nCASH,R1,ZA,ZB,\n", "IC,165,JPY,1,0\nCASH,170,JPY,0,0\n", "", 170, 1},
+        {"NewestDateInFareId", "F_170_20140401,R1,ZA,ZB,\nF_180_20191001,R1,ZA,ZB,\n",
+         "F_170_20140401,170,JPY,0,0\nF_180_20191001,180,JPY,0,0\n", "", 180, 1},
+        {"DatedAfterUndated", "F_180_20191001,R1,ZA,ZB,\nF_170,R1,ZA,ZB,\n",
+         "F_170,170,JPY,0,0\nF_180_20191001,180,JPY,0,0\n", "", 180, 1},
+        {"OnBoardBeforeNewerDate", "IC_20200101,R1,ZA,ZB,\nCASH_20140401,R1,ZA,ZB,\n",
+         "IC_20200101,160,JPY,1,0\nCASH_20140401,170,JPY,0,0\n", "", 170, 1},
+        {"LowerPriceLast", "FB,R1,ZA,ZB,\nFA,R1,ZA,,\n", "FA,190,JPY,0,0\nFB,180,JPY,0,0\n", "", 180, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Tables t = withFares(fixtures::feed(stops, {"A", "B", "C"}), c.rules + "F_ONE,R1,ZB,ZC,\n",
+                             c.attrs + "F_ONE,150,JPY,0,0\n");
+        if (!c.riderCategories.isEmpty())
+            t[QStringLiteral("fare_rider_categories.txt")] =
+                "fare_id,rider_category_id,price\n" + c.riderCategories;
+        const ImportResult r = importTables(t);
+        EXPECT_EQ(r.stops[1].columns[1], c.price);
+        EXPECT_EQ(r.stops[2].columns[2], 150);
+        EXPECT_EQ(r.ambiguousPairs, c.ambiguous);
+    }
+}
+
+const QByteArray kStations = "stop_id,stop_name,location_type,parent_station,zone_id\n"
+                             "P,中央駅,1,,\nP-1,中央駅1番のりば,0,P,Z1\n"
+                             "Q,東口,0,,\nQ-2,東口2番,0,Q,Z2\n"
+                             "N,北町,0,,Z3\n";
+
+TEST(Import, ShowsTheParentStationsNameAndSpeaksReadings)
+{
+    struct Case {
+        const char *label;
+        QByteArray translations;
+    } cases[] = {
+        {"OlderLayout", "trans_id,lang,translation\n中央駅,en,Central\n中央駅,ja-Hrkt,ちゅうおうえき\n"
+                        "東口2番,ja-Hrkt,ひがしぐちにばん\n"},
+        {"CurrentLayoutByRecordAndValue",
+         "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
+         "stops,stop_name,ja-Hrkt,ちゅうおうえき,P,,\nstops,stop_name,en,Higashi,,,東口2番\n"
+         "stops,stop_name,ja-Hrkt,ひがしぐちにばん,,,東口2番\nstops,stop_name,ja-Hrkt,きたまち,X,,\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Tables t = fixtures::feed(kStations, {"P-1", "Q-2", "N"});
+        t[QStringLiteral("trips.txt")] =
+            "route_id,service_id,trip_id,trip_headsign,direction_id\nR1,S,T1,北町行き,0\n";
+        t[QStringLiteral("translations.txt")] = c.translations;
+        const ImportResult r = importTables(t);
+        // Q is no station (location_type 0): the pole keeps its own name.
+        EXPECT_EQ(r.stopNames, (QStringList{"中央駅", "東口2番", "北町"}));
+        EXPECT_EQ(r.stops[0].nameBytes, platform::toCp932(QStringLiteral("中央駅")));
+        ASSERT_EQ(r.announcements.size(), 3u);
+        EXPECT_EQ(r.announcements[0].text,
+                  QStringLiteral("ご乗車ありがとうございます。このバスは、甲1系統、北町行きです。"));
+        EXPECT_EQ(r.announcements[0].stepFlag, 0);
+        EXPECT_EQ(r.announcements[0].soundFlag, 1);
+        EXPECT_EQ(r.announcements[1].text, QStringLiteral("次は、ひがしぐちにばんです。"));
+        EXPECT_EQ(r.announcements[1].stepFlag, 1);
+        EXPECT_EQ(r.announcements[1].soundFlag, 2);
+        EXPECT_EQ(r.announcements[2].text, QStringLiteral("次は、終点、北町です。"));
+        EXPECT_EQ(r.announcements[2].stepFlag, 1);
+        EXPECT_EQ(r.announcements[2].soundFlag, 2);
+    }
+}
+
+// Each table of the feed with a byte-order mark and CR LF line ends.
+Tables withBomAndCrlf(Tables t)
+{
+    for (auto &[name, bytes] : t)
+        bytes = "\xEF\xBB\xBF" + QByteArray(bytes).replace("\n", "\r\n");
+    return t;
+}
+
+TEST(Import, ReadsBomCrlfAndQuotedFieldsAlike)
+{
+    const QByteArray stops = "stop_id,stop_name,zone_id\n\"A\",\"甲駅\",\"ZA\"\nB,\"北町, 西\",ZB\n";
+    const Tables plain = withFares(fixtures::feed(stops, {"A", "B"}), "F,R1,ZA,ZB,\n", "F,180,JPY,0,0\n");
+    for (const Tables &t : {plain, withBomAndCrlf(plain)}) {
+        const ImportResult r = importTables(t);
+        EXPECT_EQ(r.stopNames, (QStringList{"甲駅", "北町, 西"}));
+        EXPECT_EQ(r.stops[1].columns[1], 180);
+        // The sentence with a comma is quoted; the file is code page 932 with CR LF.
+        const QByteArray bytes = gtfs::announcementBytes(r.announcements);
+        EXPECT_TRUE(
+            bytes.endsWith(platform::toCp932(QStringLiteral("\"次は、終点、北町, 西です。\",1,2\r\n"))))
+            << bytes.toStdString();
+        EXPECT_TRUE(bytes.startsWith(platform::toCp932(QStringLiteral("ご乗車ありがとうございます。"))));
+    }
+}
+
+TEST(Import, ReplacesCharactersOutsideCodePage932AndListsThem)
+{
+    const QByteArray stops = "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,𠮷野町,ZB\nC,髙島,ZC\n";
+    const ImportResult r = importTables(fixtures::feed(stops, {"A", "B", "C"}));
+    // 髙 is in code page 932 and stays.
+    EXPECT_EQ(r.stopNames, (QStringList{"甲駅", "〓野町", "髙島"}));
+    EXPECT_EQ(r.stops[1].nameBytes, platform::toCp932(QStringLiteral("〓野町")));
+    EXPECT_EQ(r.announcements[1].text, QStringLiteral("次は、〓野町です。"));
+    ASSERT_EQ(r.replacements.size(), 2u);
+    EXPECT_EQ(r.replacements[0].character, QStringLiteral("𠮷"));
+    EXPECT_EQ(r.replacements[0].where, QStringLiteral("停留所 2 の名前"));
+    EXPECT_EQ(r.replacements[1].where, QStringLiteral("放送 2"));
+}
+
+TEST(Import, ReadsAZipWithTablesAtTheTopOrInOneSubFolder)
+{
+    const Tables tables = withFares(fixtures::feed(kFourPoles, kABCD), kOdRules, kOdAttrs);
+    const ImportResult fromFolder = importTables(tables);
+    for (const QString &prefix : {QString(), QStringLiteral("feed/")}) {
+        SCOPED_TRACE(prefix.toStdString());
+        const gtfs::Feed feed(fixtures::writeZip(tables, prefix));
+        ImportOptions options;
+        options.routeId = QStringLiteral("R1");
+        options.pattern = 1;
+        const ImportResult r = gtfs::importRoute(feed, options);
+        EXPECT_EQ(r.stops, fromFolder.stops);
+        EXPECT_EQ(r.stops[3].columns[1], 210);
+        const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(feed);
+        ASSERT_EQ(routes.size(), 1u);
+        EXPECT_EQ(routes[0].patterns.size(), 1u);
+    }
+}
+
+TEST(Import, ListsTheDistinctStopSequencesOfEachRoute)
+{
+    Tables t = fixtures::feed(kStations, {"P-1", "Q-2", "N"});
+    t[QStringLiteral("routes.txt")] = "route_id,route_short_name,route_long_name\nR1,甲1,本線\nR2,乙2,支線\n";
+    t[QStringLiteral("trips.txt")] =
+        "route_id,service_id,trip_id,trip_headsign,direction_id\n"
+        "R1,S,T1,北町行き,0\nR1,S,T2,中央駅行き,1\nR1,S,T3,北町行き,0\nR2,S,T9,,0\n";
+    auto rows = [](const QByteArray &table) { return table.mid(table.indexOf('\n') + 1); };
+    t[QStringLiteral("stop_times.txt")] +=
+        rows(fixtures::stopTimes(QStringLiteral("T2"), {"N", "Q-2", "P-1"})) +
+        rows(fixtures::stopTimes(QStringLiteral("T3"), {"P-1", "Q-2", "N"}));
+    const gtfs::Feed feed(fixtures::writeFolder(t));
+    const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(feed);
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes[0].routeId, QStringLiteral("R1"));
+    EXPECT_EQ(routes[0].shortName, QStringLiteral("甲1"));
+    ASSERT_EQ(routes[0].patterns.size(), 2u);
+    const gtfs::Pattern &p1 = routes[0].patterns[0];
+    EXPECT_EQ(p1.number, 1);
+    EXPECT_EQ(p1.tripCount, 2);
+    EXPECT_EQ(p1.stopCount, 3);
+    EXPECT_EQ(p1.directionId, QStringLiteral("0"));
+    EXPECT_EQ(p1.headsign, QStringLiteral("北町行き"));
+    EXPECT_EQ(p1.firstStop, QStringLiteral("中央駅"));
+    EXPECT_EQ(p1.lastStop, QStringLiteral("北町"));
+    const gtfs::Pattern &p2 = routes[0].patterns[1];
+    EXPECT_EQ(p2.tripCount, 1);
+    EXPECT_EQ(p2.firstTripId, QStringLiteral("T2"));
+    EXPECT_EQ(p2.firstStop, QStringLiteral("北町"));
+    EXPECT_TRUE(routes[1].patterns.empty());
+
+    // --trip chooses by the trip's stops.
+    ImportOptions options;
+    options.routeId = QStringLiteral("R1");
+    options.tripId = QStringLiteral("T2");
+    const ImportResult r = gtfs::importRoute(feed, options);
+    EXPECT_EQ(r.patternNumber, 2);
+    EXPECT_EQ(r.stopNames, (QStringList{"北町", "東口2番", "中央駅"}));
+}
+
+TEST(Import, RefusesWhatARouteFileCannotHold)
+{
+    QByteArray stops = "stop_id,stop_name,zone_id\n";
+    QStringList ids;
+    for (int i = 1; i <= 151; ++i) {
+        stops += QStringLiteral("S%1,停留所%1,Z%1\n").arg(i).toUtf8();
+        ids << QStringLiteral("S%1").arg(i);
+    }
+    struct Case {
+        const char *label;
+        Tables tables;
+        ImportOptions options;
+        QString message;
+    } cases[] = {
+        {"MoreThan150Tickets",
+         fixtures::feed(stops, ids),
+         {QStringLiteral("R1"), 1, {}, false},
+         "整理券番号が 151 になります。運賃データは 150 番までです"},
+        {"UnknownRoute",
+         fixtures::feed(kFourPoles, kABCD),
+         {QStringLiteral("R7"), 1, {}, false},
+         "系統 R7 は routes.txt にありません"},
+        {"UnknownPattern",
+         fixtures::feed(kFourPoles, kABCD),
+         {QStringLiteral("R1"), 2, {}, false},
+         "系統 R1 のパターンは 1～1 です（2 はありません）"},
+        {"UnknownTrip",
+         fixtures::feed(kFourPoles, kABCD),
+         {QStringLiteral("R1"), 0, QStringLiteral("T5"), false},
+         "便 T5 は系統 R1 の便ではありません"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            importTables(c.tables, c.options);
+            ADD_FAILURE() << "not refused";
+        } catch (const gtfs::Refusal &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    // 150 numbers still fit.
+    ids.removeLast();
+    EXPECT_EQ(importTables(fixtures::feed(stops, ids)).ticketCount, 150);
+}
+
+TEST(Import, NamesTheFileLineAndColumnOfAMalformedTable)
+{
+    struct Case {
+        const char *label;
+        QString table;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"SequenceNotANumber", "stop_times.txt",
+         "trip_id,arrival_time,departure_time,stop_id,stop_sequence\nT1,8:00,8:00,A,1\nT1,8:01,8:01,B,x\n",
+         "stop_times.txt:3:5: 「x」は整数ではありません"},
+        {"SequenceTwice", "stop_times.txt", "trip_id,stop_id,stop_sequence\nT1,A,1\nT1,B,2\nT1,C,2\n",
+         "stop_times.txt:4:3: 便 T1 の stop_sequence 2 が 2 度あります"},
+        {"RouteTwice", "routes.txt", "route_id,route_short_name\nR1,甲1\nR2,乙2\nR1,甲1\n",
+         "routes.txt:4:1: route_id R1 が 2 度あります"},
+        {"UnknownStop", "stop_times.txt", "trip_id,stop_sequence,stop_id\nT1,1,A\nT1,2,Z\n",
+         "stop_times.txt:3:3: stop_id Z が stops.txt にありません"},
+        {"UnclosedQuote", "stops.txt",
+         "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,\"乙町,ZB\nC,丙橋,ZC\nD,丁台,ZD\n",
+         "stops.txt:3:2: 引用符 \" が閉じていません"},
+        {"MissingColumn", "trips.txt", "route_id,service_id,trip_headsign\nR1,S,x\n",
+         "trips.txt:1:4: 列 trip_id がありません"},
+        {"PriceNotAFare", "fare_attributes.txt", "fare_id,price,currency_type\nF170,170,JPY\nF999,-5,JPY\n",
+         "fare_attributes.txt:3:2: price は 0～32767 の整数の運賃です"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Tables t = withFares(fixtures::feed(kFourPoles, kABCD), "F170,R1,ZA,ZB,\nF999,R1,ZB,ZC,\n",
+                             "F170,170,JPY,0,0\nF999,999,JPY,0,0\n");
+        t[c.table] = c.bytes;
+        try {
+            importTables(t);
+            ADD_FAILURE() << "no error";
+        } catch (const gtfs::FeedError &e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+    }
+}
+
+} // namespace

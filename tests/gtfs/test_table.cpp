@@ -1,0 +1,111 @@
+#include "TestSupport.h"
+#include "gtfs/Table.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using gtfs::Column;
+using gtfs::FeedError;
+using gtfs::Row;
+
+struct ReadRow {
+    qint64 line;
+    QString id, name, zone;
+    bool operator==(const ReadRow &) const = default;
+};
+
+void PrintTo(const ReadRow &r, std::ostream *os)
+{
+    *os << r.line << ":" << r.id.toStdString() << "|" << r.name.toStdString() << "|" << r.zone.toStdString();
+}
+
+std::vector<ReadRow> readStops(const QByteArray &bytes)
+{
+    std::vector<ReadRow> rows;
+    gtfs::readTableBytes(QStringLiteral("stops.txt"), bytes,
+                         {{"stop_id", true}, {"stop_name", false}, {"zone_id", false}}, [&](const Row &row) {
+                             rows.push_back({row.line(), row.text(0), row.text(1), row.text(2)});
+                         });
+    return rows;
+}
+
+TEST(Table, ReadsColumnsByNameWhateverTheLayout)
+{
+    const std::vector<ReadRow> expected{{2, "A", "駅前", "Z1"}, {3, "B", "本町, 一丁目", "Z2"}};
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+    } cases[] = {
+        {"Plain", "stop_id,stop_name,zone_id\nA,駅前,Z1\nB,\"本町, 一丁目\",Z2\n"},
+        {"OtherOrderUnknownColumns",
+         "zone_id,stop_desc,stop_name,stop_id,x\nZ1,d,駅前,A,\nZ2,e,\"本町, 一丁目\",B,\n"},
+        {"BomCrlf", "\xEF\xBB\xBFstop_id,stop_name,zone_id\r\nA,駅前,Z1\r\nB,\"本町, 一丁目\",Z2\r\n"},
+        {"NoFinalLineEnd", "stop_id,stop_name,zone_id\nA,駅前,Z1\nB,\"本町, 一丁目\",Z2"},
+        {"AllQuotedSpacedHeader",
+         "\"stop_id\", \"stop_name\" ,\"zone_id\"\n\"A\",\"駅前\",\"Z1\"\n\"B\",\"本町, 一丁目\",\"Z2\"\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(readStops(c.bytes), expected);
+    }
+}
+
+TEST(Table, KeepsLineNumbersAcrossQuotedLineBreaksAndBlankLines)
+{
+    const QByteArray bytes = "stop_id,stop_name\nA,\"二行の\n\"\"名前\"\"\"\n\nB\nC,最後\n";
+    const std::vector<ReadRow> expected{
+        {2, "A", "二行の\n\"名前\"", ""}, {5, "B", "", ""}, {6, "C", "最後", ""}};
+    EXPECT_EQ(readStops(bytes), expected);
+}
+
+TEST(Table, ReadsLargeInputInChunksWithTheRightLines)
+{
+    // More than one read chunk, with a quoted line break somewhere in the middle.
+    QByteArray bytes = "stop_id,stop_name\n";
+    for (int i = 0; i < 20000; ++i)
+        bytes += (i == 2500 ? QByteArray("S2500,\"a\nb\"\n") : "S" + QByteArray::number(i) + ",名前\n");
+    const std::vector<ReadRow> rows = readStops(bytes);
+    ASSERT_GT(bytes.size(), 3 << 16);
+    ASSERT_EQ(rows.size(), 20000u);
+    EXPECT_EQ(rows[2499].line, 2501);
+    EXPECT_EQ(rows[2500].name, QStringLiteral("a\nb"));
+    EXPECT_EQ(rows[2501].line, 2504);
+    EXPECT_EQ(rows[19999].id, QStringLiteral("S19999"));
+    EXPECT_EQ(rows[19999].line, 20002);
+}
+
+TEST(Table, NamesFileLineAndColumnOfEachFault)
+{
+    struct Case {
+        const char *label;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"UnclosedQuote", "stop_id,stop_name\nA,ok\nB,\"駅前\n", "stops.txt:3:2: 引用符 \" が閉じていません"},
+        {"QuoteInsideField", "stop_id,stop_name\nA,ok\nB,\"駅\"前\n",
+         "stops.txt:3:2: 引用符 \" の使い方が正しくありません"},
+        {"MissingColumn", "stop_name,zone_id\n駅,Z\n", "stops.txt:1:3: 列 stop_id がありません"},
+        {"NotAnInteger", "zone_id,stop_id,stop_name\nZ,A,12\nZ,B,x\n",
+         "stops.txt:3:3: 「x」は整数ではありません"},
+        {"InvalidUtf8", "stop_id,stop_name\nA,ok\r\nB,\x82\xA0\r\n",
+         "stops.txt:3:2: UTF-8 として正しくない文字があります"},
+        {"Empty", "", "stops.txt:1:1: 見出しの行がありません"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            gtfs::readTableBytes(QStringLiteral("stops.txt"), c.bytes,
+                                 {{"stop_id", true}, {"stop_name", false}}, [&](const Row &row) {
+                                     if (QByteArray(c.label) == "NotAnInteger")
+                                         row.integer(1);
+                                     row.text(1);
+                                 });
+            ADD_FAILURE() << "no error";
+        } catch (const FeedError &e) {
+            EXPECT_EQ(e.text(), c.error);
+        }
+    }
+}
+
+} // namespace

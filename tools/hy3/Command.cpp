@@ -1,0 +1,273 @@
+#include "hy3/Command.h"
+
+#include "hy3/GtfsCommand.h"
+#include "hy3/RouteCheck.h"
+#include "hy3/RouteCsv.h"
+#include "platform/Documents.h"
+#include "platform/SafeWrite.h"
+#include "route/RouteFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace hy3 {
+
+namespace {
+
+constexpr int kProblemsShown = 100;
+
+const char kHelp[] = R"(使い方:
+  hy3 import ROUTE.csv [-o N.hy3]   CSV から運賃データ (.hy3) を作る
+  hy3 export N.hy3 [--bom]          運賃データを CSV (UTF-8) にして標準出力に出す
+  hy3 check N.hy3                   運賃データを調べる
+  hy3 gtfs routes FEED [--json]     公開のバス情報 (GTFS-JP) の系統と停留所パターンを示す
+  hy3 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR]
+                  [--ticket-per-stop] [--force]
+                                    系統のパターンを運賃データ N.hy3 と放送データ Ntp.csv にする
+  hy3 --help                        この説明
+
+import
+  -o を省くと、CSV と同じ名前で拡張子を .hy3 にしたファイルに書きます。
+  誤りがあれば、そのすべてを「ファイル: 行目 列目: 内容」の形で示し、何も書きません。
+  出力は同じフォルダの一時ファイルに書いてから置き換えるので、途中で失敗しても元のファイルは
+  そのままです。出力が入力の CSV と同じファイルのときや、通常のファイルでないもの（FIFO、
+  デバイスなど）のときは、何にも触れずに終了コード 1 で終わります。
+export
+  出力をもう一度 import すると、元と同じバイトの運賃データになります。
+  --bom を付けると先頭に BOM を付けます（表計算ソフトで UTF-8 と分かるように）。
+check
+  停留所の数、ファイルが途中で終わっていないか・余分なバイトがないか、最高運賃（列 1～23）、
+  系統設定で断られる区間を示します。問題がなければ終了コード 0、あれば 1 です。
+
+CSV の形式
+  文字コードは UTF-8（BOM があってもなくてもよい）か CP932 (Shift_JIS) で、自動で見分けます。
+  1 行目は見出しで、停留所名,整理券番号,1,2,3,… と列番号を 1 から順に並べます（150 まで）。
+  2 行目からは 1 行に 1 停留所を、走る順に書きます（1～301 停留所）:
+    停留所名, 整理券番号, 列 1 の値, 列 2 の値, …
+  列 1～23 は整理券番号 1～23 の運賃です（その停留所で、番号 k の整理券を持つ人の運賃）。
+  ほかの列は、ステップ音のフラグ (1, 2, 3) や情報表示の値に使えます。
+  値は -32768～32767 の整数です。空の欄と、行の終わりで省いた列は 0 です。-1 は深夜料金でも
+  2 倍にならない運賃です。全角数字も読めます。
+  停留所名は CP932 で書ける文字だけにします。コンマ・引用符・改行を含む名前は "…" で囲み、
+  引用符は "" と重ねます。すべての欄が空の行は読み飛ばします。
+
+例
+  停留所名,整理券番号,1,2,3
+  中央駅前,1,0,0,0
+  市役所前,2,180,0,0
+  市民病院,3,210,180,0
+
+CSV は 16 MiB まで、運賃データは 20 MiB まで読みます。
+
+終了コード: 0 成功、1 データの誤りや問題・置き換えられない出力先、
+            2 使い方の誤りや読み書きの失敗（標準出力に書けないときも）
+)";
+
+// Where the command's texts go; main() passes stdout and stderr.
+FILE *g_out = stdout;
+FILE *g_err = stderr;
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+void printLine(FILE *stream, const QString &text)
+{
+    print(stream, text + QLatin1Char('\n'));
+}
+
+// Reads a whole input of at most maxBytes; anything that is not a regular file is refused unread.
+bool readAll(const QString &path, qint64 maxBytes, QByteArray &bytes)
+{
+    platform::DocumentBytes document = platform::readDocument(path, maxBytes);
+    if (!document.ok()) {
+        QString why = platform::describeDocumentError(document.status.error);
+        if (document.status.error == platform::DocumentError::TooLarge)
+            why += QStringLiteral("（上限 %1 MiB）").arg(maxBytes / (1024 * 1024));
+        else if (document.status.systemError != 0)
+            why += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(document.status.systemError));
+        printLine(g_err, QStringLiteral("%1: 読めません（%2）").arg(path, why));
+        return false;
+    }
+    bytes = std::move(document.bytes);
+    return true;
+}
+
+int usage(const QString &message)
+{
+    printLine(g_err, QStringLiteral("hy3: %1").arg(message));
+    printLine(g_err, QStringLiteral("hy3 --help で使い方を表示します"));
+    return 2;
+}
+
+int importCommand(const QString &csvPath, QString outPath)
+{
+    if (outPath.isEmpty()) {
+        const QFileInfo info(csvPath);
+        outPath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".hy3"));
+        if (QFileInfo(outPath) == info)
+            return usage(QStringLiteral("-o で出力ファイルを指定してください"));
+    }
+    // An output that is the input itself, a FIFO or a device is refused before anything is read.
+    const platform::WriteStatus allowed = platform::checkOutput(outPath, {csvPath});
+    if (allowed.error == platform::WriteError::SameAsInput ||
+        allowed.error == platform::WriteError::NotRegular) {
+        printLine(g_err,
+                  QStringLiteral("%1: 書きません（%2）").arg(outPath, platform::describeWriteError(allowed)));
+        return 1;
+    }
+    QByteArray bytes;
+    if (!readAll(csvPath, platform::caps::kCsvTable, bytes))
+        return 2;
+    const hy3::CsvImport csv = hy3::importRouteCsv(bytes);
+    if (!csv.ok()) {
+        const QString name = QFileInfo(csvPath).fileName();
+        int shown = 0;
+        for (const hy3::CsvProblem &p : csv.problems) {
+            if (++shown > kProblemsShown)
+                break;
+            printLine(g_err, hy3::formatProblem(name, p));
+        }
+        if (csv.problems.size() > static_cast<size_t>(kProblemsShown))
+            printLine(
+                g_err,
+                QStringLiteral("ほかに %1 件の誤りがあります").arg(csv.problems.size() - kProblemsShown));
+        printLine(g_err, QStringLiteral("%1 は書きませんでした").arg(outPath));
+        return 1;
+    }
+    const QByteArray route = route::writeRouteBytes(csv.stops);
+    const platform::WriteStatus written = platform::writeDocument(outPath, route, {csvPath});
+    if (written.error == platform::WriteError::SameAsInput ||
+        written.error == platform::WriteError::NotRegular) {
+        printLine(g_err,
+                  QStringLiteral("%1: 書きません（%2）").arg(outPath, platform::describeWriteError(written)));
+        return 1;
+    }
+    if (!written.ok()) {
+        printLine(g_err,
+                  QStringLiteral("%1: 書けません（%2）").arg(outPath, platform::describeWriteError(written)));
+        return 2;
+    }
+    const char *encoding = csv.encoding == hy3::CsvEncoding::Cp932 ? "CP932" : "UTF-8";
+    printLine(g_out, QStringLiteral("%1: 停留所 %2 件を書きました（CSV は %3）")
+                         .arg(outPath)
+                         .arg(csv.stops.size())
+                         .arg(QLatin1String(encoding)));
+    return 0;
+}
+
+int exportCommand(const QString &path, bool withBom)
+{
+    QByteArray bytes;
+    if (!readAll(path, platform::caps::kRouteFile, bytes))
+        return 2;
+    const route::FileImage image = route::inspectRouteBytes(bytes);
+    if (image.count <= 0)
+        printLine(g_err, QStringLiteral("%1: 停留所がありません（数 %2）").arg(path).arg(image.count));
+    if (image.count > 0 && image.truncated())
+        printLine(g_err,
+                  QStringLiteral("%1: ファイルが途中で終わっています。ある分だけを出します（足りない値は 0）")
+                      .arg(path));
+    if (image.trailingBytes > 0)
+        printLine(
+            g_err,
+            QStringLiteral("%1: 末尾の余分な %2 バイトは出しません").arg(path).arg(image.trailingBytes));
+    for (int n : hy3::inexactNames(image.stops))
+        printLine(g_err,
+                  QStringLiteral("%1: 停留所 %2 の名前は CP932 として正しくないため、元のバイトに戻りません")
+                      .arg(path)
+                      .arg(n));
+    const QByteArray csv = hy3::exportRouteCsv(image.stops, withBom);
+    std::fwrite(csv.constData(), 1, static_cast<size_t>(csv.size()), g_out);
+    return 0;
+}
+
+int checkCommand(const QString &path)
+{
+    QByteArray bytes;
+    if (!readAll(path, platform::caps::kRouteFile, bytes))
+        return 2;
+    const hy3::CheckReport report = hy3::checkRoute(route::inspectRouteBytes(bytes));
+    printLine(g_out, path);
+    for (const QString &line : report.lines)
+        printLine(g_out, QStringLiteral("  ") + line);
+    return report.sound ? 0 : 1;
+}
+
+int dispatch(QStringList args)
+{
+    if (args.isEmpty())
+        return usage(QStringLiteral("コマンドを指定してください（import, export, check, gtfs）"));
+    if (args.first() == QStringLiteral("gtfs") && !args.contains(QStringLiteral("--help")) &&
+        !args.contains(QStringLiteral("-h"))) {
+        hy3::CommandOutput output;
+        const int status = hy3::gtfsCommand(args.mid(1), output);
+        print(g_out, output.out);
+        print(g_err, output.err);
+        return status;
+    }
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
+        args.first() == QStringLiteral("help")) {
+        print(g_out, QString::fromUtf8(kHelp) + QLatin1Char('\n') + hy3::gtfsHelp());
+        return 0;
+    }
+
+    const QString command = args.takeFirst();
+    QString outPath;
+    bool withBom = false;
+    QStringList files;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (command == QStringLiteral("import") &&
+            (a == QStringLiteral("-o") || a == QStringLiteral("--output"))) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("-o の後に出力ファイルを指定してください"));
+            outPath = args[++i];
+        } else if (command == QStringLiteral("export") && a == QStringLiteral("--bom")) {
+            withBom = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            return usage(QStringLiteral("知らないオプションです: %1").arg(a));
+        } else {
+            files << a;
+        }
+    }
+    if (command != QStringLiteral("import") && command != QStringLiteral("export") &&
+        command != QStringLiteral("check"))
+        return usage(QStringLiteral("知らないコマンドです: %1").arg(command));
+    if (files.size() != 1)
+        return usage(QStringLiteral("%1 にはファイルを 1 つ指定してください").arg(command));
+
+    if (command == QStringLiteral("import"))
+        return importCommand(files.first(), outPath);
+    if (command == QStringLiteral("export"))
+        return exportCommand(files.first(), withBom);
+    return checkCommand(files.first());
+}
+
+} // namespace
+
+int run(const QStringList &args, FILE *out, FILE *err)
+{
+    g_out = out;
+    g_err = err;
+    int status = dispatch(args);
+    // A report that never reached its reader is a failure, whatever the command found.
+    errno = 0;
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        const int e = errno;
+        printLine(err, QStringLiteral("hy3: 標準出力に書けません（%1）")
+                           .arg(QString::fromLocal8Bit(std::strerror(e != 0 ? e : EIO))));
+        status = 2;
+    }
+    std::fflush(err);
+    return status;
+}
+
+} // namespace hy3

@@ -1,0 +1,24 @@
+#pragma once
+
+// "hy3 gtfs routes FEED [--json]" and "hy3 gtfs import FEED --route … (--pattern K | --trip …)
+// --number N [-o DIR] [--ticket-per-stop] [--force]".
+
+#include <QString>
+#include <QStringList>
+
+namespace hy3 {
+
+struct CommandOutput {
+    QString out; // standard output
+    QString err; // standard error
+};
+
+// Runs the subcommand after "gtfs" (args starts with "routes" or "import"). Returns the exit status:
+// 0 done, 1 a refused feed, route or existing file, 2 a usage error or a file that cannot be read or
+// written.
+int gtfsCommand(const QStringList &args, CommandOutput &output);
+
+// The help text of the gtfs subcommands.
+QString gtfsHelp();
+
+} // namespace hy3
