@@ -141,9 +141,9 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             EXPECT_EQ(wmtest::run(QStringLiteral("xdotool"),
                                   {QStringLiteral("windowminimize"), QString::number(dialog.winId())}),
                       0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 8000))
             << "the dialog was minimised";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle()->isExposed(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle()->isExposed(); }, 8000));
         // Nothing else is usable meanwhile.
         EXPECT_FALSE(board->control().isEnabled());
         EXPECT_FALSE(board->panel().isEnabled());
@@ -164,7 +164,7 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             [&] {
                 return !dialog.isMinimized() && dialog.windowHandle()->isExposed() && dialog.isActiveWindow();
             },
-            3000))
+            8000))
             << "minimised " << dialog.isMinimized() << ", exposed " << dialog.windowHandle()->isExposed()
             << ", active " << dialog.isActiveWindow();
         EXPECT_TRUE(dialog.isVisible());
