@@ -77,7 +77,11 @@ protected:
                 ADD_FAILURE() << "the dialog did not appear: visible " << dialog.isVisible() << ", exposed "
                               << (dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed())
                               << ", frame " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y()
-                              << ", client " << dialog.geometry().x() << "," << dialog.geometry().y();
+                              << ", client " << dialog.geometry().x() << "," << dialog.geometry().y()
+                              << ", on the server " << wmtest::serverFrame(&dialog).x() << ","
+                              << wmtest::serverFrame(&dialog).y() << " "
+                              << wmtest::serverFrame(&dialog).width() << "x"
+                              << wmtest::serverFrame(&dialog).height();
             if (dialog.isVisible() && dialog.isActiveWindow())
                 QTest::mouseClick(dialog.Command4, Qt::LeftButton);
             if (dialog.isVisible())
