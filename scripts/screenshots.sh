@@ -19,7 +19,7 @@ if [ "${1:-}" != "--inside" ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_BUILD_TESTS=ON
   cmake --build build --target miratos demo_settings widgets_demo window_shot ticket_picture test_settings \
     test_panel
-  MIRATOS_WM_REQUIRED=1 MIRATOS_WM_SCREEN=1280x800x24 exec scripts/with-openbox.sh "$0" --inside
+  MIRATOS_WM_REQUIRED=1 MIRATOS_WM_SCREEN=1280x800x24 exec scripts/with-openbox.sh "$root/scripts/screenshots.sh" --inside
 fi
 
 docs=$root/docs
