@@ -2,10 +2,12 @@
 # Makes every picture in docs/ (the README shows the same files) from the current sources:
 # - the windows of the real program, started on the demo data and settings on a private Xvfb
 #   display with openbox, driven by xdotool and photographed from the screen (window_shot):
-#   screen-panel.png, screen-control.png, screen-preview.png, panel-board.png;
+#   screen-panel.png, screen-control.png, screen-preview.png, panel-board.png, screen-route57.png,
+#   voice-dialog.png;
 # - the display components, rendered by widgets_demo: digits.png, digits-cells.png, stopname.png;
-# - the options pages, the built-in panel picture and the sample tickets, rendered by the test
-#   suites that check them: options-1.png, options-2.png, panel-builtin.png, ticket-*.png.
+# - the options pages and the built-in panel picture, rendered by the test suites that check them:
+#   options-1.png, options-2.png, panel-builtin.png;
+# - the sample tickets, drawn by scripts/ticket-pictures.sh: ticket-*.png.
 # Run it again after any change that shows; it overwrites the pictures in docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +17,9 @@ if [ "${1:-}" != "--inside" ]; then
   source scripts/setup.sh
   miratos_install_packages "${MIRATOS_PACKAGES[@]}" "${MIRATOS_TEST_PACKAGES[@]}"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_BUILD_TESTS=ON
-  cmake --build build --target miratos demo_settings widgets_demo window_shot test_settings test_panel \
-    test_companion
-  MIRATOS_WM_REQUIRED=1 MIRATOS_WM_SCREEN=1280x800x24 exec scripts/with-openbox.sh "$0" --inside
+  cmake --build build --target miratos demo_settings widgets_demo window_shot ticket_picture test_settings \
+    test_panel
+  MIRATOS_WM_REQUIRED=1 MIRATOS_WM_SCREEN=1280x800x24 exec scripts/with-openbox.sh "$root/scripts/screenshots.sh" --inside
 fi
 
 docs=$root/docs
@@ -33,18 +35,20 @@ trap cleanup EXIT
 
 # ---- components and pages, drawn offscreen by the programs that check them
 QT_QPA_PLATFORM=offscreen "$bin/widgets_demo" --png "$docs" >/dev/null
-for suite in test_settings test_panel test_companion; do
+for suite in test_settings test_panel; do
   (cd "$root/build" && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "bin/$suite" >/dev/null)
 done
-for name in options-1 options-2 panel-builtin ticket-classic ticket-minimal ticket-nw7barcode; do
+for name in options-1 options-2 panel-builtin; do
   cp "$artifacts/$name.png" "$docs/$name.png"
 done
+QT_QPA_PLATFORM=offscreen scripts/ticket-pictures.sh "$root/build" >/dev/null
 
 # ---- the real program on the demo data
 # A copy of the program, so that its settings file (next to it) is the demo's and nobody else's.
 mkdir -p "$work/bin"
 cp "$bin/miratos" "$work/bin/miratos"
 "$bin/demo_settings" "$work/bin/miratos.in4"
+cp "$root/data/demo/miratos.yomi" "$work/bin/miratos.yomi"
 (cd "$root/build/demo" && SDL_AUDIODRIVER=dummy exec "$work/bin/miratos") &
 board_pid=$!
 
@@ -104,5 +108,27 @@ read -r x y w h < <(frame_of "$control")
 xdotool windowmove "$control" $((1280 - w - 20)) "$y"
 sleep 1
 "$bin/window_shot" "$docs/screen-preview.png"
+click 340 13 1
+
+# "調整" of the announcement group: the dialog "音声の調節" with the demo's reading table.
+click 202 156 1.5
+voice=$(xdotool search --sync --name '^音声の調節$' | head -n 1)
+sleep 1
+shoot "$voice" "$docs/voice-dialog.png"
+xdotool windowactivate --sync "$voice" key Escape
+sleep 1
+
+# Route 57 from the sample feed, stepped to its terminal 川崎駅西口: 系統 5 7 区間 1 リセット.
+click 71 130
+click 71 74
+click 39 47
+click 103 130
+click 39 102
+click 70 156 4.5
+for _ in $(seq 20); do
+  click 205 58 0.6
+done
+sleep 1
+shoot "$panel" "$docs/screen-route57.png"
 
 echo "pictures written to $docs"

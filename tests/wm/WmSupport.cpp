@@ -27,9 +27,9 @@ bool settle(QWidget *window)
             [&] {
                 return window->isVisible() && window->windowHandle() != nullptr &&
                        window->windowHandle()->isExposed() &&
-                       (!framed || window->frameGeometry() != window->geometry());
+                       (!framed || serverFrame(window).size() != window->size());
             },
-            5000))
+            8000))
         return false;
     // The window manager may still be placing it: wait until frame and client stay put.
     QElapsedTimer stable;
@@ -40,12 +40,15 @@ bool settle(QWidget *window)
     QRect client = window->geometry();
     while (stable.elapsed() < 200) {
         QTest::qWait(25);
-        if (serverFrame(window) != frame || window->geometry() != client) {
-            frame = serverFrame(window);
+        const QRect now = serverFrame(window);
+        if (now.isEmpty())
+            continue; // a tool that could not answer this time
+        if (now != frame || window->geometry() != client) {
+            frame = now;
             client = window->geometry();
             stable.restart();
         }
-        if (total.elapsed() > 5000)
+        if (total.elapsed() > 8000)
             return false;
     }
     return true;

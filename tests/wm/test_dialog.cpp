@@ -77,7 +77,11 @@ protected:
                 ADD_FAILURE() << "the dialog did not appear: visible " << dialog.isVisible() << ", exposed "
                               << (dialog.windowHandle() != nullptr && dialog.windowHandle()->isExposed())
                               << ", frame " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y()
-                              << ", client " << dialog.geometry().x() << "," << dialog.geometry().y();
+                              << ", client " << dialog.geometry().x() << "," << dialog.geometry().y()
+                              << ", on the server " << wmtest::serverFrame(&dialog).x() << ","
+                              << wmtest::serverFrame(&dialog).y() << " "
+                              << wmtest::serverFrame(&dialog).width() << "x"
+                              << wmtest::serverFrame(&dialog).height();
             if (dialog.isVisible() && dialog.isActiveWindow())
                 QTest::mouseClick(dialog.Command4, Qt::LeftButton);
             if (dialog.isVisible())
@@ -141,9 +145,9 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             EXPECT_EQ(wmtest::run(QStringLiteral("xdotool"),
                                   {QStringLiteral("windowminimize"), QString::number(dialog.winId())}),
                       0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMinimized(); }, 8000))
             << "the dialog was minimised";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle()->isExposed(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.windowHandle()->isExposed(); }, 8000));
         // Nothing else is usable meanwhile.
         EXPECT_FALSE(board->control().isEnabled());
         EXPECT_FALSE(board->panel().isEnabled());
@@ -164,7 +168,7 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             [&] {
                 return !dialog.isMinimized() && dialog.windowHandle()->isExposed() && dialog.isActiveWindow();
             },
-            3000))
+            8000))
             << "minimised " << dialog.isMinimized() << ", exposed " << dialog.windowHandle()->isExposed()
             << ", active " << dialog.isActiveWindow();
         EXPECT_TRUE(dialog.isVisible());

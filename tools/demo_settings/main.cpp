@@ -1,6 +1,6 @@
 // demo_settings FILE: writes a settings file that selects the demo's sounds, the names without the
-// "次は" prefix and a sample ticket plug-in, with the control panel at the bottom-right corner of this screen.
-// Paths are relative: the board runs inside build/demo, where the sounds and plug-ins lie.
+// "次は" prefix and a sample ticket plug-in, with the control panel at the bottom-right corner of this
+// screen. Paths are relative: the board runs inside build/demo, where the sounds and plug-ins lie.
 #include "platform/Units.h"
 #include "settings/mdlIniIoEx.h"
 
