@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -89,7 +91,7 @@ std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSetti
         return out;
     espeak_SetParameter(espeakRATE, voice.rate, 0);
     espeak_SetParameter(espeakPITCH, voice.pitch, 0);
-    espeak_SetParameter(espeakVOLUME, voice.volume, 0);
+    espeak_SetParameter(espeakVOLUME, std::min(voice.volume, kMaxEngineVolume), 0);
     const QByteArray utf8 = kana.toUtf8();
     SynthJob job{&out, &cancelled};
     espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0,
@@ -97,6 +99,11 @@ std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSetti
     espeak_Synchronize();
     if (job.aborted)
         out.clear();
+    if (voice.volume > kMaxEngineVolume) {
+        const float extra = static_cast<float>(voice.volume) / kMaxEngineVolume;
+        for (float &sample : out)
+            sample *= extra;
+    }
     return out;
 }
 

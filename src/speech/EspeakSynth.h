@@ -26,7 +26,10 @@ public:
     int sampleRate() const { return m_sampleRate; }
 
     // Synthesises kana text into mono float samples at sampleRate(). cancelled() is polled between
-    // chunks; when it turns true synthesis ends early and the result is empty.
+    // chunks; when it turns true synthesis ends early and the result is empty. espeak-ng saturates
+    // its own output above about 110 % volume, so it is asked for at most kMaxEngineVolume and the
+    // rest of the volume is applied to the samples, whose peaks the mixer's limiter then holds.
+    static constexpr int kMaxEngineVolume = 100;
     std::vector<float> synthesize(const QString &kana, const VoiceSettings &voice,
                                   const std::function<bool()> &cancelled = {});
 

@@ -1,3 +1,4 @@
+#include "speech/EspeakSynth.h"
 #include "speech/JapaneseSpeech.h"
 #include "speech/VoiceDialog.h"
 #include "TestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,6 +82,34 @@ TEST_F(SpeechTest, SentenceWithKanjiRendersNonSilentAudio)
     // Over half a second of audio at a speaking level.
     EXPECT_GT(samples.size(), static_cast<size_t>(engine->sampleRate() / 2));
     EXPECT_GT(rms(samples), 0.01);
+}
+
+// Volumes above the engine's own limit are applied to the samples: the level keeps growing in
+// proportion and the waveform keeps its shape, where espeak-ng itself flattens the peaks at about
+// full scale from 120 % on.
+TEST(EspeakVolume, LevelGrowsInProportionWithoutFlattenedPeaks)
+{
+    ASSERT_TRUE(EspeakSynth::shared().open());
+    const QString kana = QStringLiteral("ツギワ、ケンリツソーゴーイリョーセンターマエデス。");
+    VoiceSettings voice;
+    voice.volume = 100;
+    const std::vector<float> reference = EspeakSynth::shared().synthesize(kana, voice);
+    ASSERT_FALSE(reference.empty());
+    const float referencePeak = *std::max_element(reference.begin(), reference.end(),
+                                                  [](float a, float b) { return std::abs(a) < std::abs(b); });
+    for (const int volume : {120, 150, 200}) {
+        SCOPED_TRACE(volume);
+        voice.volume = volume;
+        const std::vector<float> louder = EspeakSynth::shared().synthesize(kana, voice);
+        // espeak-ng's timing varies by a few samples from one synthesis to the next.
+        ASSERT_NEAR(static_cast<double>(louder.size()), static_cast<double>(reference.size()),
+                    0.01 * static_cast<double>(reference.size()));
+        const double ratio = volume / 100.0;
+        EXPECT_NEAR(rms(louder) / rms(reference), ratio, 0.02 * ratio);
+        const float peak = *std::max_element(louder.begin(), louder.end(),
+                                             [](float a, float b) { return std::abs(a) < std::abs(b); });
+        EXPECT_NEAR(std::abs(peak) / std::abs(referencePeak), ratio, 0.02 * ratio);
+    }
 }
 
 TEST_F(SpeechTest, SpeakPlaysThroughTheOutputOffTheUiThread)
