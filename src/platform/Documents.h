@@ -53,6 +53,13 @@ struct DocumentStatus {
     int systemError = 0;
 
     bool ok() const { return error == DocumentError::None; }
+    // The document is not there at all (no file, no folder, or a name no file can have), as
+    // opposed to being there but unusable; small optional files treat this as "use the defaults".
+    bool absent() const
+    {
+        return error == DocumentError::NotFound || error == DocumentError::FolderNotFound ||
+               error == DocumentError::BadName;
+    }
 };
 
 // The failure code a reader reports for an error: 52 bad or too long a name, 53 not found, 76 path not found,

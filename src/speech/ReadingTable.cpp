@@ -40,9 +40,7 @@ ReadingTable::LoadResult ReadingTable::load(const QString &path)
     m_entries.clear();
     m_skipped = 0;
     const platform::DocumentBytes document = platform::readDocument(path, kMaxFileSize);
-    if (document.status.error == platform::DocumentError::NotFound ||
-        document.status.error == platform::DocumentError::FolderNotFound ||
-        document.status.error == platform::DocumentError::BadName)
+    if (document.status.absent())
         return LoadResult::Missing;
     if (!document.ok())
         return LoadResult::Damaged;

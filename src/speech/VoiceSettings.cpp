@@ -16,9 +16,7 @@ VoiceSettings::LoadResult VoiceSettings::load(const QString &path)
 {
     *this = VoiceSettings();
     const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kVoiceFile);
-    if (document.status.error == platform::DocumentError::NotFound ||
-        document.status.error == platform::DocumentError::FolderNotFound ||
-        document.status.error == platform::DocumentError::BadName)
+    if (document.status.absent())
         return LoadResult::Missing;
     if (!document.ok())
         return LoadResult::Damaged;
