@@ -1,6 +1,6 @@
 #include "platform/WindowPlace.h"
 
-#include <QEvent>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -25,7 +25,11 @@ bool frameKnown(const QWidget *window)
     return window->isVisible() && window->frameGeometry() != window->geometry();
 }
 
-// Repeats a placement once the window's frame is known, then removes itself.
+// Repeats a placement once the window's frame is known, then watches it for a second and undoes
+// a shift by the frame (client where the frame was asked for), then removes itself. The frame
+// shows up with the window manager's reparenting, which Qt reports with no event of its own, and
+// on a loaded machine the window manager may apply a move made just before its frame as a client
+// position; polling catches both.
 class FramePlacer : public QObject {
 public:
     FramePlacer(QWidget *window, std::function<QPoint()> target)
@@ -34,44 +38,67 @@ public:
         , m_target(std::move(target))
     {
         setObjectName(QString::fromLatin1(kPlacerName));
-        window->installEventFilter(this);
+        m_poll.setInterval(kPollMs);
+        connect(&m_poll, &QTimer::timeout, this, &FramePlacer::check);
+        m_poll.start();
+        m_age.start();
     }
 
     // A newer placement replaces this one.
     void cancel()
     {
-        m_cancelled = true;
-        if (m_window != nullptr)
-            m_window->removeEventFilter(this);
+        m_poll.stop();
         setObjectName(QString());
         deleteLater();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+private:
+    static constexpr int kPollMs = 25;
+    // How long the frame is watched once known, how long to wait for it at all, and how often
+    // the window is put back at most (so a window manager that insists is not fought for ever).
+    static constexpr qint64 kWatchMs = 1000;
+    static constexpr qint64 kGiveUpMs = 10000;
+    static constexpr int kMaxMoves = 8;
+
+    void check()
     {
-        // The frame shows up with the window manager's reparenting, which Qt reports with no
-        // event of its own: any event of the window after it (often the first paint) will do.
-        if (watched == m_window && m_window != nullptr && event->type() != QEvent::DeferredDelete &&
-            frameKnown(m_window)) {
-            m_window->removeEventFilter(this);
-            // Moved from the event loop, not from inside the window's own event.
-            QTimer::singleShot(0, this, [this] {
-                if (m_window != nullptr && !m_cancelled) {
-                    const QPoint place = m_target();
-                    if (m_window->pos() != place)
-                        m_window->move(place);
-                }
-                deleteLater();
-            });
+        if (m_window == nullptr || m_age.elapsed() > kGiveUpMs) {
+            cancel();
+            return;
         }
-        return QObject::eventFilter(watched, event);
+        if (!frameKnown(m_window))
+            return;
+        const QPoint place = m_target();
+        bool again = false;
+        if (!m_known.isValid()) {
+            // The first look at the known frame: the move made before it may have landed anywhere.
+            m_known.start();
+            again = m_window->pos() != place;
+        } else if (m_window->pos() != place) {
+            // Later, only the shift by the frame is undone; any other move is someone else's
+            // (the operator's or the program's) and ends the watch.
+            if (m_window->geometry().topLeft() != place) {
+                cancel();
+                return;
+            }
+            again = true;
+        }
+        if (again && m_moves < kMaxMoves) {
+            ++m_moves;
+            m_window->move(place);
+            m_known.restart();
+            return;
+        }
+        if (m_known.elapsed() >= kWatchMs)
+            cancel();
     }
 
-private:
     QPointer<QWidget> m_window;
     std::function<QPoint()> m_target;
-    bool m_cancelled = false;
+    QTimer m_poll;
+    QElapsedTimer m_age;
+    QElapsedTimer m_known;
+    int m_moves = 0;
 };
 
 void place(QWidget *window, std::function<QPoint()> target)
@@ -85,7 +112,9 @@ void place(QWidget *window, std::function<QPoint()> target)
         }
     }
     window->move(target());
-    if (!frameKnown(window))
+    // A frameless window lands where it is moved; a framed one is watched until its frame is in
+    // place, even when its frame is already known, since the window manager may still adjust it.
+    if (!window->windowFlags().testFlag(Qt::FramelessWindowHint))
         new FramePlacer(window, std::move(target));
 }
 

@@ -10,9 +10,10 @@ namespace platform {
 //
 // A window manager frames a window only some time after it is shown. Until then Qt knows no
 // frame and a move puts the client area where the frame was meant to go, which shifts the
-// window by its border and title bar. These moves are therefore asked for again as soon as the
-// frame is known, so that the frame ends exactly where asked. A later placement of the same
-// window replaces one still waiting.
+// window by its border and title bar. A framed window is therefore watched after each of these
+// moves, and moved again while its frame is not where it was asked for, until the frame has
+// stayed in place for a second after it became known. A later placement of the same window
+// replaces one still being watched.
 
 // Moves a top-level window so that its frame's top-left corner is at framePosition.
 void moveFrameTo(QWidget *window, const QPoint &framePosition);
