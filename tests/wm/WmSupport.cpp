@@ -1,5 +1,10 @@
 #include "WmSupport.h"
 
+#include "control/Board.h"
+#include "control/frmCtl.h"
+#include "panel/Form1.h"
+#include "settings/mdlIniIoEx.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -18,6 +23,19 @@ void requireWindowManager()
         GTEST_SKIP() << "no window manager: " << why;
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
         << "run through scripts/with-openbox.sh (ctest -L wm)";
+}
+
+std::unique_ptr<Board> startBoard()
+{
+    mdlIniIoEx::resetRecords();
+    auto board = std::make_unique<Board>();
+    board->start();
+    board->control().hooks.EndProgram = [] {};
+    if (!settle(&board->control()) || !settle(&board->panel())) {
+        ADD_FAILURE() << "the windows never settled";
+        return nullptr;
+    }
+    return board;
 }
 
 bool settle(QWidget *window)

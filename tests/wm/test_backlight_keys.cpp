@@ -50,12 +50,8 @@ protected:
             return;
         folder = testsupport::tempFolder();
         platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
-        mdlIniIoEx::resetRecords();
-        board = std::make_unique<Board>();
-        board->start();
-        board->control().hooks.EndProgram = [] {};
-        ASSERT_TRUE(wmtest::settle(&board->control()));
-        ASSERT_TRUE(wmtest::settle(&board->panel()));
+        board = wmtest::startBoard();
+        ASSERT_NE(board, nullptr);
         frmOption &o = board->options();
         o.Option3[1]->setChecked(true);
         static const int userOption[3] = {6, 2, 5};

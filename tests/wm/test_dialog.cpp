@@ -48,12 +48,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         platform::setProgramPathOverride(testsupport::tempFolder() + QStringLiteral("/miratos"));
-        mdlIniIoEx::resetRecords();
-        board = std::make_unique<Board>();
-        board->start();
-        board->control().hooks.EndProgram = [] {};
-        ASSERT_TRUE(wmtest::settle(&board->control()));
-        ASSERT_TRUE(wmtest::settle(&board->panel()));
+        board = wmtest::startBoard();
+        ASSERT_NE(board, nullptr);
     }
     void TearDown() override
     {

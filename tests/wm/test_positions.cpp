@@ -57,12 +57,8 @@ protected:
     // The program's start: fresh records, the settings file read, both windows placed.
     void start()
     {
-        mdlIniIoEx::resetRecords();
-        board = std::make_unique<Board>();
-        board->start();
-        board->control().hooks.EndProgram = [] {};
-        ASSERT_TRUE(wmtest::settle(&board->control()));
-        ASSERT_TRUE(wmtest::settle(&board->panel()));
+        board = wmtest::startBoard();
+        ASSERT_NE(board, nullptr);
     }
 
     // The operator closes the control panel and confirms: the settings file is written.
