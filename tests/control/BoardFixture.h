@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
+#include "speech/SpeechEngine.h"
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,22 @@ QStringList opensOn(const QString &channel);
 void clearSoundLog();
 // Puts the route table and the route state back to program start.
 void resetRouteState();
+
+// A speech engine that only records the sentences it is asked to say.
+class RecordingEngine : public SpeechEngine {
+public:
+    explicit RecordingEngine(QStringList *said)
+        : m_said(said)
+    {
+    }
+    void Speak(const QString &sentence) override { m_said->append(sentence); }
+    void Stop() override {}
+    qint32 Status() const override { return 0; }
+    void ShowVoiceDialog(QWidget *, const QString &) override {}
+
+private:
+    QStringList *m_said;
+};
 
 } // namespace boardtest
 

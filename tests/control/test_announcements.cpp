@@ -16,21 +16,6 @@
 
 namespace {
 
-class RecordingEngine : public SpeechEngine {
-public:
-    explicit RecordingEngine(QStringList *said)
-        : m_said(said)
-    {
-    }
-    void Speak(const QString &sentence) override { m_said->append(sentence); }
-    void Stop() override {}
-    qint32 Status() const override { return 0; }
-    void ShowVoiceDialog(QWidget *, const QString &) override {}
-
-private:
-    QStringList *m_said;
-};
-
 // A board whose speech engine records what it is asked to say (or cannot be created).
 class AnnouncementTest : public BoardTest {
 protected:
@@ -40,7 +25,7 @@ protected:
         mdlM_Tape::setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
             if (!engineAvailable)
                 return nullptr;
-            return std::make_unique<RecordingEngine>(&said);
+            return std::make_unique<boardtest::RecordingEngine>(&said);
         });
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);

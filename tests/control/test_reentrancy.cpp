@@ -26,21 +26,6 @@ namespace {
 
 namespace yp = platform::yieldpoint;
 
-class SilentEngine : public SpeechEngine {
-public:
-    explicit SilentEngine(QStringList *said)
-        : m_said(said)
-    {
-    }
-    void Speak(const QString &sentence) override { m_said->append(sentence); }
-    void Stop() override {}
-    qint32 Status() const override { return 0; }
-    void ShowVoiceDialog(QWidget *, const QString &) override {}
-
-private:
-    QStringList *m_said;
-};
-
 // What the board and the panel show after a case.
 struct Snapshot {
     int position = -1;
@@ -174,8 +159,9 @@ public:
     void SetUp() override
     {
         mdlM_Tape::resetForTests();
-        mdlM_Tape::setEngineFactory(
-            [this]() -> std::unique_ptr<SpeechEngine> { return std::make_unique<SilentEngine>(&said); });
+        mdlM_Tape::setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
+            return std::make_unique<boardtest::RecordingEngine>(&said);
+        });
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
         QList<TestStop> stops = boardtest::numberedStops(kStops);
