@@ -132,15 +132,16 @@ TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
     fifo(zip);
     hy3::CommandOutput whole;
     EXPECT_EQ(hy3::gtfsCommand({"routes", zip}, whole), 2);
-    // A FIFO as the output, even with --force.
+    // A FIFO as the output, even with --force: refused before the feed is read (status 1, as for
+    // hy3 import).
     const QString out = testsupport::tempFolder();
     fifo(QDir(out).filePath("3.hy3"));
     hy3::CommandOutput write;
     EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "3",
                                 "-o", out, "--force"},
                                write),
-              2);
-    EXPECT_TRUE(write.err.contains("3.hy3: 書けません")) << write.err.toStdString();
+              1);
+    EXPECT_TRUE(write.err.contains("3.hy3: 書きません")) << write.err.toStdString();
     // When the second file cannot be written, the first is not written either.
     const QString half = testsupport::tempFolder();
     fifo(QDir(half).filePath("4tp.csv"));
@@ -148,8 +149,8 @@ TEST(GtfsCommand, RefusesFifosInPlaceOfFilesWithoutHanging)
     EXPECT_EQ(hy3::gtfsCommand({"import", smallFeed(), "--route", "R1", "--pattern", "1", "--number", "4",
                                 "-o", half, "--force"},
                                second),
-              2);
-    EXPECT_TRUE(second.err.contains("4tp.csv: 書けません")) << second.err.toStdString();
+              1);
+    EXPECT_TRUE(second.err.contains("4tp.csv: 書きません")) << second.err.toStdString();
     EXPECT_EQ(QDir(half).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"4tp.csv"});
 }
 
