@@ -3,7 +3,9 @@
 // when there is only one), and writes it at the design's own size.
 #include "companion/Plugin.h"
 #include "platform/Fonts.h"
+#include "platform/SafeWrite.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -37,8 +39,16 @@ int main(int argc, char *argv[])
     stop.ticketNumber = 7;
     stop.stopIndex = 5;
     stop.companyIndex = 1;
-    if (!ticketplugin::renderTicket(*plugin, stop).save(out, "PNG")) {
-        std::fprintf(stderr, "ticket_picture: cannot write %s\n", argv[2]);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!ticketplugin::renderTicket(*plugin, stop).save(&png, "PNG")) {
+        std::fprintf(stderr, "ticket_picture: cannot encode the picture\n");
+        return 1;
+    }
+    const platform::WriteStatus written = platform::writeDocument(out, png.data(), {in});
+    if (!written.ok()) {
+        std::fprintf(stderr, "ticket_picture: cannot write %s: %s\n", argv[2],
+                     qPrintable(platform::describeWriteError(written)));
         return 1;
     }
     return 0;
