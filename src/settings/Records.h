@@ -183,6 +183,13 @@ struct SettingsRecords {
     bool operator==(const SettingsRecords &) const = default;
 };
 
+} // namespace mdlIniIoEx
+
+// Every user option and the control panel's stored state, typed, in the settings file's forms.
+using Options = mdlIniIoEx::SettingsRecords;
+
+namespace mdlIniIoEx {
+
 // The module-level records of the settings file: one SettingsRecords, whose blocks the windows
 // read and write by name.
 SettingsRecords &records();
