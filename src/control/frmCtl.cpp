@@ -427,6 +427,13 @@ void frmCtl::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- route setting
 
+const Options &frmCtl::currentOptions() const
+{
+    // The dialog's controls hold the options until they move into a value of their own.
+    m_options.GetOptionInfo();
+    return mdlIniIoEx::records();
+}
+
 void frmCtl::playS1(const QString &path)
 {
     mdlSndAPI::SndPlayFile(path, kChannelS1, false, 0);

@@ -2,6 +2,7 @@
 
 #include "control/Controls.h"
 #include "preview/SeirikenPicture.h"
+#include "settings/Records.h"
 
 #include <QRegion>
 #include <QString>
@@ -173,6 +174,8 @@ private:
     void buildTapeGroup();
     void applyPreviewWidth(bool open);
     void playS1(const QString &path);
+    // The options as they stand now, for every read of an option at the moment of use.
+    const Options &currentOptions() const;
 
     Form1 &m_panel;
     frmOption &m_options;
