@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "settings/frmOption.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMillisecond);
 void BM_EncodeRecords(benchmark::State &state)
 {
     TypicalBoard t;
-    const mdlIniIoEx::SettingsRecords records = mdlIniIoEx::stagedRecords();
+    const mdlIniIoEx::SettingsRecords records = t.board.optionValues();
     for (auto _ : state)
         benchmark::DoNotOptimize(mdlIniIoEx::encodeRecords(records));
 }
@@ -81,7 +81,7 @@ BENCHMARK(BM_EncodeRecords)->Unit(benchmark::kMicrosecond);
 void BM_DecodeRecords(benchmark::State &state)
 {
     TypicalBoard t;
-    const QByteArray bytes = mdlIniIoEx::encodeRecords(mdlIniIoEx::stagedRecords());
+    const QByteArray bytes = mdlIniIoEx::encodeRecords(t.board.optionValues());
     for (auto _ : state) {
         mdlIniIoEx::SettingsRecords records;
         mdlIniIoEx::decodeRecords(bytes, records);

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "platform/Failure.h"
-#include "settings/Records.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/Records.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <cstdint>
 

@@ -10,8 +10,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/Records.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/Records.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +59,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     fuzzsupport::writeFile(mdlIniIoEx::settingsPath(), fuzzsupport::bytesOf(data, size));
-    mdlIniIoEx::resetRecords();
     g_live->messages.clear();
     mdlIniIoEx::LoadSettings(g_live->board);
     // A damaged file is told once, and only as the settings failure message.

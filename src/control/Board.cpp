@@ -1,5 +1,6 @@
 #include "control/Board.h"
 
+#include "control/PreviewWiring.h"
 #include "control/SetProp.h"
 #include "control/SettingsIo.h"
 #include "control/TapeWiring.h"
@@ -8,7 +9,6 @@
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
 #include "platform/WindowPlace.h"
-#include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
 
 #include <QApplication>
@@ -46,10 +46,11 @@ void Board::start()
 {
     mdlModelPanel::ClearFares(*m_panel);
 
-    m_options = std::make_unique<frmOption>();
-    mdlModelPanel::SetPanelDefaults(*m_panel, *m_options);
+    m_options = std::make_unique<frmOption>(m_values);
+    mdlModelPanel::SetPanelDefaults(*m_panel, m_values.panelInfo);
+    m_options->loadValue();
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_control->show();
@@ -78,12 +79,13 @@ void Board::wireOptions()
     frmCtl *control = m_control.get();
     Form1 *panel = m_panel.get();
     frmOption *options = m_options.get();
-    options->onSetProp = [panel, options, control] { SetProp(*panel, *options, *control); };
+    const Options *values = &m_values;
+    options->onSetProp = [panel, values, control] { SetProp(*panel, *values, *control); };
     options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
     // The plug-in picker and the reload at start-up: capability list, notes, preview size and the
     // company list, which the picker empties first.
-    mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
+    previewwiring::install(*options, *control->picSeirikenPrev, control->Combo1);
     // The announcement group, its file loading and the speech engine's life.
-    tapewiring::install(*control, *options);
+    tapewiring::install(*control, m_values);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }

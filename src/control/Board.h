@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfile/Records.h"
+
 #include <functional>
 #include <memory>
 
@@ -9,7 +11,8 @@ class frmCtl;
 class frmOption;
 
 // The three windows of the board and their start-up: the display panel, the options dialog
-// (hidden except while the operator edits options) and the control panel.
+// (hidden except while the operator edits options) and the control panel; and the options, which
+// the dialog edits and the windows read.
 class Board {
 public:
     Board();
@@ -27,7 +30,10 @@ public:
     void start();
 
     Form1 &panel() const { return *m_panel; }
+    // The options dialog, the editor of optionValues().
     frmOption &options() const { return *m_options; }
+    // Every option and the windows' stored state, in the settings file's forms.
+    Options &optionValues() { return m_values; }
     frmCtl &control() const { return *m_control; }
 
     // The last step of the start-up: reading the settings file (mdlIniIoEx::LoadSettings). When
@@ -37,6 +43,8 @@ public:
 private:
     void wireOptions();
 
+    // Before the windows, so that it outlives them.
+    Options m_values;
     std::unique_ptr<Form1> m_panel;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_control;

@@ -4,38 +4,34 @@
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
-#include "settings/OptionWidgets.h"
-#include "settings/frmOption.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 
-void SetProp(Form1 &panel, frmOption &options, frmCtl &control)
+void SetProp(Form1 &panel, const Options &options, frmCtl &control)
 {
-    const bool labelsShown = settings::checkValue(options.Check1) != 0;
+    const PanelInfo &labels = options.panelInfo;
+    const bool labelsShown = labels.AutoSeiriNum != 0;
     for (int n = 1; n <= 23; ++n)
         panel.lblSeiriNum[n]->setVisible(labelsShown);
 
-    mdlModelPanel::SeirikenNumSet(panel, settings::listIndex(options.Combo2),
-                                  settings::checkValue(options.Check2));
+    mdlModelPanel::SeirikenNumSet(panel, labels.SeiriNumStyle, labels.SeiriNumZero);
 
     // The label colour of the backlight selected on the control panel; black when none is.
     quint32 labelColour = 0;
     if (control.Option4[0]->isChecked())
-        labelColour = options.Command5[0]->BackColor();
+        labelColour = static_cast<quint32>(labels.SeiriNumColorOff);
     else if (control.Option4[1]->isChecked())
-        labelColour = options.Command5[1]->BackColor();
+        labelColour = static_cast<quint32>(labels.SeiriNumColorOn1);
     else if (control.Option4[2]->isChecked())
-        labelColour = options.Command5[2]->BackColor();
+        labelColour = static_cast<quint32>(labels.SeiriNumColorOn2);
     panel.setSeiriNumForeColor(labelColour);
 
-    const quint32 back = options.Command8[0]->BackColor();
-    const quint32 unlit = options.Command8[1]->BackColor();
-    const quint32 lit = options.Command8[2]->BackColor();
+    const DegitInfo &cells = options.degitInfo;
+    const auto back = static_cast<quint32>(cells.DegitBackColor);
+    const auto unlit = static_cast<quint32>(cells.DegitBaseColor);
+    const auto lit = static_cast<quint32>(cells.DegitLitColor);
     for (int n = 1; n <= 23; ++n) {
         panel.Degit[n]->setBackColor(back);
         panel.Degit[n]->setBaseForeColor(unlit);
@@ -47,15 +43,16 @@ void SetProp(Form1 &panel, frmOption &options, frmCtl &control)
         clock->setDegitForeColor(lit);
     }
 
+    const ChimeiInfo &name = options.chimeiInfo;
     ChimeiCtl_DX &chimei = *panel.ChimeiCtl;
-    chimei.setBackColor(options.Command9[0]->BackColor());
-    chimei.setForeColor(options.Command9[1]->BackColor());
-    chimei.setFontMode(settings::listIndex(options.Combo3));
-    chimei.setFontBold(settings::checkValue(options.Check4) == 1);
-    chimei.setTsugiwaMode(settings::listIndex(options.Combo6));
-    chimei.setTsugiwaColor(options.Command9[2]->BackColor());
-    chimei.setTsugiwaFontMode(settings::listIndex(options.Combo5));
-    chimei.setTsugiwaBold(settings::checkValue(options.Check5) == 1);
+    chimei.setBackColor(static_cast<quint32>(name.ChimeiBackColor));
+    chimei.setForeColor(static_cast<quint32>(name.ChimeiForeColor));
+    chimei.setFontMode(name.ChimeiFontMode);
+    chimei.setFontBold(name.ChimeiBold == 1);
+    chimei.setTsugiwaMode(name.TsugiwaModeIndex);
+    chimei.setTsugiwaColor(static_cast<quint32>(name.TsugiwaColorValue));
+    chimei.setTsugiwaFontMode(name.TsugiwaFontIndex);
+    chimei.setTsugiwaBold(name.TsugiwaBoldCheck == 1);
 
     control.Option4_Click(control.selectedBacklight());
 }

@@ -6,7 +6,8 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "settings/frmOption.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/Records.h"
+#include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 
@@ -45,69 +46,89 @@ std::optional<platform::Failure> failureOf(const std::function<void()> &body)
 void SaveSettings(Board &board)
 {
     const auto failure = failureOf([&board] {
+        Options &options = board.optionValues();
         Form1 &panel = board.panel();
-        cellCount = kDegitCellCount;
+        options.cellCount = kDegitCellCount;
         for (int n = 1; n <= kDegitCellCount; ++n) {
-            DegitCellInfo &entry = degitCellInfo[n];
+            DegitCellInfo &entry = options.degitCellInfo[n];
             entry.ZeroMode = panel.Degit[static_cast<size_t>(n)]->ZeroMode();
             entry.Shift = panel.Degit[static_cast<size_t>(n)]->Shift();
             entry.FillZero = panel.Degit[static_cast<size_t>(n)]->FillZero();
         }
 
-        board.options().GetOptionInfo();
+        // Blocks 1-6 are the options as the dialog left them; the windows give their own.
         board.control().GetCtrlDataInfo();
-        panel.GetFormInfo();
+        panel.GetFormInfo(options.formInfo);
 
-        saveRecordsFile(settingsPath(), stagedRecords());
+        saveRecordsFile(settingsPath(), options);
     });
     if (failure)
         showFailure(*failure);
 }
 
+namespace {
+
+// The blocks no dialog edits, which a load takes as read: the control panel's and display panel's
+// state, the custom colours, the cell count and the cells.
+void takeWindowBlocks(Options &options, const Options &read)
+{
+    options.ctrlDataInfo = read.ctrlDataInfo;
+    options.formInfo = read.formInfo;
+    options.custColors = read.custColors;
+    options.cellCount = read.cellCount;
+    options.degitCellInfo = read.degitCellInfo;
+}
+
+} // namespace
+
 void LoadSettings(Board &board)
 {
     const auto failure = failureOf([&board] {
-        // What was read before a failure stays in the records.
-        SettingsRecords records = stagedRecords();
+        Options &options = board.optionValues();
+        // What was read before a failure stays; the options the dialog shows change only through it.
+        Options read = options;
         try {
-            loadRecordsFile(settingsPath(), records);
+            loadRecordsFile(settingsPath(), read);
         } catch (...) {
-            stageRecords(records);
+            takeWindowBlocks(options, read);
             throw;
         }
-        stageRecords(records);
+        takeWindowBlocks(options, read);
 
         Form1 &panel = board.panel();
+        const DegitInfo &degit = read.degitInfo;
         for (int n = 1; n <= kDegitCellCount; ++n) {
             M_Degit *cell = panel.Degit[static_cast<size_t>(n)];
-            const DegitCellInfo &entry = degitCellInfo[n];
+            const DegitCellInfo &entry = read.degitCellInfo[n];
             cell->setZeroMode(entry.ZeroMode);
             cell->setShift(entry.Shift);
             cell->setFillZero(entry.FillZero);
-            cell->setBackColor(static_cast<quint32>(degitInfo.DegitBackColor));
-            cell->setBaseForeColor(static_cast<quint32>(degitInfo.DegitBaseColor));
-            cell->setDegitForeColor(static_cast<quint32>(degitInfo.DegitLitColor));
+            cell->setBackColor(static_cast<quint32>(degit.DegitBackColor));
+            cell->setBaseForeColor(static_cast<quint32>(degit.DegitBaseColor));
+            cell->setDegitForeColor(static_cast<quint32>(degit.DegitLitColor));
             cell->setValue(QStringLiteral(" "));
         }
 
         for (M_Degit *clock : panel.TimeDegit) {
-            clock->setBackColor(static_cast<quint32>(degitInfo.DegitBackColor));
-            clock->setBaseForeColor(static_cast<quint32>(degitInfo.DegitBaseColor));
-            clock->setDegitForeColor(static_cast<quint32>(degitInfo.DegitLitColor));
+            clock->setBackColor(static_cast<quint32>(degit.DegitBackColor));
+            clock->setBaseForeColor(static_cast<quint32>(degit.DegitBaseColor));
+            clock->setDegitForeColor(static_cast<quint32>(degit.DegitLitColor));
         }
 
-        // The name's own face and weight come with the dialog's values at the end.
+        // The name's own face and weight come with the options at the end.
+        const ChimeiInfo &name = read.chimeiInfo;
         ChimeiCtl_DX *chimei = panel.ChimeiCtl;
-        chimei->setBackColor(static_cast<quint32>(chimeiInfo.ChimeiBackColor));
-        chimei->setForeColor(static_cast<quint32>(chimeiInfo.ChimeiForeColor));
-        chimei->setTsugiwaMode(chimeiInfo.TsugiwaModeIndex);
-        chimei->setTsugiwaColor(static_cast<quint32>(chimeiInfo.TsugiwaColorValue));
-        chimei->setTsugiwaBold(chimeiInfo.TsugiwaBoldCheck != 0);
-        chimei->setTsugiwaFontMode(chimeiInfo.TsugiwaFontIndex);
+        chimei->setBackColor(static_cast<quint32>(name.ChimeiBackColor));
+        chimei->setForeColor(static_cast<quint32>(name.ChimeiForeColor));
+        chimei->setTsugiwaMode(name.TsugiwaModeIndex);
+        chimei->setTsugiwaColor(static_cast<quint32>(name.TsugiwaColorValue));
+        chimei->setTsugiwaBold(name.TsugiwaBoldCheck != 0);
+        chimei->setTsugiwaFontMode(name.TsugiwaFontIndex);
 
-        board.options().SetOptionInfo();
+        // Through the dialog's controls, which carry each value they take into the options.
+        board.options().SetOptionInfo(read);
         board.control().SetCtrlDataInfo();
-        panel.SetFormInfo();
+        panel.SetFormInfo(options.formInfo);
         board.options().SetProp();
     });
     // A file that is not there (or cannot be named) leaves the defaults without a word.

@@ -2,23 +2,19 @@
 
 #include "control/frmCtl.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
 #include "speech/mdlM_Tape.h"
 
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QPointer>
-#include <QRadioButton>
 
 namespace tapewiring {
 
 namespace {
 
-// The announcement module's view of the control panel and the options dialog. A child of the
-// control panel, so it detaches itself when the panel goes.
+// The announcement module's view of the control panel and the options. A child of the control
+// panel, so it detaches itself when the panel goes.
 class ControlTapeHost : public QObject, public mdlM_Tape::Host {
 public:
-    ControlTapeHost(frmCtl &control, frmOption &options)
+    ControlTapeHost(frmCtl &control, const Options &options)
         : QObject(&control)
         , m_control(&control)
         , m_options(&options)
@@ -41,25 +37,19 @@ public:
               static_cast<QWidget *>(m_control->cmdTapeStop), static_cast<QWidget *>(m_control->cmdTapeSet)})
             b->setEnabled(true);
     }
-    bool alwaysPlaySound() const override { return m_options && m_options->Option2[2]->isChecked(); }
-    bool waitForSound() const override { return m_options && m_options->Option7[0]->isChecked(); }
-    QString soundPath(int index) const override
-    {
-        if (!m_options || index < 0 || index >= static_cast<int>(m_options->txtSelectSound.size()) ||
-            !m_options->txtSelectSound[static_cast<size_t>(index)])
-            return {};
-        return m_options->txtSelectSound[static_cast<size_t>(index)]->text();
-    }
+    bool alwaysPlaySound() const override { return isSelected(m_options->soundInfo.TapeSndAlways); }
+    bool waitForSound() const override { return isSelected(m_options->soundInfo.TapeSndSync); }
+    QString soundPath(int index) const override { return soundSlot(m_options->soundInfo, index); }
     QWidget *dialogOwner() const override { return m_control; }
 
 private:
     frmCtl *m_control;
-    QPointer<frmOption> m_options;
+    const Options *m_options;
 };
 
 } // namespace
 
-void install(frmCtl &control, frmOption &options)
+void install(frmCtl &control, const Options &options)
 {
     auto *host = new ControlTapeHost(control, options);
     mdlM_Tape::setHost(host);

@@ -14,7 +14,7 @@
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
 #include "settings/OptionWidgets.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
 #include "widgets/ChimeiCtl_DX.h"
@@ -111,10 +111,11 @@ bool selected(const QAbstractButton *b)
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, frmOption &options, Options &values, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
     , m_options(options)
+    , m_values(values)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
     setAccessibleName(QStringLiteral("集中操作盤"));
@@ -429,9 +430,8 @@ void frmCtl::closeEvent(QCloseEvent *event)
 
 const Options &frmCtl::currentOptions() const
 {
-    // The dialog's controls hold the options until they move into a value of their own.
-    m_options.GetOptionInfo();
-    return mdlIniIoEx::records();
+    // The dialog carries every change into the value at once.
+    return m_values;
 }
 
 void frmCtl::playS1(const QString &path)
@@ -609,7 +609,7 @@ void frmCtl::DispData(int n)
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
     else
-        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
+        mdlSeiriken::DrawSeirikenPrev(n, currentOptions().seirikenInfo, *picSeirikenPrev, Combo1, TicketDate);
 
     platform::clock().yield(platform::yieldpoint::DispData);
 
@@ -689,7 +689,7 @@ void frmCtl::Option4_Click(int index)
 {
     if (index < 0 || index > 2)
         return;
-    mdlModelPanel::ApplyBacklight(m_panel, m_options, index);
+    mdlModelPanel::ApplyBacklight(m_panel, currentOptions().panelInfo, index);
 }
 
 int frmCtl::selectedBacklight() const
@@ -728,6 +728,7 @@ void frmCtl::Command4_Click()
     m_options.winId();
     if (QWindow *dialog = m_options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
         dialog->setTransientParent(windowHandle());
+    // The dialog shows the options when it opens and applies them at its "OK".
     m_options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);
@@ -777,9 +778,9 @@ void frmCtl::Check4_Click()
 
 // ---------------------------------------------------------------- settings record
 
-void frmCtl::GetCtrlDataInfo() const
+void frmCtl::GetCtrlDataInfo()
 {
-    CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
+    CtrlDataInfo &info = m_values.ctrlDataInfo;
     info.CtlLeft = static_cast<qint32>(platform::pixelsToTwips(frameGeometry().left()));
     info.CtlTop = static_cast<qint32>(platform::pixelsToTwips(frameGeometry().top()));
     info.ScrollSpeedValue = HScrollValue(0);
@@ -807,7 +808,7 @@ void frmCtl::SetCtrlDataInfo()
 {
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
-    const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
+    const CtrlDataInfo &info = m_values.ctrlDataInfo;
     // The frame's corner, as GetCtrlDataInfo stored it.
     platform::moveFrameTo(
         this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));

@@ -2,7 +2,7 @@
 
 #include "control/Controls.h"
 #include "preview/SeirikenPicture.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 
 #include <QRegion>
 #include <QString>
@@ -27,8 +27,8 @@ class Form1;
 class frmOption;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
-// the preview area and the window's life cycle. It drives the display panel and reads the
-// options dialog's controls at the moment of use.
+// the preview area and the window's life cycle. It drives the display panel, reads the options
+// at the moment of use and opens the options dialog, their editor.
 class frmCtl : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,8 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    frmCtl(Form1 &panel, frmOption &options, QWidget *parent = nullptr);
+    // values is the options the dialog edits; both outlive the window.
+    frmCtl(Form1 &panel, frmOption &options, Options &values, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -134,12 +135,12 @@ public:
     // The text of the version box, lines ended by CR LF.
     QString versionText() const;
 
-    // Block 7 of the settings (mdlIniIoEx::ctrlDataInfo): the window's position, the scroll
+    // Block 7 of the settings (the options' ctrlDataInfo): the window's position, the scroll
     // values, the picker, the preview switch and the late-night switch.
-    void GetCtrlDataInfo() const;
-    // Applies block 7 in its order; then the picker switch with the stored picker. A value a
-    // control cannot take throws platform::Failure (6 beyond 16 bits, 9 outside the control's
-    // range), with the fields before it applied.
+    void GetCtrlDataInfo();
+    // Applies block 7 of the options in its order; then the picker switch with the stored picker.
+    // A value a control cannot take throws platform::Failure (6 beyond 16 bits, 9 outside the
+    // control's range), with the fields before it applied.
     void SetCtrlDataInfo();
 
     // ---- call points of later subsystems; empty ones do nothing
@@ -179,5 +180,6 @@ private:
 
     Form1 &m_panel;
     frmOption &m_options;
+    Options &m_values;
     bool m_loaded = false;
 };

@@ -6,7 +6,7 @@
 #include "platform/Time.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 
@@ -98,16 +98,16 @@ Form1::Form1(QWidget *parent)
 
 Form1::~Form1() = default;
 
-void Form1::GetFormInfo()
+void Form1::GetFormInfo(FormInfo &info) const
 {
-    mdlIniIoEx::formInfo.PanelLeft = static_cast<qint32>(platform::pixelsToTwips(pos().x()));
-    mdlIniIoEx::formInfo.PanelTop = static_cast<qint32>(platform::pixelsToTwips(pos().y()));
+    info.PanelLeft = static_cast<qint32>(platform::pixelsToTwips(pos().x()));
+    info.PanelTop = static_cast<qint32>(platform::pixelsToTwips(pos().y()));
 }
 
-void Form1::SetFormInfo()
+void Form1::SetFormInfo(const FormInfo &info)
 {
-    platform::moveFrameTo(this, QPoint(platform::twipsToPixels(mdlIniIoEx::formInfo.PanelLeft),
-                                       platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop)));
+    platform::moveFrameTo(
+        this, QPoint(platform::twipsToPixels(info.PanelLeft), platform::twipsToPixels(info.PanelTop)));
 }
 
 void Form1::DeleteRgn()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingsfile/Records.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
@@ -34,10 +36,10 @@ public:
     // The one-second clock timer, disabled at creation.
     QTimer *Timer1 = nullptr;
 
-    // mdlIniIoEx::formInfo.PanelLeft/PanelTop = the window's left and top edge in twips.
-    void GetFormInfo();
-    // Moves the window to mdlIniIoEx::formInfo.PanelLeft/PanelTop (twips).
-    void SetFormInfo();
+    // Block 8 of the settings: PanelLeft/PanelTop = the window's left and top edge in twips.
+    void GetFormInfo(FormInfo &info) const;
+    // Moves the window to PanelLeft/PanelTop (twips).
+    void SetFormInfo(const FormInfo &info);
     // Part of the control panel's close sequence. The window keeps its region until it ends.
     void DeleteRgn();
 

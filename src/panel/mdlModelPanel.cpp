@@ -7,15 +7,11 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Units.h"
-#include "settings/frmOption.h"
 #include "widgets/M_Degit.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QVariant>
 
 namespace mdlModelPanel {
@@ -109,12 +105,12 @@ void ClearFares(Form1 &panel)
         panel.Degit[static_cast<std::size_t>(n)]->setValue(QVariant(0));
 }
 
-void SetPanelDefaults(Form1 &panel, frmOption &options)
+void SetPanelDefaults(Form1 &panel, PanelInfo &options)
 {
-    options.Check1->setChecked(true);
-    options.Command5[0]->setBackColor(0xFFFFFF);
-    options.Command5[1]->setBackColor(0xC0FFC0);
-    options.Command5[2]->setBackColor(0xC0FFC0);
+    options.AutoSeiriNum = 1;
+    options.SeiriNumColorOff = 0xFFFFFF;
+    options.SeiriNumColorOn1 = 0xC0FFC0;
+    options.SeiriNumColorOn2 = 0xC0FFC0;
     panel.setBackgroundPicture(panel.imgRes[0]);
     panel.imgRes[1] = panel.imgRes[0];
     panel.imgRes[2] = panel.imgRes[0];
@@ -175,19 +171,21 @@ QString BacklightErrorText(int code)
            backlightRemark(code);
 }
 
-void ApplyBacklight(Form1 &panel, frmOption &options, int mode)
+void ApplyBacklight(Form1 &panel, const PanelInfo &options, int mode)
 {
-    // Per mode: the "ユーザーパネル" option of its group.
-    static constexpr std::array<int, 3> kUserPictureOption{6, 2, 5};
     quint32 color = 0;
     try {
         if (mode < 0 || mode > 2)
             throw Failure(platform::IndexOutOfRange);
         const auto m = static_cast<std::size_t>(mode);
-        color = options.Command5[m]->BackColor();
-        const auto userOption = static_cast<std::size_t>(kUserPictureOption[m]);
-        if (options.Option3[1]->isChecked() && options.Option3[userOption]->isChecked()) {
-            const QString path = options.txtSelectPanel[m]->text();
+        // Per mode: the label colour, the "ユーザーパネル" option of its group and its picture.
+        const qint32 colours[3] = {options.SeiriNumColorOff, options.SeiriNumColorOn1,
+                                   options.SeiriNumColorOn2};
+        const qint16 userPicture[3] = {options.PanelOffUser, options.PanelOn1User, options.PanelOn2User};
+        const QString *files[3] = {&options.PanelOffFile, &options.PanelOn1File, &options.PanelOn2File};
+        color = static_cast<quint32>(colours[m]) & 0x00FFFFFF;
+        if (isSelected(options.PanelEach) && isSelected(userPicture[m])) {
+            const QString &path = *files[m];
             // A missing user picture keeps the current one, without a word.
             if (FileExists(path))
                 panel.setBackgroundPicture(loadPicture(path));

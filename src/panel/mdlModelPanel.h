@@ -1,10 +1,11 @@
 #pragma once
 
+#include "settingsfile/Records.h"
+
 #include <QString>
 #include <QtGlobal>
 
 class Form1;
-class frmOption;
 
 // The display panel's model procedures: blank fares, built-in defaults, ticket-number labels
 // and the backlight pictures.
@@ -13,9 +14,9 @@ namespace mdlModelPanel {
 // Value of fare cells 1..23 set to the integer 0, in cell order.
 void ClearFares(Form1 &panel);
 
-// This panel's built-in defaults: labels shown, the three label colours, the built-in picture
-// as background and in all three picture holders.
-void SetPanelDefaults(Form1 &panel, frmOption &options);
+// This panel's built-in defaults: labels shown and the three label colours into the options,
+// the built-in picture as background and in all three picture holders.
+void SetPanelDefaults(Form1 &panel, PanelInfo &options);
 
 // Writes labels 1..23 for numbering style 0..11; zeroPad != 0 gives numbers below 10 two digits.
 void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad);
@@ -24,9 +25,9 @@ void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad);
 QString FullWidthNumber(int k, bool zeroPad);
 
 // Backlight switch for mode 0 (OFF), 1 (ON1) or 2 (ON2): the mode's picture (built-in, or the
-// user picture when the dialog says so) as the panel's background, then the mode's label colour
+// user picture when the options say so) as the panel's background, then the mode's label colour
 // on labels 1..23. A failure is reported in the "エラー" box; the labels still take the colour.
-void ApplyBacklight(Form1 &panel, frmOption &options, int mode);
+void ApplyBacklight(Form1 &panel, const PanelInfo &options, int mode);
 
 // The text of that box for a failure code.
 QString BacklightErrorText(int code);

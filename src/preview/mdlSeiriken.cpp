@@ -3,11 +3,10 @@
 #include "platform/Time.h"
 #include "preview/SeirikenPicture.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QPainter>
-#include <QPointer>
 
 #include <cmath>
 #include <limits>
@@ -86,7 +85,7 @@ QStringList PlgInfoLines(const PlgInfo &info)
     return lines;
 }
 
-bool SetPlgin(const QString &path, frmOption &options, SeirikenPicture &picture, QComboBox *companies)
+bool SetPlgin(const QString &path, const PluginInfoView &view, SeirikenPicture &picture, QComboBox *companies)
 {
     if (path.isEmpty())
         return false;
@@ -95,9 +94,11 @@ bool SetPlgin(const QString &path, frmOption &options, SeirikenPicture &picture,
     if (calls.GetPlgInfo(path, info) == 0)
         return false;
 
-    calls.SetPlgComment(path, options.txtPlginComment);
-    options.List1->clear();
-    options.List1->addItems(PlgInfoLines(info));
+    calls.SetPlgComment(path, view.notes);
+    if (view.capabilities) {
+        view.capabilities->clear();
+        view.capabilities->addItems(PlgInfoLines(info));
+    }
     picture.setTicketSize(QSize(info.PrevWidth, info.PrevHeight));
     if (info.CorpCount >= 1) {
         // A list box gains no selection from names added to it; Qt's would select the first one.
@@ -109,29 +110,13 @@ bool SetPlgin(const QString &path, frmOption &options, SeirikenPicture &picture,
     return true;
 }
 
-void InstallOptionHooks(frmOption &options, SeirikenPicture &picture, QComboBox *companies)
+QString TicketDateText(const SeirikenInfo &options, const QString &ticketDate)
 {
-    QPointer<frmOption> dialog(&options);
-    QPointer<SeirikenPicture> pic(&picture);
-    QPointer<QComboBox> list(companies);
-    options.onSetPlgin = [dialog, pic, list](const QString &path) {
-        if (!dialog || !pic)
-            return false;
-        return SetPlgin(path, *dialog, *pic, list.data());
-    };
-    options.onClearCompanyList = [list] {
-        if (list)
-            list->clear();
-    };
-}
-
-QString TicketDateText(const frmOption &options, const QString &ticketDate)
-{
-    if (options.Option4[0]->isChecked())
+    if (isSelected(options.DateEachPrint))
         return platform::clock().now().date().toString(QStringLiteral("MM-dd-yyyy"));
-    if (options.Option4[1]->isChecked())
+    if (isSelected(options.DateAtKeitou))
         return ticketDate;
-    return options.Label10->text();
+    return options.FixedDate;
 }
 
 QString TicketTimeText()
@@ -168,12 +153,12 @@ qint32 RouteNumber(const QString &routeText)
     return static_cast<qint32>(rounded);
 }
 
-void DrawSeirikenPrev(int n, const frmOption &options, SeirikenPicture &picture, const QComboBox *companies,
-                      const QString &ticketDate)
+void DrawSeirikenPrev(int n, const SeirikenInfo &options, SeirikenPicture &picture,
+                      const QComboBox *companies, const QString &ticketDate)
 {
     const QString dateText = TicketDateText(options, ticketDate);
     picture.Cls();
-    if (options.chkUseSeiriPrev->checkState() != Qt::Checked)
+    if (options.UseSeiriPrev != 1)
         return;
     // The route table holds entries 1..301; there is no stop to draw outside them.
     if (n < 1 || n > route::kMaxStops)
@@ -183,9 +168,9 @@ void DrawSeirikenPrev(int n, const frmOption &options, SeirikenPicture &picture,
     const qint16 company = companies ? static_cast<qint16>(companies->currentIndex()) : qint16(-1);
     {
         QPainter painter(&picture.image());
-        pluginCalls().DrawSeiriken(options.txtSeiriPlgDir->text(), painter, stop.StopName, dateText,
-                                   TicketTimeText(), RouteNumber(route::RouteText), stop.TicketNumber,
-                                   static_cast<qint16>(n), company);
+        pluginCalls().DrawSeiriken(options.SeiriPlgFile, painter, stop.StopName, dateText, TicketTimeText(),
+                                   RouteNumber(route::RouteText), stop.TicketNumber, static_cast<qint16>(n),
+                                   company);
     }
     picture.update();
 }

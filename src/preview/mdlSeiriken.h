@@ -1,21 +1,22 @@
 #pragma once
 
 #include "companion/Plugin.h"
+#include "settingsfile/Records.h"
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 class QComboBox;
+class QListWidget;
 class QPainter;
 class QWidget;
 class SeirikenPicture;
-class frmOption;
 
-// The ticket preview: loading a ticket plug-in into the options dialog and the control panel, and
-// drawing the ticket of the shown stop. The functions take the windows' controls they work on, so
-// they run without the control panel: the options dialog (switch, plug-in path, capability list,
-// notes, date options), the preview picture and the control panel's company list.
+// The ticket preview: loading a ticket plug-in and drawing the ticket of the shown stop. The
+// functions take the options and the controls they work on, so they run without the windows:
+// the capability list and notes that show a plug-in, the preview picture and the control panel's
+// company list.
 namespace mdlSeiriken {
 
 // The plug-in calls of the companion library, replaceable so that tests can watch them.
@@ -37,19 +38,23 @@ void setPluginCalls(PluginCalls *calls);
 // The capability lines of a plug-in, as List1 shows them: six, or ten when it prints barcodes.
 QStringList PlgInfoLines(const PlgInfo &info);
 
-// Loads the plug-in at path: its notes into txtPlginComment, its capability lines into List1, the
-// preview picture sized to the ticket, and its company names appended to companies when it has
-// some. An empty path or a file that is not a plug-in returns false and changes nothing. Shows no
-// message: the picker reports the failure, the load at start-up stays silent.
-bool SetPlgin(const QString &path, frmOption &options, SeirikenPicture &picture, QComboBox *companies);
+// Where a loaded plug-in's properties show (the options dialog's List1 and txtPlginComment).
+struct PluginInfoView {
+    QListWidget *capabilities = nullptr;
+    QWidget *notes = nullptr;
+};
 
-// Installs the options dialog's plug-in hooks (onSetPlgin, onClearCompanyList) on the given
-// picture and company list. The hooks do nothing once either of them is gone.
-void InstallOptionHooks(frmOption &options, SeirikenPicture &picture, QComboBox *companies);
+// Loads the plug-in at path: its notes into view.notes, its capability lines into
+// view.capabilities, the preview picture sized to the ticket, and its company names appended to
+// companies when it has some. An empty path or a file that is not a plug-in returns false and
+// changes nothing. Shows no message: the picker reports the failure, the load at start-up stays
+// silent.
+bool SetPlgin(const QString &path, const PluginInfoView &view, SeirikenPicture &picture,
+              QComboBox *companies);
 
-// The date printed on the ticket: today as mm-dd-yyyy with Option4(0), ticketDate (the date kept
-// at route setting) with Option4(1), otherwise Label10's fixed date.
-QString TicketDateText(const frmOption &options, const QString &ticketDate);
+// The date printed on the ticket: today as mm-dd-yyyy with DateEachPrint, ticketDate (the date
+// kept at route setting) with DateAtKeitou, otherwise the fixed date.
+QString TicketDateText(const SeirikenInfo &options, const QString &ticketDate);
 // The time printed on the ticket, now, as hh:mm:ss (24-hour).
 QString TicketTimeText();
 // The route text read as a number, as far as it reads as one (leading blanks skipped, "" and
@@ -57,10 +62,10 @@ QString TicketTimeText();
 qint32 RouteNumber(const QString &routeText);
 
 // The preview step of the fare display for stop n (1-based entry of the route table): clears the
-// picture and, while chkUseSeiriPrev is checked, has the plug-in of txtSeiriPlgDir draw the
-// ticket of that stop with the date and time of now, the route number, the stop's ticket number,
-// n and the chosen company (-1 when none).
-void DrawSeirikenPrev(int n, const frmOption &options, SeirikenPicture &picture, const QComboBox *companies,
-                      const QString &ticketDate);
+// picture and, while UseSeiriPrev is checked, has the plug-in SeiriPlgFile draw the ticket of
+// that stop with the date and time of now, the route number, the stop's ticket number, n and the
+// chosen company (-1 when none).
+void DrawSeirikenPrev(int n, const SeirikenInfo &options, SeirikenPicture &picture,
+                      const QComboBox *companies, const QString &ticketDate);
 
 } // namespace mdlSeiriken

@@ -28,6 +28,14 @@ void ColorButton::setBackColor(quint32 bgr)
     emit BackColorChanged(bgr);
 }
 
+void TextLabel::setText(const QString &text)
+{
+    if (text == QLabel::text())
+        return;
+    QLabel::setText(text);
+    emit textChanged(text);
+}
+
 void ColorButton::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);

@@ -2,11 +2,13 @@
 
 #include "companion/Companion.h"
 #include "platform/Cp932.h"
+#include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
-#include "settings/Records.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/Fields.h"
+#include "settingsfile/Records.h"
+#include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 
 #include <QButtonGroup>
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -219,7 +222,14 @@ QIcon crossIcon()
 } // namespace
 
 frmOption::frmOption(QWidget *parent)
+    : frmOption(*new Options, parent)
+{
+    m_ownValue.reset(m_value);
+}
+
+frmOption::frmOption(Options &value, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_value(&value)
 {
     setWindowTitle(QStringLiteral("オプション"));
     setAccessibleName(QStringLiteral("オプション"));
@@ -276,9 +286,14 @@ frmOption::frmOption(QWidget *parent)
     linkLabels();
     connectReactions();
     load();
+    trackValue();
 }
 
-frmOption::~frmOption() = default;
+frmOption::~frmOption()
+{
+    // The controls go after the value of a dialog standing alone: they stop telling it first.
+    delete m_tracker;
+}
 
 void frmOption::buildPage0()
 {
@@ -582,7 +597,7 @@ void frmOption::buildPage5()
     Option4[2] = makeRadio(Frame7, QStringLiteral("右記の日付に固定"), QRect(8, 82, 130, 18));
     groupOptions(this, {Option4[0], Option4[1], Option4[2]});
     Option4[0]->setChecked(true);
-    Label10 = new QLabel(Frame7);
+    Label10 = new settings::TextLabel(Frame7);
     Label10->setGeometry(140, 80, 90, 20);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -803,6 +818,8 @@ void frmOption::okClicked()
             QString(), platform::MsgIcon::Warning, platform::MsgButtons::Ok);
     }
     m_warnedTexts = outside;
+    // The value follows every change already; copying once more keeps it so whatever happened.
+    GetOptionInfo(*m_value);
     SetProp();
     accept();
 }
@@ -911,7 +928,7 @@ void frmOption::pickDate()
 void frmOption::GetBtnColor(ColorButton *button)
 {
     qint32 colour = static_cast<qint32>(button->BackColor());
-    if (Kv3ChooseColor(this, colour, mdlIniIoEx::custColors) != 0)
+    if (Kv3ChooseColor(this, colour, m_value->custColors) != 0)
         button->setBackColor(static_cast<quint32>(colour));
 }
 
@@ -929,182 +946,231 @@ void frmOption::updateSampleCell()
     M_Degit1->setDegitForeColor(Command8[2]->BackColor());
 }
 
-void frmOption::GetOptionInfo()
+QWidget *frmOption::control(settingsfields::Control c) const
 {
-    using namespace settings;
-    using namespace mdlIniIoEx;
-    folderInfo.FareDataFolder = Text2[0]->text();
-    folderInfo.TapeDataFolder = Text2[1]->text();
-
-    PanelInfo &p = panelInfo;
-    p.AutoSeiriNum = checkValue(Check1);
-    p.SeiriNumColorOff = static_cast<qint32>(Command5[0]->BackColor());
-    p.SeiriNumColorOn1 = static_cast<qint32>(Command5[1]->BackColor());
-    p.SeiriNumColorOn2 = static_cast<qint32>(Command5[2]->BackColor());
-    p.SeiriNumStyle = listIndex(Combo2);
-    p.SeiriNumZero = checkValue(Check2);
-    p.PanelAuto = optionValue(Option3[0]);
-    p.PanelEach = optionValue(Option3[1]);
-    p.PanelOffBuiltin = optionValue(Option3[7]);
-    p.PanelOffUser = optionValue(Option3[6]);
-    p.PanelOn1Builtin = optionValue(Option3[3]);
-    p.PanelOn1User = optionValue(Option3[2]);
-    p.PanelOn2Builtin = optionValue(Option3[4]);
-    p.PanelOn2User = optionValue(Option3[5]);
-    p.PanelOffFile = txtSelectPanel[0]->text();
-    p.PanelOn1File = txtSelectPanel[1]->text();
-    p.PanelOn2File = txtSelectPanel[2]->text();
-
-    DegitInfo &d = degitInfo;
-    d.DegitBackColor = static_cast<qint32>(Command8[0]->BackColor());
-    d.DegitBaseColor = static_cast<qint32>(Command8[1]->BackColor());
-    d.DegitLitColor = static_cast<qint32>(Command8[2]->BackColor());
-    d.InfoStopShow = checkValue(Check3[0]);
-    d.InfoStopCell = listIndex(Combo4[0]);
-    d.InfoStopFromZero = checkValue(Check3[4]);
-    d.InfoSeiriShow = checkValue(Check3[1]);
-    d.InfoSeiriCell = listIndex(Combo4[1]);
-    d.InfoKeitouShow = checkValue(Check3[2]);
-    d.InfoKeitouCell = listIndex(Combo4[2]);
-    d.InfoColumnShow = checkValue(Check3[3]);
-    d.InfoColumnIndex = listIndex(Combo4[4]);
-    d.InfoColumnCell = listIndex(Combo4[3]);
-
-    ChimeiInfo &c = chimeiInfo;
-    c.ChimeiBackColor = static_cast<qint32>(Command9[0]->BackColor());
-    c.ChimeiForeColor = static_cast<qint32>(Command9[1]->BackColor());
-    c.ChimeiFontMode = listIndex(Combo3);
-    c.ChimeiBold = checkValue(Check4);
-    c.TsugiwaModeIndex = listIndex(Combo6);
-    c.TsugiwaColorValue = static_cast<qint32>(Command9[2]->BackColor());
-    c.TsugiwaFontIndex = listIndex(Combo5);
-    c.TsugiwaBoldCheck = checkValue(Check5);
-
-    SoundInfo &s = soundInfo;
-    s.SndKeitou = txtSelectSound[0]->text();
-    s.SndReset = txtSelectSound[1]->text();
-    s.StepSndAlways = optionValue(Option2[0]);
-    s.StepSndByColumn = optionValue(Option2[1]);
-    s.StepSndSync = optionValue(Option6[0]);
-    s.StepSndAsync = optionValue(Option6[1]);
-    s.StepSnd = txtSelectSound[7]->text();
-    s.StepSndColumn = listIndex(Combo1);
-    s.StepSnd1 = txtSelectSound[8]->text();
-    s.StepSnd2 = txtSelectSound[9]->text();
-    s.StepSnd3 = txtSelectSound[10]->text();
-    s.TapeSndAlways = optionValue(Option2[2]);
-    s.TapeSndByFlag = optionValue(Option2[3]);
-    s.TapeSndSync = optionValue(Option7[0]);
-    s.TapeSndAsync = optionValue(Option7[1]);
-    s.TapeSnd = txtSelectSound[3]->text();
-    s.TapeSnd1 = txtSelectSound[4]->text();
-    s.TapeSnd2 = txtSelectSound[5]->text();
-    s.TapeSnd3 = txtSelectSound[6]->text();
-
-    SeirikenInfo &t = seirikenInfo;
-    t.UseSeiriPrev = checkValue(chkUseSeiriPrev);
-    t.SeiriPlgFile = txtSeiriPlgDir->text();
-    t.DateEachPrint = optionValue(Option4[0]);
-    t.DateAtKeitou = optionValue(Option4[1]);
-    t.DateFixed = optionValue(Option4[2]);
-    t.FixedDate = Label10->text();
+    using settingsfields::Ctl;
+    auto at = [&c](const auto &array) -> QWidget * {
+        if (c.index < 0 || static_cast<size_t>(c.index) >= array.size())
+            return nullptr;
+        return array[static_cast<size_t>(c.index)];
+    };
+    switch (c.id) {
+    case Ctl::None: return nullptr;
+    case Ctl::Text2: return at(Text2);
+    case Ctl::Check1: return Check1;
+    case Ctl::Command5: return at(Command5);
+    case Ctl::Combo2: return Combo2;
+    case Ctl::Check2: return Check2;
+    case Ctl::Option3: return at(Option3);
+    case Ctl::txtSelectPanel: return at(txtSelectPanel);
+    case Ctl::Command8: return at(Command8);
+    case Ctl::Check3: return at(Check3);
+    case Ctl::Combo4: return at(Combo4);
+    case Ctl::Command9: return at(Command9);
+    case Ctl::Combo3: return Combo3;
+    case Ctl::Check4: return Check4;
+    case Ctl::Combo6: return Combo6;
+    case Ctl::Combo5: return Combo5;
+    case Ctl::Check5: return Check5;
+    case Ctl::txtSelectSound: return at(txtSelectSound);
+    case Ctl::Option2: return at(Option2);
+    case Ctl::Option6: return at(Option6);
+    case Ctl::Option7: return at(Option7);
+    case Ctl::Combo1: return Combo1;
+    case Ctl::chkUseSeiriPrev: return chkUseSeiriPrev;
+    case Ctl::txtSeiriPlgDir: return txtSeiriPlgDir;
+    case Ctl::Option4: return at(Option4);
+    case Ctl::Label10: return Label10;
+    }
+    return nullptr;
 }
 
-void frmOption::SetOptionInfo()
+namespace {
+
+using settingsfields::Field;
+
+// The control of a field as the kind its table entry says; a table naming the wrong control is a
+// programming error.
+template <class W> W *controlOf(const frmOption &dialog, const Field &f)
 {
-    using namespace settings;
-    using namespace mdlIniIoEx;
-    auto colour = [](ColorButton *b, qint32 v) { b->setBackColor(static_cast<quint32>(v)); };
+    W *w = qobject_cast<W *>(dialog.control(f.control));
+    Q_ASSERT_X(w, "frmOption", f.name);
+    return w;
+}
+
+// Reads the controls into fields.
+class FromControls {
+public:
+    explicit FromControls(const frmOption &dialog)
+        : m_d(dialog)
+    {
+    }
+    void check(const Field &f, qint16 &v) { v = settings::checkValue(controlOf<QCheckBox>(m_d, f)); }
+    void choice(const Field &f, qint16 &v) { v = settings::optionValue(controlOf<QAbstractButton>(m_d, f)); }
+    void list(const Field &f, qint16 &v) { v = settings::listIndex(controlOf<QComboBox>(m_d, f)); }
+    void colour(const Field &f, qint32 &v)
+    {
+        v = static_cast<qint32>(controlOf<ColorButton>(m_d, f)->BackColor());
+    }
+    void text(const Field &f, QString &v)
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+            v = edit->text();
+        else
+            v = controlOf<QLabel>(m_d, f)->text();
+    }
+
+private:
+    const frmOption &m_d;
+};
+
+// Assigns fields to the controls; each assignment that changes a control fires its reactions.
+// With keepGoing, a value a control cannot hold leaves that control and goes on.
+class ToControls {
+public:
+    ToControls(const frmOption &dialog, bool keepGoing)
+        : m_d(dialog)
+        , m_keepGoing(keepGoing)
+    {
+    }
+    void check(const Field &f, qint16 v)
+    {
+        assign([&] { settings::setCheckValue(controlOf<QCheckBox>(m_d, f), v); });
+    }
+    void choice(const Field &f, qint16 v) { settings::setOptionValue(controlOf<QAbstractButton>(m_d, f), v); }
+    void list(const Field &f, qint16 v)
+    {
+        assign([&] { settings::setListIndex(controlOf<QComboBox>(m_d, f), v); });
+    }
+    void colour(const Field &f, qint32 v)
+    {
+        controlOf<ColorButton>(m_d, f)->setBackColor(static_cast<quint32>(v));
+    }
+    void text(const Field &f, const QString &v)
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+            edit->setText(v);
+        else
+            controlOf<settings::TextLabel>(m_d, f)->setText(v);
+    }
+
+private:
+    template <class F> void assign(F &&set)
+    {
+        try {
+            set();
+        } catch (const platform::Failure &) {
+            if (!m_keepGoing)
+                throw;
+        }
+    }
+
+    const frmOption &m_d;
+    bool m_keepGoing;
+};
+
+// Makes each change of a control reach its field at once.
+class Track {
+public:
+    Track(const frmOption &dialog, QObject *context)
+        : m_d(dialog)
+        , m_context(context)
+    {
+    }
+    void check(const Field &f, qint16 &v)
+    {
+        QCheckBox *box = controlOf<QCheckBox>(m_d, f);
+        QObject::connect(box, &QCheckBox::stateChanged, m_context,
+                         [box, &v] { v = settings::checkValue(box); });
+    }
+    void choice(const Field &f, qint16 &v)
+    {
+        QAbstractButton *button = controlOf<QAbstractButton>(m_d, f);
+        QObject::connect(button, &QAbstractButton::toggled, m_context,
+                         [button, &v] { v = settings::optionValue(button); });
+    }
+    void list(const Field &f, qint16 &v)
+    {
+        QComboBox *list = controlOf<QComboBox>(m_d, f);
+        QObject::connect(list, &QComboBox::currentIndexChanged, m_context,
+                         [list, &v] { v = settings::listIndex(list); });
+    }
+    void colour(const Field &f, qint32 &v)
+    {
+        QObject::connect(controlOf<ColorButton>(m_d, f), &ColorButton::BackColorChanged, m_context,
+                         [&v](quint32 bgr) { v = static_cast<qint32>(bgr); });
+    }
+    void text(const Field &f, QString &v)
+    {
+        auto set = [&v](const QString &text) { v = text; };
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+            QObject::connect(edit, &QLineEdit::textChanged, m_context, set);
+        else
+            QObject::connect(controlOf<settings::TextLabel>(m_d, f), &settings::TextLabel::textChanged,
+                             m_context, set);
+    }
+
+private:
+    const frmOption &m_d;
+    QObject *m_context;
+};
+
+} // namespace
+
+void frmOption::trackValue()
+{
+    GetOptionInfo(*m_value);
+    m_tracker = new QObject(this);
+    Track track(*this, m_tracker);
+    settingsfields::visitDialogBlocks(track, *m_value);
+}
+
+void frmOption::GetOptionInfo(Options &into) const
+{
+    FromControls from(*this);
+    settingsfields::visitDialogBlocks(from, into);
+}
+
+void frmOption::SetOptionInfo(const Options &source)
+{
+    // The assignments change the edited value as they go: work from a copy.
+    const Options from = source;
+    ToControls to(*this, false);
 
     // 1. Folders, labels and panel pictures.
-    Text2[0]->setText(folderInfo.FareDataFolder);
-    Text2[1]->setText(folderInfo.TapeDataFolder);
-    const PanelInfo &p = panelInfo;
-    setCheckValue(Check1, p.AutoSeiriNum);
-    colour(Command5[0], p.SeiriNumColorOff);
-    colour(Command5[1], p.SeiriNumColorOn1);
-    colour(Command5[2], p.SeiriNumColorOn2);
-    setListIndex(Combo2, p.SeiriNumStyle);
-    setCheckValue(Check2, p.SeiriNumZero);
-    setOptionValue(Option3[0], p.PanelAuto);
-    setOptionValue(Option3[1], p.PanelEach);
-    setOptionValue(Option3[7], p.PanelOffBuiltin);
-    setOptionValue(Option3[6], p.PanelOffUser);
-    setOptionValue(Option3[3], p.PanelOn1Builtin);
-    setOptionValue(Option3[2], p.PanelOn1User);
-    setOptionValue(Option3[4], p.PanelOn2Builtin);
-    setOptionValue(Option3[5], p.PanelOn2User);
-    txtSelectPanel[0]->setText(p.PanelOffFile);
-    txtSelectPanel[1]->setText(p.PanelOn1File);
-    txtSelectPanel[2]->setText(p.PanelOn2File);
+    settingsfields::visit(to, from.folderInfo);
+    settingsfields::visit(to, from.panelInfo);
 
     // 2. The restored pictures take effect at once.
     if (onReapplyBacklight)
         onReapplyBacklight();
 
-    // 3. Digit colours and information digits.
-    const DegitInfo &d = degitInfo;
-    colour(Command8[0], d.DegitBackColor);
-    colour(Command8[1], d.DegitBaseColor);
-    colour(Command8[2], d.DegitLitColor);
-    setCheckValue(Check3[0], d.InfoStopShow);
-    setListIndex(Combo4[0], d.InfoStopCell);
-    setCheckValue(Check3[4], d.InfoStopFromZero);
-    setCheckValue(Check3[1], d.InfoSeiriShow);
-    setListIndex(Combo4[1], d.InfoSeiriCell);
-    setCheckValue(Check3[2], d.InfoKeitouShow);
-    setListIndex(Combo4[2], d.InfoKeitouCell);
-    setCheckValue(Check3[3], d.InfoColumnShow);
-    setListIndex(Combo4[4], d.InfoColumnIndex);
-    setListIndex(Combo4[3], d.InfoColumnCell);
-
-    // 4. The sample cell.
+    // 3. Digit colours and information digits; 4. the sample cell.
+    settingsfields::visit(to, from.degitInfo);
     updateSampleCell();
 
-    // 5. Stop-name display.
-    const ChimeiInfo &c = chimeiInfo;
-    colour(Command9[0], c.ChimeiBackColor);
-    colour(Command9[1], c.ChimeiForeColor);
-    setListIndex(Combo3, c.ChimeiFontMode);
-    setCheckValue(Check4, c.ChimeiBold);
-    setListIndex(Combo6, c.TsugiwaModeIndex);
-    colour(Command9[2], c.TsugiwaColorValue);
-    setListIndex(Combo5, c.TsugiwaFontIndex);
-    setCheckValue(Check5, c.TsugiwaBoldCheck);
-
-    // 6. Sounds.
-    const SoundInfo &s = soundInfo;
-    txtSelectSound[0]->setText(s.SndKeitou);
-    txtSelectSound[1]->setText(s.SndReset);
-    setOptionValue(Option6[0], s.StepSndSync);
-    setOptionValue(Option6[1], s.StepSndAsync);
-    setOptionValue(Option2[0], s.StepSndAlways);
-    setOptionValue(Option2[1], s.StepSndByColumn);
-    txtSelectSound[7]->setText(s.StepSnd);
-    setListIndex(Combo1, s.StepSndColumn);
-    txtSelectSound[8]->setText(s.StepSnd1);
-    txtSelectSound[9]->setText(s.StepSnd2);
-    txtSelectSound[10]->setText(s.StepSnd3);
-    setOptionValue(Option7[0], s.TapeSndSync);
-    setOptionValue(Option7[1], s.TapeSndAsync);
-    setOptionValue(Option2[2], s.TapeSndAlways);
-    setOptionValue(Option2[3], s.TapeSndByFlag);
-    txtSelectSound[3]->setText(s.TapeSnd);
-    txtSelectSound[4]->setText(s.TapeSnd1);
-    txtSelectSound[5]->setText(s.TapeSnd2);
-    txtSelectSound[6]->setText(s.TapeSnd3);
-
-    // 7. Ticket preview.
-    const SeirikenInfo &t = seirikenInfo;
-    setCheckValue(chkUseSeiriPrev, t.UseSeiriPrev);
-    txtSeiriPlgDir->setText(t.SeiriPlgFile);
-    setOptionValue(Option4[0], t.DateEachPrint);
-    setOptionValue(Option4[1], t.DateAtKeitou);
-    setOptionValue(Option4[2], t.DateFixed);
-    Label10->setText(t.FixedDate);
+    // 5. Stop-name display, 6. sounds, 7. ticket preview.
+    settingsfields::visit(to, from.chimeiInfo);
+    settingsfields::visit(to, from.soundInfo);
+    settingsfields::visit(to, from.seirikenInfo);
 
     // 8. Reload the plug-in; a failure stays silent here.
     SetPlgin(txtSeiriPlgDir->text());
     // Texts that came back whole from the extras file were warned about when they were set.
     m_warnedTexts = textsOutsideCp932();
+}
+
+void frmOption::loadValue()
+{
+    const Options from = *m_value;
+    ToControls to(*this, true);
+    settingsfields::visitDialogBlocks(to, from);
+    updateSampleCell();
+}
+
+void frmOption::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        loadValue();
+    QDialog::showEvent(event);
 }

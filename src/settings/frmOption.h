@@ -1,9 +1,11 @@
 #pragma once
 
 #include "settings/OptionWidgets.h"
+#include "settingsfile/Fields.h"
+#include "settingsfile/Records.h"
 #include "widgets/M_Degit.h"
 
-// The control types are included, so that readers of the options can use the controls directly.
+// The control types are included for code that works on the dialog's controls.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -19,14 +21,19 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 class QStackedWidget;
 
-// The options dialog "オプション". Its controls are the live store of every user option: other
-// windows read them at the moment they need an option, and the settings file copies them through
-// GetOptionInfo / SetOptionInfo. The dialog is created hidden once and only hidden again by "OK".
+// The options dialog "オプション": the editor of an Options value (blocks 1-6), which the board
+// owns and every other window reads. Each change of a control reaches the value at once, so an
+// option read at the moment of use is the one the dialog shows; what "OK" pushes to the display
+// panel (onSetProp) changes there only at "OK". The value is copied into the controls when the
+// dialog is shown, and by SetOptionInfo after a load. The field tables (settingsfile/Fields.h)
+// pair each field with its control. The dialog is created hidden once and only hidden again by
+// "OK".
 //
 // Control arrays are indexed as their names say; an index the dialog does not use holds nullptr
 // (txtSelectSound[2], cmdSelectSound[2], Label1[6], Label1[8], Label4[0], Label5[0]).
@@ -36,8 +43,15 @@ class QStackedWidget;
 class frmOption : public QDialog {
     Q_OBJECT
 public:
+    // Edits value, which must outlive the dialog. The dialog's defaults (and the date it was
+    // created on) go into the value at once.
+    explicit frmOption(Options &value, QWidget *parent = nullptr);
+    // A dialog standing alone edits a value of its own.
     explicit frmOption(QWidget *parent = nullptr);
     ~frmOption() override;
+
+    // The value the dialog edits.
+    Options &value() const { return *m_value; }
 
     // Pushes the dialog's values into the display panel: label visibility, numbering style,
     // label colour of the current backlight, cell and clock colours, stop-name options, and the
@@ -59,12 +73,19 @@ public:
     void GetBtnColor(settings::ColorButton *button);
     // Runs onSetProp.
     void SetProp();
-    // Copies the controls into the settings records of blocks 1-6.
-    void GetOptionInfo();
-    // Copies the settings records of blocks 1-6 into the controls, firing their reactions, with
-    // the backlight re-apply after the panel pictures and the plug-in reload at the end.
-    // A list index or check state the control cannot hold throws platform::Failure.
-    void SetOptionInfo();
+    // Copies the controls into blocks 1-6 of into.
+    void GetOptionInfo(Options &into) const;
+    // Copies blocks 1-6 of from into the controls (and so into the edited value), firing their
+    // reactions, with the backlight re-apply after the panel pictures and the plug-in reload at
+    // the end. A list index or check state the control cannot hold throws platform::Failure; the
+    // controls before it keep what they took.
+    void SetOptionInfo(const Options &from);
+    // Copies the edited value into the controls as SetOptionInfo does, without its backlight and
+    // plug-in steps; a field a control cannot hold leaves that control as it was. Runs when the
+    // dialog is shown.
+    void loadValue();
+    // The control that holds a stored option, as the field tables name it; nullptr for none.
+    QWidget *control(settingsfields::Control c) const;
     // Loads a plug-in (onSetPlgin); an empty path fails at once.
     bool SetPlgin(const QString &path);
     // Fills Combo2 with the twelve ticket-numbering styles and selects the first.
@@ -147,14 +168,19 @@ public:
     QGroupBox *Frame7 = nullptr;
     std::array<QRadioButton *, 3> Option4{};
     QLabel *Label14 = nullptr;
-    QLabel *Label10 = nullptr; // the fixed date, "yyyy/mm/dd"
+    settings::TextLabel *Label10 = nullptr; // the fixed date, "yyyy/mm/dd"
     QPushButton *Command7 = nullptr;
 
 public slots:
     // The dialog has no cancel: Escape and the window manager's close do nothing.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Puts the controls' values into the edited value and has every later change follow.
+    void trackValue();
     void buildPage0();
     void buildPage1();
     void buildPage2();
@@ -180,6 +206,10 @@ private:
     void chooseColor(settings::ColorButton *button);
     void updateSampleCell();
 
+    std::unique_ptr<Options> m_ownValue;
+    Options *m_value = nullptr;
+    // The context of the connections that carry each change into the value.
+    QObject *m_tracker = nullptr;
     // Where the folder picker of GetPathString opens while a folder button runs it.
     QString m_pickerStart;
     // The lines of the last warning about texts outside code page 932.

@@ -15,7 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 
@@ -220,7 +220,7 @@ void changeEverything(Board &board, const QString &folder)
         cell->setFillZero(static_cast<qint16>(n % 4));
     }
     for (int i = 0; i < kCustColorCount; ++i)
-        mdlIniIoEx::custColors[static_cast<size_t>(i)] = 0x00ABCD00 + i;
+        board.optionValues().custColors[static_cast<size_t>(i)] = 0x00ABCD00 + i;
 }
 
 // Each test is a fresh process: the program lives in an empty temporary folder, the records
@@ -233,19 +233,16 @@ protected:
         platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
         path = folder + QStringLiteral("/miratos.in4");
         clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-        mdlIniIoEx::resetRecords();
     }
     void TearDown() override
     {
         board.reset();
         platform::setProgramPathOverride(QString());
-        mdlIniIoEx::resetRecords();
     }
 
     Board &start()
     {
         board.reset();
-        mdlIniIoEx::resetRecords();
         board = std::make_unique<Board>();
         board->start();
         ended = 0;
@@ -356,14 +353,14 @@ TEST_F(SettingsFileBoard, EverySettingSurvivesARestart)
             EXPECT_NE(stored[i], defaults[i]);
         }
     }
-    const CustColors custom = mdlIniIoEx::custColors;
+    const CustColors custom = board->optionValues().custColors;
 
     messages.clear();
     start();
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
     EXPECT_EQ(storedState(*board), stored);
-    EXPECT_EQ(mdlIniIoEx::custColors, custom);
-    EXPECT_EQ(mdlIniIoEx::custColors[16], 0x00ABCD10);
+    EXPECT_EQ(board->optionValues().custColors, custom);
+    EXPECT_EQ(board->optionValues().custColors[16], 0x00ABCD10);
 
     // The display panel shows what the dialog holds.
     Form1 &p = board->panel();
@@ -723,6 +720,6 @@ TEST_F(SettingsFileBoard, TheSavedFileLoadsIntoTheRecords)
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(board->options().Label10->text(), QStringLiteral("2024/03/05"));
     EXPECT_EQ(board->control().frameGeometry().topLeft(), QPoint(400, 300));
-    EXPECT_EQ(mdlIniIoEx::seirikenInfo.FixedDate, QStringLiteral("2024/03/05"));
-    EXPECT_EQ(mdlIniIoEx::cellCount, 23);
+    EXPECT_EQ(board->optionValues().seirikenInfo.FixedDate, QStringLiteral("2024/03/05"));
+    EXPECT_EQ(board->optionValues().cellCount, 23);
 }

@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "route/RouteData.h"
 #include "settings/OptionWidgets.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
@@ -237,19 +237,19 @@ TEST_F(WindowTest, RestoredStartValuesFireNoChange)
     ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
     const qint16 speed = chimei.Speed();
     const qint32 wait = chimei.ScrollStartWait();
-    mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
-    mdlIniIoEx::ctrlDataInfo.CtlLeft = 1500;
-    mdlIniIoEx::ctrlDataInfo.CtlTop = 3000;
+    board->optionValues().ctrlDataInfo = CtrlDataInfo{};
+    board->optionValues().ctrlDataInfo.CtlLeft = 1500;
+    board->optionValues().ctrlDataInfo.CtlTop = 3000;
     ctl().SetCtrlDataInfo();
     EXPECT_EQ(chimei.Speed(), speed);
     EXPECT_EQ(chimei.ScrollStartWait(), wait);
     EXPECT_EQ(ctl().pos(), QPoint(100, 200));
 
-    mdlIniIoEx::ctrlDataInfo.ScrollSpeedValue = 300;
-    mdlIniIoEx::ctrlDataInfo.ScrollWaitValue = 1200;
-    mdlIniIoEx::ctrlDataInfo.EntryPanel = 1;
-    mdlIniIoEx::ctrlDataInfo.PreviewOpen = 1;
-    mdlIniIoEx::ctrlDataInfo.NightFare = 1;
+    board->optionValues().ctrlDataInfo.ScrollSpeedValue = 300;
+    board->optionValues().ctrlDataInfo.ScrollWaitValue = 1200;
+    board->optionValues().ctrlDataInfo.EntryPanel = 1;
+    board->optionValues().ctrlDataInfo.PreviewOpen = 1;
+    board->optionValues().ctrlDataInfo.NightFare = 1;
     ctl().SetCtrlDataInfo();
     EXPECT_EQ(chimei.Speed(), 300);
     EXPECT_EQ(chimei.ScrollStartWait(), 1200);
@@ -258,9 +258,9 @@ TEST_F(WindowTest, RestoredStartValuesFireNoChange)
     EXPECT_EQ(ctl().width(), 594) << "the preview opened";
     EXPECT_TRUE(ctl().Check2->isChecked());
 
-    mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
+    board->optionValues().ctrlDataInfo = CtrlDataInfo{};
     ctl().GetCtrlDataInfo();
-    const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
+    const CtrlDataInfo &info = board->optionValues().ctrlDataInfo;
     EXPECT_EQ(info.CtlLeft, 1500);
     EXPECT_EQ(info.CtlTop, 3000);
     EXPECT_EQ(info.ScrollSpeedValue, 300);
@@ -289,12 +289,12 @@ TEST_F(WindowTest, RestoredValuesAControlCannotTakeFail)
     for (const auto &c : cases) {
         ctl().setHScrollValue(0, 1);
         ctl().setHScrollValue(1, 0);
-        mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
-        mdlIniIoEx::ctrlDataInfo.ScrollSpeedValue = c.speed;
-        mdlIniIoEx::ctrlDataInfo.ScrollWaitValue = c.wait;
-        mdlIniIoEx::ctrlDataInfo.EntryPanel = c.entry;
-        mdlIniIoEx::ctrlDataInfo.PreviewOpen = c.preview;
-        mdlIniIoEx::ctrlDataInfo.NightFare = c.night;
+        board->optionValues().ctrlDataInfo = CtrlDataInfo{};
+        board->optionValues().ctrlDataInfo.ScrollSpeedValue = c.speed;
+        board->optionValues().ctrlDataInfo.ScrollWaitValue = c.wait;
+        board->optionValues().ctrlDataInfo.EntryPanel = c.entry;
+        board->optionValues().ctrlDataInfo.PreviewOpen = c.preview;
+        board->optionValues().ctrlDataInfo.NightFare = c.night;
         try {
             ctl().SetCtrlDataInfo();
             ADD_FAILURE() << "no failure for speed " << c.speed;
@@ -305,12 +305,12 @@ TEST_F(WindowTest, RestoredValuesAControlCannotTakeFail)
         EXPECT_EQ(ctl().HScrollValue(1), c.waitAfter) << c.speed;
     }
     // The greyed state of the late-night box is taken; it doubles nothing.
-    mdlIniIoEx::ctrlDataInfo = CtrlDataInfo{};
-    mdlIniIoEx::ctrlDataInfo.NightFare = 2;
+    board->optionValues().ctrlDataInfo = CtrlDataInfo{};
+    board->optionValues().ctrlDataInfo.NightFare = 2;
     ctl().SetCtrlDataInfo();
     EXPECT_EQ(ctl().Check2->checkState(), Qt::PartiallyChecked);
     ctl().GetCtrlDataInfo();
-    EXPECT_EQ(mdlIniIoEx::ctrlDataInfo.NightFare, 2);
+    EXPECT_EQ(board->optionValues().ctrlDataInfo.NightFare, 2);
 }
 
 TEST_F(WindowTest, PickerSwitchBringsTheOtherFrameForward)

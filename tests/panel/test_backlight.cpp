@@ -6,15 +6,12 @@
 #include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
-#include "settings/frmOption.h"
+#include "settingsfile/Records.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -55,19 +52,33 @@ protected:
         return path;
     }
 
+    // The built-in and user option of a mode's group, and its picture.
+    qint16 &builtInField(int mode)
+    {
+        qint16 *fields[3] = {&options.PanelOffBuiltin, &options.PanelOn1Builtin, &options.PanelOn2Builtin};
+        return *fields[mode];
+    }
+    qint16 &userField(int mode)
+    {
+        qint16 *fields[3] = {&options.PanelOffUser, &options.PanelOn1User, &options.PanelOn2User};
+        return *fields[mode];
+    }
+
     // Selects "個別に設定する" and the user picture of a mode with its path.
     void useUserPicture(int mode, const QString &path)
     {
-        static const int userOption[3] = {6, 2, 5};
-        options.Option3[1]->setChecked(true);
-        options.Option3[static_cast<std::size_t>(userOption[mode])]->setChecked(true);
-        options.txtSelectPanel[static_cast<std::size_t>(mode)]->setText(path);
+        options.PanelAuto = 0;
+        options.PanelEach = -1;
+        builtInField(mode) = 0;
+        userField(mode) = -1;
+        QString *files[3] = {&options.PanelOffFile, &options.PanelOn1File, &options.PanelOn2File};
+        *files[mode] = path;
     }
 
     void useBuiltIn(int mode)
     {
-        static const int builtInOption[3] = {7, 3, 4};
-        options.Option3[static_cast<std::size_t>(builtInOption[mode])]->setChecked(true);
+        builtInField(mode) = -1;
+        userField(mode) = 0;
     }
 
     void expectLabelColour(quint32 bgr)
@@ -78,23 +89,22 @@ protected:
 
     platform::MessageBoxRecorder messages;
     Form1 panel;
-    frmOption options;
+    PanelInfo options;
     QString folder;
 };
 
 TEST_F(Backlight, DefaultsGiveTheBuiltInPictureToEveryMode)
 {
-    options.Check1->setChecked(false);
-    for (auto *button : options.Command5)
-        button->setBackColor(0);
+    options.AutoSeiriNum = 0;
+    options.SeiriNumColorOff = options.SeiriNumColorOn1 = options.SeiriNumColorOn2 = 0;
     panel.imgRes[1] = patterned(10, 10);
     panel.setBackgroundPicture(QImage());
     mdlModelPanel::SetPanelDefaults(panel, options);
 
-    EXPECT_TRUE(options.Check1->isChecked());
-    EXPECT_EQ(options.Command5[0]->BackColor(), 0xFFFFFFu);
-    EXPECT_EQ(options.Command5[1]->BackColor(), 0xC0FFC0u);
-    EXPECT_EQ(options.Command5[2]->BackColor(), 0xC0FFC0u);
+    EXPECT_EQ(options.AutoSeiriNum, 1);
+    EXPECT_EQ(options.SeiriNumColorOff, 0xFFFFFF);
+    EXPECT_EQ(options.SeiriNumColorOn1, 0xC0FFC0);
+    EXPECT_EQ(options.SeiriNumColorOn2, 0xC0FFC0);
     EXPECT_EQ(panel.backgroundPicture(), panelpicture::builtInPicture());
     for (const QImage &holder : panel.imgRes)
         EXPECT_EQ(holder, panelpicture::builtInPicture());
@@ -116,14 +126,15 @@ TEST_F(Backlight, AutomaticChoiceIgnoresTheUserPictures)
 {
     const QString path = writePicture(QStringLiteral("on1.bmp"), patterned(300, 200));
     useUserPicture(1, path);
-    options.Option3[0]->setChecked(true);
+    options.PanelAuto = -1;
+    options.PanelEach = 0;
     mdlModelPanel::ApplyBacklight(panel, options, 1);
     EXPECT_EQ(panel.backgroundPicture(), panelpicture::builtInPicture());
 }
 
 TEST_F(Backlight, SmallUserPictureFillsTheTopLeftAndLeavesGrey)
 {
-    options.Command5[1]->setBackColor(0x000000FF);
+    options.SeiriNumColorOn1 = 0x000000FF;
     const QImage picture = patterned(300, 200);
     useUserPicture(1, writePicture(QStringLiteral("small.bmp"), picture));
     mdlModelPanel::ApplyBacklight(panel, options, 1);
@@ -197,7 +208,7 @@ TEST_F(Backlight, MissingUserPictureKeepsThePreviousPictureSilently)
     const QImage first = patterned(120, 80);
     useUserPicture(1, writePicture(QStringLiteral("on1.png"), first));
     mdlModelPanel::ApplyBacklight(panel, options, 1);
-    options.Command5[2]->setBackColor(0x00FF0000);
+    options.SeiriNumColorOn2 = 0x00FF0000;
 
     for (const QString &path : {QString(), QDir(folder).filePath(QStringLiteral("nothing.bmp")), folder,
                                 writePicture(QStringLiteral(".hidden.png"), patterned(10, 10))}) {
@@ -211,7 +222,7 @@ TEST_F(Backlight, MissingUserPictureKeepsThePreviousPictureSilently)
 
 TEST_F(Backlight, FileThatIsNotAPictureGivesCode481)
 {
-    options.Command5[0]->setBackColor(0x0000FFFF);
+    options.SeiriNumColorOff = 0x0000FFFF;
     useUserPicture(0, writeText(QStringLiteral("broken.bmp"), QByteArray("this is no picture\r\n")));
     panel.setBackgroundPicture(panel.imgRes[1]);
     mdlModelPanel::ApplyBacklight(panel, options, 0);

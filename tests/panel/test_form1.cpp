@@ -4,7 +4,7 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 
@@ -180,13 +180,14 @@ TEST(Form1Position, FormInfoIsTheWindowPlaceInTwips)
 {
     Form1 panel;
     panel.move(100, 37);
-    panel.GetFormInfo();
-    EXPECT_EQ(mdlIniIoEx::formInfo.PanelLeft, 1500);
-    EXPECT_EQ(mdlIniIoEx::formInfo.PanelTop, 555);
+    FormInfo info;
+    panel.GetFormInfo(info);
+    EXPECT_EQ(info.PanelLeft, 1500);
+    EXPECT_EQ(info.PanelTop, 555);
 
-    mdlIniIoEx::formInfo.PanelLeft = 3000;
-    mdlIniIoEx::formInfo.PanelTop = 4507; // rounds to the nearest pixel
-    panel.SetFormInfo();
+    info.PanelLeft = 3000;
+    info.PanelTop = 4507; // rounds to the nearest pixel
+    panel.SetFormInfo(info);
     EXPECT_EQ(panel.pos(), QPoint(200, 300));
 }
 

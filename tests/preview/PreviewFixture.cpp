@@ -1,8 +1,9 @@
 #include "PreviewFixture.h"
 
 #include "companion/DialogHook.h"
+#include "control/PreviewWiring.h"
 #include "route/RouteData.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,7 +63,6 @@ void CallRecorder::DrawSeiriken(const QString &path, QPainter &painter, const QS
 PreviewTest::PreviewTest()
 {
     clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 5, 9)));
-    mdlIniIoEx::resetRecords();
     DataIo::ClearRouteTable();
     route::RouteText.clear();
     options = std::make_unique<frmOption>();
@@ -71,7 +71,7 @@ PreviewTest::PreviewTest()
     picture->setGeometry(361, 26, 220, 93);
     picture->Cls();
     companies = new QComboBox(panel.get());
-    mdlSeiriken::InstallOptionHooks(*options, *picture, companies);
+    previewwiring::install(*options, *picture, companies);
 }
 
 PreviewTest::~PreviewTest()

@@ -64,7 +64,10 @@ protected:
 
     // Route table entries 1..count with names "停留所<n>" and ticket numbers n + 10.
     static void fillRoute(int count);
-    void draw(int n) { mdlSeiriken::DrawSeirikenPrev(n, *options, *picture, companies, ticketDate); }
+    void draw(int n)
+    {
+        mdlSeiriken::DrawSeirikenPrev(n, options->value().seirikenInfo, *picture, companies, ticketDate);
+    }
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;

@@ -73,7 +73,8 @@ TEST_F(PreviewTest, DateTextFollowsTheDateOption)
     for (const Case &c : cases) {
         clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(23, 5, 9)));
         options->Option4[c.option]->setChecked(true);
-        EXPECT_EQ(mdlSeiriken::TicketDateText(*options, ticketDate), QString::fromUtf8(c.date));
+        EXPECT_EQ(mdlSeiriken::TicketDateText(options->value().seirikenInfo, ticketDate),
+                  QString::fromUtf8(c.date));
         calls.draws.clear();
         draw(2);
         clock.advance(3600 * 1000);

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "companion/DialogHook.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 
 #include <QFile>
 
@@ -238,9 +238,10 @@ TEST_F(PreviewTest, ForgettingKeepsThePictureSizeAndCompanies)
 
 TEST_F(PreviewTest, SettingsLoadReloadsThePluginSilently)
 {
-    mdlIniIoEx::seirikenInfo.UseSeiriPrev = 1;
-    mdlIniIoEx::seirikenInfo.SeiriPlgFile = samplePlugin("Classic.4SP");
-    options->SetOptionInfo();
+    Options stored;
+    stored.seirikenInfo.UseSeiriPrev = 1;
+    stored.seirikenInfo.SeiriPlgFile = samplePlugin("Classic.4SP");
+    options->SetOptionInfo(stored);
     EXPECT_EQ(listLines(options->List1).size(), 6);
     EXPECT_EQ(picture->size(), QSize(220, 115));
     EXPECT_EQ(comboItems(companies), QStringList{QStringLiteral("ミラトス交通")});
@@ -248,8 +249,8 @@ TEST_F(PreviewTest, SettingsLoadReloadsThePluginSilently)
 
     // A stored path that is no plug-in (any more) stays silent and keeps the path.
     options->List1->clear();
-    mdlIniIoEx::seirikenInfo.SeiriPlgFile = QStringLiteral("/gone/券.4SP");
-    options->SetOptionInfo();
+    stored.seirikenInfo.SeiriPlgFile = QStringLiteral("/gone/券.4SP");
+    options->SetOptionInfo(stored);
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(options->txtSeiriPlgDir->text(), QStringLiteral("/gone/券.4SP"));
     EXPECT_EQ(options->List1->count(), 0);

@@ -6,7 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 
 #include <QAccessible>
@@ -34,7 +34,6 @@ protected:
     OptionDialog()
     {
         clock.setNow(QDateTime(QDate(2024, 3, 7), QTime(9, 30)));
-        mdlIniIoEx::resetRecords();
         dlg = std::make_unique<frmOption>();
     }
     ~OptionDialog() override { companion::setDialogHook({}); }
@@ -230,16 +229,19 @@ TEST_F(OptionDialog, DefaultsAfterLoad)
 
 TEST_F(OptionDialog, FreshDialogCollectsTheRecordDefaults)
 {
-    dlg->GetOptionInfo();
-    using namespace mdlIniIoEx;
-    EXPECT_EQ(folderInfo, FolderInfo{});
-    EXPECT_EQ(panelInfo, PanelInfo{});
-    EXPECT_EQ(degitInfo, DegitInfo{});
-    EXPECT_EQ(chimeiInfo, ChimeiInfo{});
-    EXPECT_EQ(soundInfo, SoundInfo{});
     SeirikenInfo expected;
     expected.FixedDate = QStringLiteral("2024/03/07");
-    EXPECT_EQ(seirikenInfo, expected);
+    // Both what the controls hold and the value the dialog put them into at its creation.
+    Options collected;
+    dlg->GetOptionInfo(collected);
+    for (const Options *o : {&collected, &dlg->value()}) {
+        EXPECT_EQ(o->folderInfo, FolderInfo{});
+        EXPECT_EQ(o->panelInfo, PanelInfo{});
+        EXPECT_EQ(o->degitInfo, DegitInfo{});
+        EXPECT_EQ(o->chimeiInfo, ChimeiInfo{});
+        EXPECT_EQ(o->soundInfo, SoundInfo{});
+        EXPECT_EQ(o->seirikenInfo, expected);
+    }
 }
 
 TEST_F(OptionDialog, ListItems)
@@ -615,7 +617,7 @@ TEST_F(OptionDialog, DigitColoursFollowOnTheSampleCell)
 
 TEST_F(OptionDialog, ColourChooserKeepsTheCustomTable)
 {
-    mdlIniIoEx::custColors[16] = 0x123456;
+    dlg->value().custColors[16] = 0x123456;
     companion::setDialogHook([](QDialog &d) {
         auto &cd = dynamic_cast<QColorDialog &>(d);
         QColorDialog::setCustomColor(0, QColor(1, 2, 3));
@@ -623,8 +625,8 @@ TEST_F(OptionDialog, ColourChooserKeepsTheCustomTable)
         static_cast<QDialog &>(cd).done(QDialog::Accepted);
     });
     dlg->Command9[1]->click();
-    EXPECT_EQ(mdlIniIoEx::custColors[0], 0x00030201);
-    EXPECT_EQ(mdlIniIoEx::custColors[16], 0x123456);
+    EXPECT_EQ(dlg->value().custColors[0], 0x00030201);
+    EXPECT_EQ(dlg->value().custColors[16], 0x123456);
 }
 
 TEST_F(OptionDialog, DatePicker)
@@ -745,9 +747,11 @@ TEST_F(OptionDialog, OpenFolderOnlyForAnExistingFolder)
 namespace {
 
 // Every field away from its default; list indices include -1 where a list allows no selection.
-void fillRecords()
+Options filledRecords()
 {
-    using namespace mdlIniIoEx;
+    Options r;
+    auto &[folderInfo, panelInfo, degitInfo, chimeiInfo, soundInfo, seirikenInfo, ctrlDataInfo, formInfo,
+           custColors, cellCount, degitCellInfo] = r;
     folderInfo = {QStringLiteral("/data/運賃"), QStringLiteral("/data/放送")};
     panelInfo = {0,
                  0x00112233,
@@ -788,28 +792,26 @@ void fillRecords()
                  QStringLiteral("t2.wav"),
                  QStringLiteral("t3.mid")};
     seirikenInfo = {1, QStringLiteral("/plug/券.4SP"), 0, 0, -1, QStringLiteral("2023/12/31")};
+    return r;
 }
 
 } // namespace
 
 TEST_F(OptionDialog, SetThenGetRestoresEveryField)
 {
-    fillRecords();
-    const FolderInfo folder = mdlIniIoEx::folderInfo;
-    const PanelInfo panel = mdlIniIoEx::panelInfo;
-    const DegitInfo degit = mdlIniIoEx::degitInfo;
-    const ChimeiInfo chimei = mdlIniIoEx::chimeiInfo;
-    const SoundInfo sound = mdlIniIoEx::soundInfo;
-    const SeirikenInfo seiriken = mdlIniIoEx::seirikenInfo;
-    dlg->SetOptionInfo();
-    mdlIniIoEx::resetRecords();
-    dlg->GetOptionInfo();
-    EXPECT_EQ(mdlIniIoEx::folderInfo, folder);
-    EXPECT_EQ(mdlIniIoEx::panelInfo, panel);
-    EXPECT_EQ(mdlIniIoEx::degitInfo, degit);
-    EXPECT_EQ(mdlIniIoEx::chimeiInfo, chimei);
-    EXPECT_EQ(mdlIniIoEx::soundInfo, sound);
-    EXPECT_EQ(mdlIniIoEx::seirikenInfo, seiriken);
+    const Options filled = filledRecords();
+    dlg->SetOptionInfo(filled);
+    Options back;
+    dlg->GetOptionInfo(back);
+    // The controls hold every field, and the value the dialog edits followed them.
+    for (const Options *o : {&back, &dlg->value()}) {
+        EXPECT_EQ(o->folderInfo, filled.folderInfo);
+        EXPECT_EQ(o->panelInfo, filled.panelInfo);
+        EXPECT_EQ(o->degitInfo, filled.degitInfo);
+        EXPECT_EQ(o->chimeiInfo, filled.chimeiInfo);
+        EXPECT_EQ(o->soundInfo, filled.soundInfo);
+        EXPECT_EQ(o->seirikenInfo, filled.seirikenInfo);
+    }
 
     // The assignments fired the reactions.
     EXPECT_FALSE(dlg->Frame3->isEnabled());
@@ -824,23 +826,23 @@ TEST_F(OptionDialog, SetThenGetRestoresEveryField)
     EXPECT_EQ(dlg->M_Degit1->DegitForeColor(), 0x00070809u);
 
     // And the defaults come back the same way.
-    mdlIniIoEx::resetRecords();
-    mdlIniIoEx::seirikenInfo.FixedDate = QStringLiteral("2024/03/07");
-    dlg->SetOptionInfo();
+    Options defaults;
+    defaults.seirikenInfo.FixedDate = QStringLiteral("2024/03/07");
+    dlg->SetOptionInfo(defaults);
     frmOption fresh;
-    fresh.GetOptionInfo();
-    const SeirikenInfo freshSeiriken = mdlIniIoEx::seirikenInfo;
-    const PanelInfo freshPanel = mdlIniIoEx::panelInfo;
-    dlg->GetOptionInfo();
-    EXPECT_EQ(mdlIniIoEx::seirikenInfo, freshSeiriken);
-    EXPECT_EQ(mdlIniIoEx::panelInfo, freshPanel);
+    Options freshValues;
+    fresh.GetOptionInfo(freshValues);
+    Options again;
+    dlg->GetOptionInfo(again);
+    EXPECT_EQ(again.seirikenInfo, freshValues.seirikenInfo);
+    EXPECT_EQ(again.panelInfo, freshValues.panelInfo);
     for (QGroupBox *g : dlg->Frame6)
         EXPECT_FALSE(shown(g));
 }
 
 TEST_F(OptionDialog, SetOptionInfoOrderAndHooks)
 {
-    fillRecords();
+    Options filled = filledRecords();
     QStringList steps;
     dlg->onReapplyBacklight = [&] {
         steps << QStringLiteral("backlight");
@@ -856,16 +858,16 @@ TEST_F(OptionDialog, SetOptionInfoOrderAndHooks)
     };
     int applied = 0;
     dlg->onSetProp = [&] { ++applied; };
-    dlg->SetOptionInfo();
+    dlg->SetOptionInfo(filled);
     EXPECT_EQ(steps, (QStringList{QStringLiteral("backlight"), QStringLiteral("plugin /plug/券.4SP")}));
     EXPECT_EQ(applied, 0);
     EXPECT_TRUE(messages.entries().isEmpty()) << "the reload stays silent";
 
     // An empty plug-in path is not handed to the loader.
-    mdlIniIoEx::seirikenInfo.SeiriPlgFile.clear();
+    filled.seirikenInfo.SeiriPlgFile.clear();
     steps.clear();
     dlg->onReapplyBacklight = [&] { steps << QStringLiteral("backlight"); };
-    dlg->SetOptionInfo();
+    dlg->SetOptionInfo(filled);
     EXPECT_EQ(steps, QStringList{QStringLiteral("backlight")});
 }
 
@@ -876,48 +878,51 @@ TEST_F(OptionDialog, OptionGroupsEndWithTheLastSelectedField)
         qint16 autoAfter, eachAfter;
     };
     for (const Case &c : {Case{0, 0, 0, 0}, Case{-1, -1, 0, -1}, Case{0, -1, 0, -1}, Case{-1, 0, -1, 0}}) {
-        mdlIniIoEx::resetRecords();
-        mdlIniIoEx::panelInfo.PanelAuto = c.autoField;
-        mdlIniIoEx::panelInfo.PanelEach = c.eachField;
-        dlg->SetOptionInfo();
-        dlg->GetOptionInfo();
-        EXPECT_EQ(mdlIniIoEx::panelInfo.PanelAuto, c.autoAfter) << c.autoField << "," << c.eachField;
-        EXPECT_EQ(mdlIniIoEx::panelInfo.PanelEach, c.eachAfter) << c.autoField << "," << c.eachField;
+        Options stored;
+        stored.panelInfo.PanelAuto = c.autoField;
+        stored.panelInfo.PanelEach = c.eachField;
+        dlg->SetOptionInfo(stored);
+        Options back;
+        dlg->GetOptionInfo(back);
+        EXPECT_EQ(back.panelInfo.PanelAuto, c.autoAfter) << c.autoField << "," << c.eachField;
+        EXPECT_EQ(back.panelInfo.PanelEach, c.eachAfter) << c.autoField << "," << c.eachField;
+        EXPECT_EQ(dlg->value().panelInfo, back.panelInfo) << c.autoField << "," << c.eachField;
         EXPECT_EQ(shown(dlg->Frame6[0]), !dlg->Option3[0]->isChecked());
     }
 }
 
 TEST_F(OptionDialog, GreyedCheckStateRoundTrips)
 {
-    mdlIniIoEx::chimeiInfo.ChimeiBold = 2;
-    mdlIniIoEx::panelInfo.AutoSeiriNum = 2;
-    dlg->SetOptionInfo();
+    Options stored;
+    stored.chimeiInfo.ChimeiBold = 2;
+    stored.panelInfo.AutoSeiriNum = 2;
+    dlg->SetOptionInfo(stored);
     EXPECT_TRUE(dlg->Frame3->isEnabled());
-    mdlIniIoEx::resetRecords();
-    dlg->GetOptionInfo();
-    EXPECT_EQ(mdlIniIoEx::chimeiInfo.ChimeiBold, 2);
-    EXPECT_EQ(mdlIniIoEx::panelInfo.AutoSeiriNum, 2);
+    Options back;
+    dlg->GetOptionInfo(back);
+    EXPECT_EQ(back.chimeiInfo.ChimeiBold, 2);
+    EXPECT_EQ(back.panelInfo.AutoSeiriNum, 2);
 }
 
 TEST_F(OptionDialog, ValuesTheControlsCannotHoldFail)
 {
     struct Case {
         const char *name;
-        std::function<void()> set;
+        std::function<void(Options &)> set;
     };
     const std::vector<Case> cases = {
-        {"style 12", [] { mdlIniIoEx::panelInfo.SeiriNumStyle = 12; }},
-        {"style -2", [] { mdlIniIoEx::panelInfo.SeiriNumStyle = -2; }},
-        {"cell 23", [] { mdlIniIoEx::degitInfo.InfoStopCell = 23; }},
-        {"column 150", [] { mdlIniIoEx::soundInfo.StepSndColumn = 150; }},
-        {"font 5", [] { mdlIniIoEx::chimeiInfo.ChimeiFontMode = 5; }},
-        {"check 3", [] { mdlIniIoEx::panelInfo.SeiriNumZero = 3; }},
+        {"style 12", [](Options &o) { o.panelInfo.SeiriNumStyle = 12; }},
+        {"style -2", [](Options &o) { o.panelInfo.SeiriNumStyle = -2; }},
+        {"cell 23", [](Options &o) { o.degitInfo.InfoStopCell = 23; }},
+        {"column 150", [](Options &o) { o.soundInfo.StepSndColumn = 150; }},
+        {"font 5", [](Options &o) { o.chimeiInfo.ChimeiFontMode = 5; }},
+        {"check 3", [](Options &o) { o.panelInfo.SeiriNumZero = 3; }},
     };
     for (const Case &c : cases) {
-        mdlIniIoEx::resetRecords();
-        c.set();
+        Options stored;
+        c.set(stored);
         try {
-            dlg->SetOptionInfo();
+            dlg->SetOptionInfo(stored);
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const platform::Failure &f) {
             EXPECT_EQ(f.code(), platform::IndexOutOfRange) << c.name;

@@ -5,7 +5,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Failure.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -330,14 +330,15 @@ TEST(SettingsWrite, ADeviceFailingAfterNBytes)
     EXPECT_EQ(roomy.accepted(), mdlIniIoEx::encodeRecords(r));
 }
 
-TEST(SettingsRecords, StagingCopiesEveryBlock)
+TEST(SettingsRecords, CopiesTakeEveryBlock)
 {
-    mdlIniIoEx::resetRecords();
     const SettingsRecords r = settingstest::everyFieldChanged();
-    mdlIniIoEx::stageRecords(r);
-    EXPECT_EQ(mdlIniIoEx::soundInfo.TapeSnd3, r.soundInfo.TapeSnd3);
-    EXPECT_EQ(mdlIniIoEx::degitCellInfo[23], r.degitCellInfo[23]);
-    EXPECT_TRUE(mdlIniIoEx::stagedRecords() == r);
-    mdlIniIoEx::resetRecords();
-    EXPECT_TRUE(mdlIniIoEx::stagedRecords() == SettingsRecords{});
+    SettingsRecords copy;
+    EXPECT_FALSE(copy == r);
+    copy = r;
+    EXPECT_EQ(copy.soundInfo.TapeSnd3, r.soundInfo.TapeSnd3);
+    EXPECT_EQ(copy.degitCellInfo[23], r.degitCellInfo[23]);
+    EXPECT_TRUE(copy == r);
+    copy = SettingsRecords{};
+    EXPECT_TRUE(copy == SettingsRecords{});
 }

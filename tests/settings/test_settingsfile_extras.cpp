@@ -7,9 +7,9 @@
 #include "platform/Cp932.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 #include "settings/frmOption.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,22 +232,19 @@ TEST_F(SettingsExtras, TheDialogsPathsSurviveARestart)
         {"control", [](frmOption &d) { return d.Text2[0]; }, QStringLiteral("/home/bus/路線")},
     };
     for (const Row &row : rows) {
-        mdlIniIoEx::resetRecords();
         {
             frmOption before;
             row.control(before)->setText(row.text);
-            before.GetOptionInfo();
-            mdlIniIoEx::saveRecordsFile(path, mdlIniIoEx::stagedRecords());
+            SettingsRecords saved;
+            before.GetOptionInfo(saved);
+            mdlIniIoEx::saveRecordsFile(path, saved);
         }
-        mdlIniIoEx::resetRecords();
         frmOption after;
         SettingsRecords loaded;
         mdlIniIoEx::loadRecordsFile(path, loaded);
-        mdlIniIoEx::stageRecords(loaded);
-        after.SetOptionInfo();
+        after.SetOptionInfo(loaded);
         EXPECT_EQ(row.control(after)->text(), row.text) << row.what;
     }
-    mdlIniIoEx::resetRecords();
 }
 
 // "OK" says which texts the settings file itself cannot hold, once for each new set of them.
@@ -282,7 +279,6 @@ TEST(OptionDialogOk, WarnsAboutTextsTheSettingsFileCannotHold)
     };
     const QString extrasName = QFileInfo(mdlIniIoEx::extrasPath(mdlIniIoEx::settingsPath())).fileName();
     ASSERT_TRUE(extrasName.endsWith(QStringLiteral(".in4x")));
-    mdlIniIoEx::resetRecords();
     frmOption dlg;
     int applied = 0;
     dlg.onSetProp = [&] { ++applied; };

@@ -5,7 +5,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Files.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QByteArray>
 #include <QIODevice>

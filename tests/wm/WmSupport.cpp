@@ -3,7 +3,7 @@
 #include "control/Board.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -27,7 +27,6 @@ void requireWindowManager()
 
 std::unique_ptr<Board> startBoard()
 {
-    mdlIniIoEx::resetRecords();
     auto board = std::make_unique<Board>();
     board->start();
     board->control().hooks.EndProgram = [] {};

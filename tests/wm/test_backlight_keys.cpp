@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,7 +68,6 @@ protected:
     {
         board.reset();
         platform::setProgramPathOverride(QString());
-        mdlIniIoEx::resetRecords();
     }
 
     int shownMode() const

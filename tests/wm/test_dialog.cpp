@@ -12,7 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -55,7 +55,6 @@ protected:
     {
         board.reset();
         platform::setProgramPathOverride(QString());
-        mdlIniIoEx::resetRecords();
     }
 
     // Opens the dialog with "設定..." and runs body while it is shown; then presses "OK", or

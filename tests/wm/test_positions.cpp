@@ -10,7 +10,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -51,7 +51,6 @@ protected:
     {
         board.reset();
         platform::setProgramPathOverride(QString());
-        mdlIniIoEx::resetRecords();
     }
 
     // The program's start: fresh records, the settings file read, both windows placed.

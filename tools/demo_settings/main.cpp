@@ -2,7 +2,7 @@
 // "次は" prefix and a sample ticket plug-in, with the control panel at the bottom-right corner of this
 // screen. Paths are relative: the board runs inside build/demo, where the sounds and plug-ins lie.
 #include "platform/Units.h"
-#include "settings/mdlIniIoEx.h"
+#include "settingsfile/mdlIniIoEx.h"
 
 #include <QDate>
 #include <QGuiApplication>

@@ -5,11 +5,11 @@
 
 #include <array>
 
-// Staging records of the settings file, one per block, in file order. The windows' controls are
-// the live state; these records are refilled from the controls before a save and copied into the
-// controls after a load. Field order and types are the file's: qint16 "Integer", qint32 "Long",
-// QString a length-prefixed code page 932 text. Defaults are what a first save writes when nothing
-// was changed.
+// The records of the settings file, one per block, in file order; together they make the Options
+// value. Field order and types are the file's: qint16 "Integer", qint32 "Long", QString a
+// length-prefixed code page 932 text. Option fields keep the forms of their controls (check 0/1/2,
+// option -1/0, list position with -1 for none). Defaults are what a first save writes when nothing
+// was changed. The field tables of settingsfile/Fields.h list every field once.
 
 // Block 1: data folders.
 struct FolderInfo {
@@ -100,8 +100,8 @@ struct SoundInfo {
     bool operator==(const SoundInfo &) const = default;
 };
 
-// Block 6: ticket preview. FixedDate is empty here; the options dialog holds the date it was
-// created on ("yyyy/mm/dd") until a load or the user replaces it, and a save copies that.
+// Block 6: ticket preview. FixedDate is empty here; the options dialog puts the date it was
+// created on ("yyyy/mm/dd") into the value it edits, until a load or the user replaces it.
 struct SeirikenInfo {
     qint16 UseSeiriPrev = 0;
     QString SeiriPlgFile;
@@ -163,10 +163,10 @@ private:
     std::array<DegitCellInfo, kDegitCellCount> m_entries{};
 };
 
-namespace mdlIniIoEx {
-
-// All eleven blocks as one value, in file order.
-struct SettingsRecords {
+// Every user option and the control panel's stored state, typed, in the settings file's forms:
+// all eleven blocks as one value, in file order. The board owns one; the options dialog edits
+// blocks 1-6, the windows fill blocks 7, 8 and 11 before a save and take them after a load.
+struct Options {
     FolderInfo folderInfo;
     PanelInfo panelInfo;
     DegitInfo degitInfo;
@@ -175,39 +175,29 @@ struct SettingsRecords {
     SeirikenInfo seirikenInfo;
     CtrlDataInfo ctrlDataInfo;
     FormInfo formInfo;
+    // Read and written in place by the options dialog's colour chooser.
     CustColors custColors{};
     // As read; a save always writes kDegitCellCount.
     qint16 cellCount = kDegitCellCount;
     DegitCellArray degitCellInfo;
 
-    bool operator==(const SettingsRecords &) const = default;
+    bool operator==(const Options &) const = default;
 };
 
-} // namespace mdlIniIoEx
+// Option values in the form of their controls, as the readers of an option test them.
+// An option button's field is selected when it is not 0 (the dialog stores -1).
+constexpr bool isSelected(qint16 choice)
+{
+    return choice != 0;
+}
 
-// Every user option and the control panel's stored state, typed, in the settings file's forms.
-using Options = mdlIniIoEx::SettingsRecords;
+// The text of sound slot k (the options dialog's txtSelectSound(k), k = 0, 1, 3..10); empty for
+// slot 2, which does not exist, and for any other k.
+QString soundSlot(const SoundInfo &sound, int k);
 
 namespace mdlIniIoEx {
 
-// The module-level records of the settings file: one SettingsRecords, whose blocks the windows
-// read and write by name.
-SettingsRecords &records();
-
-extern FolderInfo &folderInfo;
-extern PanelInfo &panelInfo;
-extern DegitInfo &degitInfo;
-extern ChimeiInfo &chimeiInfo;
-extern SoundInfo &soundInfo;
-extern SeirikenInfo &seirikenInfo;
-extern CtrlDataInfo &ctrlDataInfo;
-extern FormInfo &formInfo;
-// Read and written in place by the options dialog's colour buttons.
-extern CustColors &custColors;
-extern qint16 &cellCount;
-extern DegitCellArray &degitCellInfo;
-
-// Puts every record back to its default (for tests and a fresh start).
-void resetRecords();
+// The settings file's name for the value it holds.
+using SettingsRecords = Options;
 
 } // namespace mdlIniIoEx

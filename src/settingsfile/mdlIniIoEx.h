@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Records.h"
+#include "settingsfile/Records.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,11 +15,11 @@ namespace platform {
 class Failure;
 }
 
-// The settings file: the eleven blocks of the staging records, back to back, every number
+// The settings file: the eleven blocks of an Options value, back to back, every number
 // little-endian, every text an unsigned 16-bit byte count followed by its code page 932 bytes.
-// No signature, no version, no padding. The windows' side (collecting before a save, applying
-// after a load) lives with the windows; this part turns records into bytes and back and writes
-// the file safely.
+// No signature, no version, no padding. The field tables (settingsfile/Fields.h) give the order.
+// The windows' side (collecting before a save, applying after a load) lives with the windows;
+// this part turns a value into bytes and back and writes the file safely.
 namespace mdlIniIoEx {
 
 // Size of a file whose texts are all empty.
@@ -27,10 +27,6 @@ constexpr qint64 kEmptyFileSize = 386;
 // Offsets in such a file.
 constexpr qint64 kCellCountOffset = 246;
 constexpr qint64 kFirstCellOffset = 248;
-
-// A copy of the module-level records, and the records replaced by a copy.
-SettingsRecords stagedRecords();
-void stageRecords(const SettingsRecords &records);
 
 // The file's bytes. A text longer than 65535 bytes in code page 932 throws
 // platform::Failure(Overflow).
@@ -64,7 +60,7 @@ void writeFileSafely(const QString &path, const std::function<void(QIODevice &)>
 // The text fields of the records, in file order, by their field names.
 struct TextField {
     const char *name;
-    QString &(*field)(SettingsRecords &);
+    std::function<QString &(SettingsRecords &)> field;
 };
 const std::vector<TextField> &textFields();
 

@@ -1,0 +1,347 @@
+#include "settingsfile/mdlIniIoEx.h"
+
+#include "settingsfile/Fields.h"
+
+#include "platform/Cp932.h"
+#include "platform/Documents.h"
+#include "platform/Failure.h"
+#include "platform/SafeWrite.h"
+#include "platform/Files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+namespace mdlIniIoEx {
+
+namespace {
+
+// Appends fields in the file's encodings.
+class Writer {
+public:
+    Writer() { m_bytes.reserve(512); }
+
+    void integer(qint16 v)
+    {
+        char b[2];
+        qToLittleEndian(v, b);
+        m_bytes.append(b, 2);
+    }
+    void longValue(qint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        m_bytes.append(b, 4);
+    }
+    void text(const QString &s)
+    {
+        const QByteArray bytes = platform::toCp932(s);
+        if (bytes.size() > 0xFFFF)
+            throw platform::Failure(platform::Overflow);
+        char b[2];
+        qToLittleEndian(static_cast<quint16>(bytes.size()), b);
+        m_bytes.append(b, 2);
+        m_bytes.append(bytes);
+    }
+
+    QByteArray take() { return std::move(m_bytes); }
+
+    // The field tables' forms.
+    using Field = settingsfields::Field;
+    void check(Field, qint16 v) { integer(v); }
+    void choice(Field, qint16 v) { integer(v); }
+    void list(Field, qint16 v) { integer(v); }
+    void integer(Field, qint16 v) { integer(v); }
+    void cellCount(Field, qint16) { integer(kDegitCellCount); }
+    void colour(Field, qint32 v) { longValue(v); }
+    void longValue(Field, qint32 v) { longValue(v); }
+    void text(Field, const QString &v) { text(v); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Takes fields from a device, never asking for more than a field holds and failing as soon as
+// the data ends.
+class Reader {
+public:
+    Reader(QIODevice &device, std::vector<QByteArray> *storedTexts)
+        : m_device(device)
+        , m_storedTexts(storedTexts)
+    {
+    }
+
+    qint16 integer()
+    {
+        char b[2];
+        take(b, 2);
+        return qFromLittleEndian<qint16>(b);
+    }
+    qint32 longValue()
+    {
+        char b[4];
+        take(b, 4);
+        return qFromLittleEndian<qint32>(b);
+    }
+    QString text()
+    {
+        char b[2];
+        take(b, 2);
+        const quint16 size = qFromLittleEndian<quint16>(b);
+        QByteArray bytes(size, Qt::Uninitialized);
+        take(bytes.data(), size);
+        if (m_storedTexts)
+            m_storedTexts->push_back(bytes);
+        return platform::fromCp932(bytes);
+    }
+
+    // The field tables' forms.
+    using Field = settingsfields::Field;
+    void check(Field, qint16 &v) { v = integer(); }
+    void choice(Field, qint16 &v) { v = integer(); }
+    void list(Field, qint16 &v) { v = integer(); }
+    void integer(Field, qint16 &v) { v = integer(); }
+    // The count says nothing about what follows: there are always 23 entries.
+    void cellCount(Field, qint16 &v) { v = integer(); }
+    void colour(Field, qint32 &v) { v = longValue(); }
+    void longValue(Field, qint32 &v) { v = longValue(); }
+    void text(Field, QString &v) { v = text(); }
+
+private:
+    void take(char *out, qint64 size)
+    {
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = m_device.read(out + got, size - got);
+            if (n <= 0)
+                throw platform::Failure(platform::DeviceIoFailure,
+                                        QStringLiteral("ファイルの終わりを越えて読み込もうとしました。"));
+            got += n;
+        }
+    }
+
+    QIODevice &m_device;
+    std::vector<QByteArray> *m_storedTexts;
+};
+
+} // namespace
+
+QByteArray encodeRecords(const SettingsRecords &r)
+{
+    Writer w;
+    settingsfields::visit(w, r);
+    return w.take();
+}
+
+void writeRecords(QIODevice &device, const SettingsRecords &records)
+{
+    const QByteArray bytes = encodeRecords(records);
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            throw platform::Failure(platform::DeviceIoFailure);
+        written += n;
+    }
+}
+
+void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
+{
+    if (storedTexts)
+        storedTexts->clear();
+    Reader r(device, storedTexts);
+    settingsfields::visit(r, records);
+}
+
+void decodeRecords(const QByteArray &bytes, SettingsRecords &records, std::vector<QByteArray> *storedTexts)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    readRecords(buffer, records, storedTexts);
+}
+
+QString settingsPath()
+{
+    return platform::withSeparator(platform::programFolder()) + platform::programBaseName() +
+           QStringLiteral(".in4");
+}
+
+void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write)
+{
+    // The bytes are made in memory first: a failure while making them never touches the disk.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    const platform::WriteStatus status = platform::writeDocument(path, buffer.data());
+    if (!status.ok())
+        throw platform::Failure(platform::failureCodeOf(status.error),
+                                platform::writeFailureDescription(status));
+}
+
+namespace {
+
+// Hands each text field of the tables to a function, with its name, in file order.
+template <class F> class TextVisitor {
+public:
+    explicit TextVisitor(F f)
+        : m_f(std::move(f))
+    {
+    }
+    using Field = settingsfields::Field;
+    template <class T> void check(Field, T &) {}
+    template <class T> void choice(Field, T &) {}
+    template <class T> void list(Field, T &) {}
+    template <class T> void integer(Field, T &) {}
+    template <class T> void cellCount(Field, T &) {}
+    template <class T> void colour(Field, T &) {}
+    template <class T> void longValue(Field, T &) {}
+    void text(Field f, QString &v) { m_f(f.name, v); }
+
+private:
+    F m_f;
+};
+
+// The n-th text field of the records.
+QString &nthText(SettingsRecords &records, size_t n)
+{
+    QString *found = nullptr;
+    size_t i = 0;
+    TextVisitor visitor([&](const char *, QString &v) {
+        if (i++ == n)
+            found = &v;
+    });
+    settingsfields::visit(visitor, records);
+    Q_ASSERT(found);
+    return *found;
+}
+
+} // namespace
+
+const std::vector<TextField> &textFields()
+{
+    // In file order, so that the n-th entry is the n-th text that readRecords meets.
+    static const std::vector<TextField> fields = [] {
+        std::vector<TextField> list;
+        SettingsRecords any;
+        TextVisitor visitor([&](const char *name, QString &) {
+            const size_t n = list.size();
+            list.push_back({name, [n](SettingsRecords &r) -> QString & { return nthText(r, n); }});
+        });
+        settingsfields::visit(visitor, any);
+        return list;
+    }();
+    return fields;
+}
+
+namespace {
+
+const QString kExtrasFormat = QStringLiteral("miratos-settings-extra");
+// Seventeen texts of at most 65535 code page 932 bytes each, a character CP932 cannot hold taking
+// at most four UTF-8 bytes, with room for JSON escapes: anything larger is not ours.
+constexpr qint64 kMaxExtrasBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+QString extrasPath(const QString &settingsFilePath)
+{
+    return settingsFilePath + QLatin1Char('x');
+}
+
+QByteArray encodeExtras(const SettingsRecords &records)
+{
+    SettingsRecords copy = records;
+    QJsonObject texts;
+    for (const TextField &f : textFields()) {
+        const QString &text = f.field(copy);
+        if (platform::firstNonCp932(text) >= 0)
+            texts.insert(QLatin1String(f.name), text);
+    }
+    if (texts.isEmpty())
+        return {};
+    QJsonObject doc;
+    doc.insert(QStringLiteral("format"), kExtrasFormat);
+    doc.insert(QStringLiteral("version"), 1);
+    doc.insert(QStringLiteral("texts"), texts);
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
+                        const std::vector<QByteArray> &storedTexts)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    const QJsonObject top = doc.object();
+    if (top.value(QStringLiteral("format")).toString() != kExtrasFormat ||
+        top.value(QStringLiteral("version")).toInt() != 1 || !top.value(QStringLiteral("texts")).isObject())
+        return {};
+    const QJsonObject texts = top.value(QStringLiteral("texts")).toObject();
+    QStringList replaced;
+    const std::vector<TextField> &fields = textFields();
+    for (size_t i = 0; i < fields.size() && i < storedTexts.size(); ++i) {
+        const QJsonValue value = texts.value(QLatin1String(fields[i].name));
+        if (!value.isString())
+            continue;
+        const QString full = value.toString();
+        // Only the lossy form of this very text counts: "?" for "ü", not some other text.
+        if (platform::toCp932(full) != storedTexts[i])
+            continue;
+        fields[i].field(records) = full;
+        replaced << QLatin1String(fields[i].name);
+    }
+    return replaced;
+}
+
+void saveRecordsFile(const QString &path, const SettingsRecords &records)
+{
+    const QByteArray extras = encodeExtras(records);
+    writeFileSafely(path, [&records](QIODevice &device) { writeRecords(device, records); });
+    const QString extra = extrasPath(path);
+    if (extras.isEmpty()) {
+        if (QFileInfo(extra).isFile() && !QFile::remove(extra))
+            throw platform::Failure(platform::PathFileAccessFailure);
+        return;
+    }
+    writeFileSafely(extra, [&extras](QIODevice &device) {
+        qint64 written = 0;
+        while (written < extras.size()) {
+            const qint64 n = device.write(extras.constData() + written, extras.size() - written);
+            if (n <= 0)
+                throw platform::Failure(platform::DeviceIoFailure);
+            written += n;
+        }
+    });
+}
+
+void loadRecordsFile(const QString &path, SettingsRecords &records)
+{
+    if (QFileInfo(path).fileName().isEmpty())
+        throw platform::Failure(platform::BadFileNameOrNumber);
+    const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kSettingsFile);
+    if (!document.ok()) {
+        const int code = platform::failureCodeOf(document.status.error);
+        if (document.status.error == platform::DocumentError::NameTooLong)
+            throw platform::Failure(code, QStringLiteral("ファイル名が長すぎます。"));
+        throw platform::Failure(code);
+    }
+    std::vector<QByteArray> stored;
+    decodeRecords(document.bytes, records, &stored);
+    // Only after a complete read: the extras belong to the whole file.
+    const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
+    if (extras.ok() && !extras.bytes.isEmpty())
+        applyExtras(extras.bytes, records, stored);
+}
+
+QString failureMessage(const platform::Failure &failure)
+{
+    return QStringLiteral("エラー Code:") + QString::number(failure.code()) + QStringLiteral("\r\n内容:") +
+           failure.description();
+}
+
+} // namespace mdlIniIoEx
