@@ -8,6 +8,7 @@
 #include "platform/Units.h"
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
+#include "settingsfile/Fields.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
@@ -22,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 using settings::checkValue;
 using settings::listIndex;
@@ -1001,4 +1004,144 @@ TEST_F(OptionDialog, ColourButtonsShowTheirColour)
     EXPECT_EQ(centre(dlg->Command5[0]), QColor(255, 0, 0));
     EXPECT_EQ(centre(dlg->Command5[1]), QColor(0xC0, 0xFF, 0xC0));
     EXPECT_EQ(centre(dlg->Command5[2]), QColor(0, 0, 255));
+}
+
+namespace {
+
+// Visits the dialog's fields with their controls, checking each control's kind and noting it.
+class ControlCheck {
+public:
+    explicit ControlCheck(const frmOption &dialog)
+        : m_d(dialog)
+    {
+    }
+    using Field = settingsfields::Field;
+    void check(Field f, const qint16 &) { expect<QCheckBox>(f); }
+    void choice(Field f, const qint16 &) { expect<QRadioButton>(f); }
+    void list(Field f, const qint16 &) { expect<QComboBox>(f); }
+    void colour(Field f, const qint32 &) { expect<settings::ColorButton>(f); }
+    void text(Field f, const QString &)
+    {
+        QWidget *w = m_d.control(f.control);
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(w) || qobject_cast<settings::TextLabel *>(w)) << f.name;
+        note(f, w);
+    }
+
+    std::set<const QWidget *> controls;
+    int fields = 0;
+
+private:
+    template <class W> void expect(const Field &f)
+    {
+        QWidget *w = m_d.control(f.control);
+        EXPECT_TRUE(qobject_cast<W *>(w)) << f.name;
+        note(f, w);
+    }
+    void note(const Field &f, const QWidget *w)
+    {
+        ++fields;
+        EXPECT_TRUE(w != nullptr) << f.name;
+        EXPECT_TRUE(controls.insert(w).second) << f.name << " shares its control";
+    }
+
+    const frmOption &m_d;
+};
+
+// Changes each field's control, one after the other.
+class ControlChange {
+public:
+    ControlChange(frmOption &dialog, std::function<void(const char *)> after)
+        : m_d(dialog)
+        , m_after(std::move(after))
+    {
+    }
+    using Field = settingsfields::Field;
+    void check(Field f, const qint16 &)
+    {
+        auto *box = qobject_cast<QCheckBox *>(m_d.control(f.control));
+        box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        m_after(f.name);
+    }
+    void choice(Field f, const qint16 &)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(m_d.control(f.control));
+        settings::setOptionValue(button, button->isChecked() ? 0 : -1);
+        m_after(f.name);
+    }
+    void list(Field f, const qint16 &)
+    {
+        auto *list = qobject_cast<QComboBox *>(m_d.control(f.control));
+        list->setCurrentIndex((list->currentIndex() + 2) % list->count());
+        m_after(f.name);
+    }
+    void colour(Field f, const qint32 &v)
+    {
+        qobject_cast<settings::ColorButton *>(m_d.control(f.control))
+            ->setBackColor(static_cast<quint32>(v) ^ 0x00123456);
+        m_after(f.name);
+    }
+    void text(Field f, const QString &)
+    {
+        const QString text = QStringLiteral("/変更/") + QString::fromUtf8(f.name);
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+            edit->setText(text);
+        else
+            qobject_cast<settings::TextLabel *>(m_d.control(f.control))
+                ->setText(QStringLiteral("2030/01/02"));
+        m_after(f.name);
+    }
+
+private:
+    frmOption &m_d;
+    std::function<void(const char *)> m_after;
+};
+
+} // namespace
+
+TEST_F(OptionDialog, EveryStoredOptionHasAControlOfItsOwn)
+{
+    ControlCheck check(*dlg);
+    settingsfields::visitDialogBlocks(check, std::as_const(dlg->value()));
+    EXPECT_EQ(check.fields, 65);
+    EXPECT_EQ(check.controls.size(), 65u);
+}
+
+TEST_F(OptionDialog, EveryChangeOfAControlReachesTheEditedValue)
+{
+    int changes = 0;
+    Options before = dlg->value();
+    ControlChange change(*dlg, [&](const char *name) {
+        ++changes;
+        Options collected = dlg->value();
+        dlg->GetOptionInfo(collected);
+        EXPECT_TRUE(collected == dlg->value()) << name << ": the value is what the controls hold";
+        EXPECT_FALSE(before == dlg->value()) << name << ": the change reached the value";
+        before = dlg->value();
+    });
+    const Options fields = dlg->value();
+    settingsfields::visitDialogBlocks(change, fields);
+    EXPECT_EQ(changes, 65);
+}
+
+TEST_F(OptionDialog, ShowingCopiesTheValueIntoTheControls)
+{
+    dlg->value().folderInfo.FareDataFolder = QStringLiteral("/運賃");
+    dlg->value().panelInfo.AutoSeiriNum = 0;
+    dlg->value().chimeiInfo.ChimeiFontMode = 3;
+    dlg->value().soundInfo.StepSndByColumn = -1;
+    dlg->value().soundInfo.StepSndAlways = 0;
+    dlg->value().degitInfo.DegitLitColor = 0x00010203;
+    int reloads = 0;
+    dlg->onSetPlgin = [&](const QString &) { return ++reloads, true; };
+    int backlights = 0;
+    dlg->onReapplyBacklight = [&] { ++backlights; };
+    dlg->show();
+    EXPECT_EQ(dlg->Text2[0]->text(), QStringLiteral("/運賃"));
+    EXPECT_FALSE(dlg->Check1->isChecked());
+    EXPECT_FALSE(dlg->Frame3->isEnabled()) << "the reactions ran";
+    EXPECT_EQ(dlg->Combo3->currentIndex(), 3);
+    EXPECT_TRUE(dlg->Option2[1]->isChecked());
+    EXPECT_EQ(dlg->M_Degit1->DegitForeColor(), 0x00010203u);
+    EXPECT_EQ(reloads + backlights, 0) << "showing loads no plug-in and re-applies no backlight";
+    dlg->hide();
 }

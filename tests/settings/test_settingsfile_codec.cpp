@@ -5,10 +5,15 @@
 
 #include "platform/Cp932.h"
 #include "platform/Failure.h"
+#include "settingsfile/Fields.h"
 #include "settingsfile/mdlIniIoEx.h"
 
 #include <QBuffer>
 #include <QFile>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -341,4 +346,104 @@ TEST(SettingsRecords, CopiesTakeEveryBlock)
     EXPECT_TRUE(copy == r);
     copy = SettingsRecords{};
     EXPECT_TRUE(copy == SettingsRecords{});
+}
+
+namespace {
+
+// Notes every field the tables visit: its name, its place in a file whose texts are all empty,
+// its size there and where it lives in the value.
+class LayoutRecorder {
+public:
+    struct Seen {
+        std::string name;
+        int element;
+        qint64 offset;
+        int size;
+        const void *address;
+    };
+    using Field = settingsfields::Field;
+    void check(Field f, const qint16 &v) { note(f, 2, &v); }
+    void choice(Field f, const qint16 &v) { note(f, 2, &v); }
+    void list(Field f, const qint16 &v) { note(f, 2, &v); }
+    void integer(Field f, const qint16 &v) { note(f, 2, &v); }
+    void cellCount(Field f, const qint16 &v) { note(f, 2, &v); }
+    void colour(Field f, const qint32 &v) { note(f, 4, &v); }
+    void longValue(Field f, const qint32 &v) { note(f, 4, &v); }
+    void text(Field f, const QString &v) { note(f, 2, &v); }
+
+    std::vector<Seen> seen;
+    qint64 end = 0;
+
+private:
+    void note(const Field &f, int size, const void *address)
+    {
+        seen.push_back({f.name, f.element, end, size, address});
+        end += size;
+    }
+};
+
+} // namespace
+
+TEST(SettingsFieldTables, EveryFieldIsVisitedOnceAtItsOffset)
+{
+    const SettingsRecords r;
+    LayoutRecorder layout;
+    settingsfields::visit(layout, r);
+
+    std::vector<LayoutRecorder::Seen> expected;
+    for (const Field &f : kFields)
+        expected.push_back({f.name, -1, f.offset, f.kind == Kind::Long ? 4 : 2, nullptr});
+    for (int k = 0; k < kCustColorCount; ++k)
+        expected.push_back({"CustColors", k, 178 + 4 * k, 4, nullptr});
+    expected.push_back({"CellCount", -1, mdlIniIoEx::kCellCountOffset, 2, nullptr});
+    for (int n = 1; n <= kDegitCellCount; ++n) {
+        const qint64 entry = mdlIniIoEx::kFirstCellOffset + 6 * (n - 1);
+        expected.push_back({"Shift", n, entry, 2, nullptr});
+        expected.push_back({"ZeroMode", n, entry + 2, 2, nullptr});
+        expected.push_back({"FillZero", n, entry + 4, 2, nullptr});
+    }
+
+    ASSERT_EQ(layout.seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto &got = layout.seen[i];
+        SCOPED_TRACE(got.name + " " + std::to_string(got.element));
+        EXPECT_EQ(got.name, expected[i].name);
+        EXPECT_EQ(got.element, expected[i].element);
+        EXPECT_EQ(got.offset, expected[i].offset);
+        EXPECT_EQ(got.size, expected[i].size);
+    }
+    EXPECT_EQ(layout.end, mdlIniIoEx::kEmptyFileSize);
+
+    // Once each: no field of the value is visited twice, and each lies inside the value.
+    std::set<const void *> addresses;
+    for (const auto &got : layout.seen) {
+        EXPECT_TRUE(addresses.insert(got.address).second) << got.name << " " << got.element;
+        const auto *at = static_cast<const char *>(got.address);
+        const auto *begin = reinterpret_cast<const char *>(&r);
+        EXPECT_TRUE(at >= begin && at < begin + sizeof(r)) << got.name;
+    }
+}
+
+// A field the tables left out would come back as its default.
+TEST(SettingsFieldTables, EveryFieldTravelsThroughTheFile)
+{
+    const SettingsRecords changed = settingstest::everyFieldChanged();
+    SettingsRecords back;
+    mdlIniIoEx::decodeRecords(mdlIniIoEx::encodeRecords(changed), back);
+    EXPECT_TRUE(back == changed);
+
+    // And every text field, named in file order, is one the tables visit.
+    std::vector<std::string> names;
+    for (const mdlIniIoEx::TextField &f : mdlIniIoEx::textFields())
+        names.push_back(f.name);
+    std::vector<std::string> texts;
+    for (const Field &f : kFields)
+        if (f.kind == Kind::Text)
+            texts.push_back(f.name);
+    EXPECT_EQ(names, texts);
+    SettingsRecords r;
+    for (size_t i = 0; i < mdlIniIoEx::textFields().size(); ++i)
+        mdlIniIoEx::textFields()[i].field(r) = QString::number(i);
+    EXPECT_EQ(r.soundInfo.TapeSnd3, QStringLiteral("14"));
+    EXPECT_EQ(r.seirikenInfo.FixedDate, QStringLiteral("16"));
 }
