@@ -5,19 +5,20 @@
 #include "settings/frmOption.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace previewwiring {
 
 void install(frmOption &options, SeirikenPicture &picture, QComboBox *companies)
 {
-    QPointer<frmOption> dialog(&options);
     QPointer<SeirikenPicture> pic(&picture);
     QPointer<QComboBox> list(companies);
-    options.onSetPlgin = [dialog, pic, list](const QString &path) {
-        if (!dialog || !pic)
+    options.onSetPlgin = [pic, list](const QString &path, QListWidget *capabilities, QPlainTextEdit *notes) {
+        if (!pic)
             return false;
-        return mdlSeiriken::SetPlgin(path, {dialog->List1, dialog->txtPlginComment}, *pic, list.data());
+        return mdlSeiriken::SetPlgin(path, {capabilities, notes}, *pic, list.data());
     };
     options.onClearCompanyList = [list] {
         if (list)

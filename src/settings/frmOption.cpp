@@ -834,7 +834,7 @@ bool frmOption::SetPlgin(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    return onSetPlgin ? onSetPlgin(path) : false;
+    return onSetPlgin ? onSetPlgin(path, List1, txtPlginComment) : false;
 }
 
 QString frmOption::GetPathString(const QString &)

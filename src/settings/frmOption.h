@@ -60,9 +60,10 @@ public:
     // Re-applies the control panel's selected backlight mode (Option4_Click with 0 OFF, 1 ON1,
     // 2 ON2). SetOptionInfo runs it right after the panel-picture paths are restored.
     std::function<void()> onReapplyBacklight;
-    // Loads the ticket plug-in at the given non-empty path: capability list List1, notes
-    // txtPlginComment, the control panel's preview size and company list. Returns success.
-    std::function<bool(const QString &path)> onSetPlgin;
+    // Loads the ticket plug-in at the given non-empty path into the capability list and notes it
+    // is handed (this dialog's List1 and txtPlginComment), the control panel's preview size and
+    // company list. Returns success.
+    std::function<bool(const QString &path, QListWidget *capabilities, QPlainTextEdit *notes)> onSetPlgin;
     // Empties the control panel's company list; the plug-in picker runs it before loading the
     // chosen file.
     std::function<void()> onClearCompanyList;

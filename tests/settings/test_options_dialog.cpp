@@ -657,7 +657,7 @@ TEST_F(OptionDialog, PluginPicker)
     QStringList loaded;
     int cleared = 0;
     bool accept = false;
-    dlg->onSetPlgin = [&](const QString &path) {
+    dlg->onSetPlgin = [&](const QString &path, QListWidget *, QPlainTextEdit *) {
         loaded << path;
         return accept;
     };
@@ -853,7 +853,7 @@ TEST_F(OptionDialog, SetOptionInfoOrderAndHooks)
         EXPECT_EQ(optionValue(dlg->Option3[5]), 0);
         EXPECT_EQ(dlg->Command8[0]->BackColor(), 0x00808080u) << "digit colours come after";
     };
-    dlg->onSetPlgin = [&](const QString &path) {
+    dlg->onSetPlgin = [&](const QString &path, QListWidget *, QPlainTextEdit *) {
         steps << QStringLiteral("plugin ") + path;
         EXPECT_EQ(dlg->Label10->text(), QStringLiteral("2023/12/31")) << "the plug-in comes last";
         EXPECT_EQ(dlg->txtSeiriPlgDir->text(), path);
@@ -1132,7 +1132,7 @@ TEST_F(OptionDialog, ShowingCopiesTheValueIntoTheControls)
     dlg->value().soundInfo.StepSndAlways = 0;
     dlg->value().degitInfo.DegitLitColor = 0x00010203;
     int reloads = 0;
-    dlg->onSetPlgin = [&](const QString &) { return ++reloads, true; };
+    dlg->onSetPlgin = [&](const QString &, QListWidget *, QPlainTextEdit *) { return ++reloads, true; };
     int backlights = 0;
     dlg->onReapplyBacklight = [&] { ++backlights; };
     dlg->show();
