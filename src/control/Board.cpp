@@ -10,6 +10,8 @@
 #include "platform/Fonts.h"
 #include "platform/WindowPlace.h"
 #include "settings/frmOption.h"
+#include "sound/mdlSndAPI.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +37,9 @@ void Board::prepareApplication(QApplication &app)
 }
 
 Board::Board()
-    : m_panel(std::make_unique<Form1>())
+    : m_sound(std::make_unique<mdlSndAPI>())
+    , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
+    , m_panel(std::make_unique<Form1>())
 {
     LoadSettings = mdlIniIoEx::LoadSettings;
 }
@@ -50,7 +54,7 @@ void Board::start()
     mdlModelPanel::SetPanelDefaults(*m_panel, m_values.panelInfo);
     m_options->loadValue();
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_control->show();
@@ -86,6 +90,6 @@ void Board::wireOptions()
     // company list, which the picker empties first.
     previewwiring::install(*options, *control->picSeirikenPrev, control->Combo1);
     // The announcement group, its file loading and the speech engine's life.
-    tapewiring::install(*control, m_values);
+    tapewiring::install(*control, m_values, *m_tape);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }

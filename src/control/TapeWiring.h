@@ -3,13 +3,14 @@
 #include "settingsfile/Records.h"
 
 class frmCtl;
+class mdlM_Tape;
 
-// Connects the control panel's announcement group to the announcement module: the four buttons,
-// the module's host (group state and the options it reads), and the control panel's call points
-// for loading a route's announcements and for the speech engine's life.
+// Connects the control panel's announcement group to the board's announcements: the four buttons,
+// their host (group state and the options they read), and the control panel's call points for
+// loading a route's announcements and for the speech engine's life. tape outlives the panel.
 namespace tapewiring {
 
-// options must outlive the control panel.
-void install(frmCtl &control, const Options &options);
+// options outlives the panel.
+void install(frmCtl &control, const Options &options, mdlM_Tape &tape);
 
 } // namespace tapewiring

@@ -25,6 +25,7 @@ class QScrollBar;
 
 class Form1;
 class frmOption;
+class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
 // the preview area and the window's life cycle. It drives the display panel, reads the options
@@ -39,8 +40,9 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    // values is the options the dialog edits; both outlive the window.
-    frmCtl(Form1 &panel, frmOption &options, Options &values, QWidget *parent = nullptr);
+    // values: the options the dialog edits; sound: the board's channels, which the panel plays
+    // its sounds on. Both outlive the panel.
+    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -181,5 +183,6 @@ private:
     Form1 &m_panel;
     frmOption &m_options;
     Options &m_values;
+    mdlSndAPI &m_sound;
     bool m_loaded = false;
 };
