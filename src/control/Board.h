@@ -1,5 +1,7 @@
 #pragma once
 
+#include "route/RouteData.h"
+
 #include <functional>
 #include <memory>
 
@@ -29,6 +31,9 @@ public:
     Form1 &panel() const { return *m_panel; }
     frmOption &options() const { return *m_options; }
     frmCtl &control() const { return *m_control; }
+    // The route in use, read by route setting and shown by the control panel and the preview.
+    route::RouteState &route() { return m_route; }
+    const route::RouteState &route() const { return m_route; }
 
     // The last step of the start-up: reading the settings file (mdlIniIoEx::LoadSettings). When
     // emptied, nothing is read and every window keeps its defaults.
@@ -37,6 +42,7 @@ public:
 private:
     void wireOptions();
 
+    route::RouteState m_route;
     std::unique_ptr<Form1> m_panel;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_control;

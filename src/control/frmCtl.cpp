@@ -111,10 +111,11 @@ bool selected(const QAbstractButton *b)
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, frmOption &options, route::RouteState &route, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
     , m_options(options)
+    , m_route(route)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
     setAccessibleName(QStringLiteral("集中操作盤"));
@@ -450,13 +451,13 @@ void frmCtl::RouteSetting(int index)
 
     QString sectionText;
     if (index == 1) {
-        route::RouteText = Label2[0]->text();
+        m_route.RouteText = Label2[0]->text();
         sectionText = Label2[2]->text();
     } else {
         QString routeText;
         for (DigitList *list : List2)
             routeText += list->selectedText();
-        route::RouteText = routeText;
+        m_route.RouteText = routeText;
         for (DigitList *list : List3)
             sectionText += list->selectedText();
     }
@@ -466,9 +467,9 @@ void frmCtl::RouteSetting(int index)
         section = 1;
     if (section >= 301)
         section = 300;
-    route::SectionNumber = static_cast<qint16>(section);
+    m_route.SectionNumber = static_cast<qint16>(section);
 
-    const QString routeNumber = QString::number(numericValue(route::RouteText));
+    const QString routeNumber = QString::number(numericValue(m_route.RouteText));
 
     try {
         if (hooks.LoadTapeData)
@@ -478,7 +479,8 @@ void frmCtl::RouteSetting(int index)
 
         // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
         // regular file within the route file's cap (75) before it reads a byte.
-        const route::ReadOutcome outcome = route::readRouteFile(path);
+        route::ReadOutcome outcome = route::readRouteFile(path, m_route.SectionNumber);
+        m_route.adopt(outcome);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
         case route::ReadOutcome::Kind::NoStops:
@@ -516,7 +518,7 @@ void frmCtl::RouteSetting(int index)
             TicketDate = m_options.Label10->text();
 
         chimei.setTsugiwaMode(SavedTsugiwaMode);
-        DispData(route::CurrentIndex + 1);
+        DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
         if (failure.code() == platform::FileNotFound)
             platform::messageBox(this, QStringLiteral("指定した系統のデータがありません..."));
@@ -568,12 +570,12 @@ void frmCtl::DispData(int n)
         return;
     // The fares, the preview and the name of one stop: input waits until all three are shown.
     platform::Operation operation;
-    const route::StopRecord &stop = route::RouteTable()[n];
+    const route::StopRecord &stop = m_route.table[n];
 
     // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
     // a large fare keeps its true value (the cell shows its last positions as always).
     const bool night = Check2->checkState() == Qt::Checked;
-    for (int i = route::SectionNumber; i <= 23; ++i) {
+    for (int i = m_route.SectionNumber; i <= 23; ++i) {
         if (i < 1)
             continue;
         int v = stop.Columns[i];
@@ -597,7 +599,7 @@ void frmCtl::DispData(int n)
     }
     if (m_options.Check3[2]->isChecked()) {
         if (M_Degit *cell = cellOf(2))
-            cell->setValue(route::RouteText);
+            cell->setValue(m_route.RouteText);
     }
     if (m_options.Check3[3]->isChecked()) {
         const int column = m_options.Combo4[4]->currentIndex() + 1;
@@ -609,7 +611,7 @@ void frmCtl::DispData(int n)
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
     else
-        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
+        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate, m_route);
 
     platform::clock().yield(platform::yieldpoint::DispData);
 
@@ -631,17 +633,17 @@ void frmCtl::StepStop(int index)
 {
     platform::Operation operation;
     if (index == 0) {
-        if (route::CurrentIndex <= 0)
+        if (m_route.CurrentIndex <= 0)
             return;
-        route::CurrentIndex = static_cast<qint16>(route::CurrentIndex - 1);
+        m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex - 1);
     } else {
-        if (route::CurrentIndex >= route::StopCount - 1 || route::CurrentIndex >= 300)
+        if (m_route.CurrentIndex >= m_route.StopCount - 1 || m_route.CurrentIndex >= 300)
             return;
-        route::CurrentIndex = static_cast<qint16>(route::CurrentIndex + 1);
+        m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex + 1);
     }
 
     const bool wait = selected(m_options.Option6[0]);
-    const route::StopRecord &stop = route::RouteTable()[route::CurrentIndex + 1];
+    const route::StopRecord &stop = m_route.table[m_route.CurrentIndex + 1];
     if (selected(m_options.Option2[0])) {
         mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7]->text(), kChannelS2, wait, 0);
     } else {
@@ -651,7 +653,7 @@ void frmCtl::StepStop(int index)
             mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7 + flag]->text(), kChannelS2, wait, 0);
     }
 
-    DispData(route::CurrentIndex + 1);
+    DispData(m_route.CurrentIndex + 1);
 }
 
 void frmCtl::DisplayClear()
@@ -680,7 +682,7 @@ void frmCtl::DisplayClear()
     if (!m_panel.TimeDegit[0]->isHidden())
         m_panel.Timer1->start();
     grpM_Tape->setEnabled(hooks.SpeechAvailable ? hooks.SpeechAvailable() : false);
-    DispData(route::CurrentIndex + 1);
+    DispData(m_route.CurrentIndex + 1);
 }
 
 // ---------------------------------------------------------------- backlight, scrolling, dialogs
@@ -734,9 +736,9 @@ void frmCtl::Command4_Click()
     // Both names as one operation, so that no click runs between them.
     platform::Operation operation;
     m_panel.ChimeiCtl->SetChimei(QString());
-    const int entry = route::CurrentIndex + 1;
+    const int entry = m_route.CurrentIndex + 1;
     if (entry >= 1 && entry <= 301)
-        m_panel.ChimeiCtl->SetChimei(route::RouteTable()[entry].StopName);
+        m_panel.ChimeiCtl->SetChimei(m_route.table[entry].StopName);
 }
 
 QString frmCtl::versionText() const

@@ -2,6 +2,7 @@
 
 #include "control/Controls.h"
 #include "preview/SeirikenPicture.h"
+#include "route/RouteData.h"
 #include "settings/Records.h"
 
 #include <QRegion>
@@ -39,7 +40,7 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    frmCtl(Form1 &panel, frmOption &options, QWidget *parent = nullptr);
+    frmCtl(Form1 &panel, frmOption &options, route::RouteState &route, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -162,6 +163,7 @@ public:
 
     Form1 &panel() const { return m_panel; }
     frmOption &options() const { return m_options; }
+    route::RouteState &route() const { return m_route; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -179,5 +181,6 @@ private:
 
     Form1 &m_panel;
     frmOption &m_options;
+    route::RouteState &m_route;
     bool m_loaded = false;
 };

@@ -106,20 +106,10 @@ void clearSoundLog()
     sound::clearCommandLog();
 }
 
-void resetRouteState()
-{
-    DataIo::ClearRouteTable();
-    route::StopCount = 0;
-    route::CurrentIndex = 0;
-    route::SectionNumber = 0;
-    route::RouteText.clear();
-}
-
 } // namespace boardtest
 
 void BoardTest::SetUp()
 {
-    boardtest::resetRouteState();
     board = std::make_unique<Board>();
     board->start();
     folder = testsupport::tempFolder();
@@ -134,7 +124,6 @@ void BoardTest::TearDown()
     clock.onYield = nullptr;
     platform::setYieldHook({});
     board.reset();
-    boardtest::resetRouteState();
 }
 
 void BoardTest::pressKeys(const QString &keys)

@@ -38,8 +38,6 @@ QStringList soundLog();
 QStringList playsOn(const QString &channel);
 QStringList opensOn(const QString &channel);
 void clearSoundLog();
-// Puts the route table and the route state back to program start.
-void resetRouteState();
 
 // A speech engine that only records the sentences it is asked to say.
 class RecordingEngine : public SpeechEngine {
@@ -69,6 +67,7 @@ protected:
     frmCtl &ctl() { return board->control(); }
     Form1 &panel() { return board->panel(); }
     frmOption &options() { return board->options(); }
+    route::RouteState &routeState() { return board->route(); }
 
     // Writes the route and sets it on the keypad: "系統" route, "区間" section, "リセット".
     void setRouteOnKeypad(const QString &route, const QString &section);
