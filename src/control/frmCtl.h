@@ -28,8 +28,9 @@ class Form1;
 class frmOption;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
-// the preview area and the window's life cycle. It drives the display panel and reads the
-// options dialog's controls at the moment of use.
+// the preview area and the window's life cycle. It builds the widgets, forwards their clicks to
+// the fare logic and the route-setting steps, and applies what they return to the display panel
+// and the sound. Options are read at the moment of use.
 class frmCtl : public QWidget {
     Q_OBJECT
 public:
