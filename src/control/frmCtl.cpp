@@ -92,10 +92,11 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, route::RouteState &route, QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, frmOption &options, mdlSndAPI &sound, route::RouteState &route, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
     , m_options(options)
+    , m_sound(sound)
     , m_route(route)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
@@ -397,7 +398,7 @@ void frmCtl::closeEvent(QCloseEvent *event)
     // The keys keep their shapes; only our handles to the regions are released.
     for (QRegion &region : KeyRegion)
         region = QRegion();
-    mdlSndAPI::SndCloseAll();
+    m_sound.SndCloseAll();
     if (hooks.ReleaseSpeech)
         hooks.ReleaseSpeech();
     if (hooks.SaveSettings)
@@ -418,7 +419,7 @@ const Options &frmCtl::currentOptions() const
 
 void frmCtl::playS1(const QString &path)
 {
-    mdlSndAPI::SndPlayFile(path, kChannelS1, false, 0);
+    m_sound.SndPlayFile(path, kChannelS1, false, 0);
 }
 
 void frmCtl::RouteSetting(int index)
@@ -580,7 +581,7 @@ void frmCtl::StepStop(int index)
 
     const fare::StepSound sound = fare::FareLogic(m_route, currentOptions()).stepSound();
     if (sound.play)
-        mdlSndAPI::SndPlayFile(sound.path, kChannelS2, sound.wait, 0);
+        m_sound.SndPlayFile(sound.path, kChannelS2, sound.wait, 0);
 
     DispData(m_route.CurrentIndex + 1);
 }

@@ -26,6 +26,7 @@ class QScrollBar;
 
 class Form1;
 class frmOption;
+class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
 // the preview area and the window's life cycle. It builds the widgets, forwards their clicks to
@@ -41,7 +42,10 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    frmCtl(Form1 &panel, frmOption &options, route::RouteState &route, QWidget *parent = nullptr);
+    // sound: the board's channels, which the panel plays its sounds on; route: the board's route
+    // state, which route setting replaces and stepping moves. Both outlive the panel.
+    frmCtl(Form1 &panel, frmOption &options, mdlSndAPI &sound, route::RouteState &route,
+           QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -182,6 +186,7 @@ private:
 
     Form1 &m_panel;
     frmOption &m_options;
+    mdlSndAPI &m_sound;
     route::RouteState &m_route;
     bool m_loaded = false;
 };
