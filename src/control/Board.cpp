@@ -54,7 +54,7 @@ void Board::start()
     mdlModelPanel::SetPanelDefaults(*m_panel, m_values.panelInfo);
     m_options->loadValue();
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound, m_route);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_control->show();

@@ -2,6 +2,7 @@
 
 #include "control/Controls.h"
 #include "preview/SeirikenPicture.h"
+#include "route/RouteData.h"
 #include "settingsfile/Records.h"
 
 #include <QRegion>
@@ -28,8 +29,10 @@ class frmOption;
 class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
-// the preview area and the window's life cycle. It drives the display panel, reads the options
-// at the moment of use and opens the options dialog, their editor.
+// the preview area and the window's life cycle. It builds the widgets, forwards their clicks to
+// the fare logic and the route-setting steps, and applies what they return to the display panel
+// and the sound. Options are read at the moment of use; the panel opens the options dialog,
+// their editor.
 class frmCtl : public QWidget {
     Q_OBJECT
 public:
@@ -40,9 +43,11 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    // values: the options the dialog edits; sound: the board's channels, which the panel plays
-    // its sounds on. Both outlive the panel.
-    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, QWidget *parent = nullptr);
+    // values: the options the dialog edits; sound: the board's channels, which the panel plays its
+    // sounds on; route: the board's route state, which route setting replaces and stepping moves.
+    // All outlive the panel.
+    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, route::RouteState &route,
+           QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -165,6 +170,7 @@ public:
 
     Form1 &panel() const { return m_panel; }
     frmOption &options() const { return m_options; }
+    route::RouteState &route() const { return m_route; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -184,5 +190,6 @@ private:
     frmOption &m_options;
     Options &m_values;
     mdlSndAPI &m_sound;
+    route::RouteState &m_route;
     bool m_loaded = false;
 };

@@ -63,10 +63,11 @@ protected:
     ~PreviewTest() override;
 
     // Route table entries 1..count with names "停留所<n>" and ticket numbers n + 10.
-    static void fillRoute(int count);
+    void fillRoute(int count);
     void draw(int n)
     {
-        mdlSeiriken::DrawSeirikenPrev(n, options->value().seirikenInfo, *picture, companies, ticketDate);
+        mdlSeiriken::DrawSeirikenPrev(n, options->value().seirikenInfo, *picture, companies, ticketDate,
+                                      routeState);
     }
 
     platform::FakeClock clock;
@@ -77,6 +78,7 @@ protected:
     SeirikenPicture *picture = nullptr;
     QComboBox *companies = nullptr;
     QString ticketDate;
+    route::RouteState routeState;
 };
 
 } // namespace previewtest
