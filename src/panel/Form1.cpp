@@ -4,6 +4,7 @@
 #include "panel/PanelPicture.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
+#include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "settings/Records.h"

@@ -7,6 +7,7 @@
 #include "settings/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "FakeClock.h"
 
 #include <QAccessible>
 #include <QApplication>
