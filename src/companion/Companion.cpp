@@ -159,9 +159,8 @@ qint32 Call_dlg100(QWidget *owner, qint16 keta, qint16 &zeroMode, qint16 &shift,
     return 1;
 }
 
-qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text)
+qint32 Call_dlg110(QWidget *owner, const QString &text)
 {
-    Q_UNUSED(kind);
     companion::ensureJapaneseQtTexts();
     QDialog dialog(owner);
     dialog.setWindowTitle(platform::applicationTitle());

@@ -35,9 +35,9 @@ static_assert(sizeof(SystemTime) == 16, "the system-time record is 16 bytes");
 // QDialogButtonBox "buttons".
 qint32 Call_dlg100(QWidget *owner, qint16 keta, qint16 &zeroMode, qint16 &shift, qint16 &fillZero);
 
-// A modal box showing text (the version box). kind is always 1. Returns 1 when closed.
+// A modal box showing text (the version box). Returns 1 when closed.
 // Inner widgets: QLabel "text", QDialogButtonBox "buttons".
-qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text);
+qint32 Call_dlg110(QWidget *owner, const QString &text);
 
 // A date picker. It starts on the date in time when that is a valid date, otherwise on today.
 // Returns 1 when a date was chosen: wYear, wMonth, wDay and wDayOfWeek are filled, the other

@@ -412,7 +412,6 @@ void frmCtl::closeEvent(QCloseEvent *event)
     platform::Operation operation;
 
     m_panel.ChimeiCtl->SetChimei(QString());
-    m_panel.DeleteRgn();
     // The keys keep their shapes; only our handles to the regions are released.
     for (QRegion &region : KeyRegion)
         region = QRegion();
@@ -754,7 +753,7 @@ QString frmCtl::versionText() const
 void frmCtl::Command8_Click()
 {
     m_panel.setEnabled(false);
-    Call_dlg110(this, 1, versionText());
+    Call_dlg110(this, versionText());
     m_panel.setEnabled(true);
 }
 

@@ -111,11 +111,6 @@ void Form1::SetFormInfo()
                                        platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop)));
 }
 
-void Form1::DeleteRgn()
-{
-    // The region given at start-up belongs to the window until it ends; nothing to release.
-}
-
 void Form1::createRoundRegion()
 {
     // A 3 x 3 corner ellipse takes the single corner pixel off each corner.

@@ -167,7 +167,7 @@ TEST_F(Dlg110, ShowsTheTextModallyOverTheOwner)
         modal = dlg.windowModality() != Qt::NonModal;
         dlg.accept();
     });
-    Call_dlg110(&owner, 1, QStringLiteral("ミラトス\nバージョン 1.0.0"));
+    Call_dlg110(&owner, QStringLiteral("ミラトス\nバージョン 1.0.0"));
     EXPECT_EQ(shown, QStringLiteral("ミラトス\nバージョン 1.0.0"));
     EXPECT_EQ(parent, &owner);
     EXPECT_TRUE(modal);
