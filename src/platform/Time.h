@@ -56,8 +56,9 @@ bool operationRunning();
 int heldInputCount();
 
 // The modal windows the input hold lets input through to. Windows belong to the Widgets layer,
-// which installs its answer at start (platform::installModalInput() in platform/ModalInput.h);
-// without one, all input is held back while an operation runs.
+// which installs its answer at start (platform::installModalInput() in platform/ModalInput.h).
+// Without one all input is held back while an operation runs, so a QApplication that starts an
+// operation before installing it stops with a fatal message instead of leaving a box unanswerable.
 class ModalWindows {
 public:
     virtual ~ModalWindows() = default;
