@@ -12,6 +12,8 @@
 #include "platform/Time.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "platform/WindowPlace.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
@@ -26,6 +27,7 @@ void Board::prepareApplication(QApplication &app)
     // The program ends only through the control panel's close.
     app.setQuitOnLastWindowClosed(false);
     platform::installFontSubstitutions();
+    platform::installModalInput();
 
     // Qt's own Japanese texts, so that standard dialogs say "はい", "いいえ", "キャンセル".
     auto *translator = new QTranslator(&app);

@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
+#include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
@@ -396,7 +397,6 @@ void frmCtl::closeEvent(QCloseEvent *event)
     platform::Operation operation;
 
     m_panel.ChimeiCtl->SetChimei(QString());
-    m_panel.DeleteRgn();
     // The keys keep their shapes; only our handles to the regions are released.
     for (QRegion &region : KeyRegion)
         region = QRegion();
@@ -688,7 +688,7 @@ QString frmCtl::versionText() const
 void frmCtl::Command8_Click()
 {
     m_panel.setEnabled(false);
-    Call_dlg110(this, 1, versionText());
+    Call_dlg110(this, versionText());
     m_panel.setEnabled(true);
 }
 

@@ -40,8 +40,6 @@ public:
     void GetFormInfo(FormInfo &info) const;
     // Moves the window to PanelLeft/PanelTop (twips).
     void SetFormInfo(const FormInfo &info);
-    // Part of the control panel's close sequence. The window keeps its region until it ends.
-    void DeleteRgn();
 
     // Gives the window its rounded outline: the client rectangle with 3 x 3 corner ellipses.
     void createRoundRegion();

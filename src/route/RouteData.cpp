@@ -120,10 +120,12 @@ ReadOutcome readRoute(const QByteArray &bytes, qint16 sectionNumber)
 
 ReadOutcome readRouteFile(const QString &path, qint16 sectionNumber)
 {
-    platform::DocumentStatus status;
-    const std::unique_ptr<QFile> file = platform::openDocument(path, platform::caps::kRouteFile, &status);
-    if (!file)
-        return failed(platform::Failure(platform::failureCodeOf(status.error)));
+    std::unique_ptr<QFile> file;
+    try {
+        file = platform::openForReading(path, platform::caps::kRouteFile);
+    } catch (const platform::Failure &failure) {
+        return failed(failure);
+    }
     return readRoute(*file, sectionNumber);
 }
 

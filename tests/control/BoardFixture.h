@@ -7,6 +7,8 @@
 #include "platform/Time.h"
 #include "settings/frmOption.h"
 #include "speech/SpeechEngine.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QList>
 #include <QString>

@@ -6,6 +6,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
 
 #include <QComboBox>
 #include <QDir>

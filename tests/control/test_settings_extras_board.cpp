@@ -11,6 +11,8 @@
 #include "settings/frmOption.h"
 #include "speech/mdlM_Tape.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>

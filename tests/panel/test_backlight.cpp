@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "settingsfile/Records.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,23 +16,6 @@ QString samplePlugin(const char *name)
     return QDir(QStringLiteral(MIRATOS_BINARY_DIR "/demo/plugins")).filePath(QString::fromUtf8(name));
 }
 
-companion::DialogHook pickFile(const QString &path, QString *title, QStringList *filters)
-{
-    return [=](QDialog &d) {
-        auto &fd = dynamic_cast<QFileDialog &>(d);
-        if (title)
-            *title = fd.windowTitle();
-        if (filters)
-            *filters = fd.nameFilters();
-        if (path.isEmpty()) {
-            fd.reject();
-            return;
-        }
-        fd.selectFile(path);
-        static_cast<QDialog &>(fd).done(QDialog::Accepted);
-    };
-}
-
 qint32 CallRecorder::GetPlgInfo(const QString &path, PlgInfo &info)
 {
     infoCalls << path;

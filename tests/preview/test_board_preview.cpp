@@ -8,6 +8,8 @@
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "route/RouteData.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,3 +1,4 @@
+#include "FailDevice.h"
 #include "RouteFixtures.h"
 #include "TestSupport.h"
 #include "platform/Documents.h"
@@ -301,33 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RouteReading,
                                     (std::get<1>(p.param) == Via::Bytes ? "_Bytes" : "_Device");
                          });
 
-// A device whose reads fail after a number of bytes.
-class FailDevice : public QIODevice {
-public:
-    FailDevice(QByteArray data, qint64 failAfter)
-        : m_data(std::move(data))
-        , m_failAfter(failAfter)
-    {
-        open(QIODevice::ReadOnly);
-    }
-
-protected:
-    qint64 readData(char *out, qint64 max) override
-    {
-        if (m_pos >= m_failAfter)
-            return -1;
-        const qint64 n = qMin(max, qMin<qint64>(m_data.size(), m_failAfter) - m_pos);
-        memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_failAfter;
-    qint64 m_pos = 0;
-};
+using testsupport::FailDevice;
 
 TEST(RouteReadingDevice, ReadFailureLeavesTableAlone)
 {

@@ -10,6 +10,8 @@
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>

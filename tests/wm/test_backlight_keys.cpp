@@ -12,6 +12,8 @@
 #include "platform/Time.h"
 #include "settings/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -13,6 +13,8 @@
 #include "platform/Time.h"
 #include "settings/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QProcess>
