@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,28 @@ TEST_F(InstalledProgram, FindsItsDemoDataInShare)
     ReadingTable table;
     EXPECT_EQ(table.load(ReadingTable::defaultPath()), ReadingTable::LoadResult::Loaded);
     EXPECT_FALSE(table.entries().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The icon is a picture Qt can read (its SVG plug-in is installed): a dark board with amber digits.
+TEST(DesktopIcon, IsAReadableFareBoard)
+{
+    const QImage icon(QStringLiteral(MIRATOS_SOURCE_DIR "/data/desktop/icon.svg"));
+    ASSERT_FALSE(icon.isNull()) << "no SVG image plug-in, or not an SVG";
+    EXPECT_EQ(icon.size(), QSize(128, 128));
+    testsupport::saveArtifact(icon, QStringLiteral("icon"));
+    bool dark = false, amber = false;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            dark = dark || (c.alpha() == 255 && c.lightness() < 60);
+            amber = amber || (c.red() > 200 && c.green() > 150 && c.blue() < 150);
+        }
+    EXPECT_TRUE(dark);
+    EXPECT_TRUE(amber);
 }
 
 } // namespace
