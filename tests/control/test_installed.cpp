@@ -9,9 +9,8 @@
 #include "route/RouteData.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIoEx.h"
-#include "sound/Commands.h"
+#include "sound/mdlSndAPI.h"
 #include "speech/ReadingTable.h"
-#include "speech/mdlM_Tape.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -51,17 +50,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
         platform::setProgramPathOverride(prefix + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir::setCurrent(testsupport::tempFolder()));
-        mdlM_Tape::resetForTests();
         DataIo::ClearRouteTable();
         mdlIniIoEx::resetRecords();
         board = std::make_unique<Board>();
         board->start();
-        sound::clearCommandLog();
+        board->sound().clearCommandLog();
     }
     void TearDown() override
     {
         board.reset();
-        mdlM_Tape::ReleaseSpeech();
         platform::setProgramPathOverride(QString());
         QDir::setCurrent(m_previousDir);
         mdlIniIoEx::resetRecords();
@@ -89,9 +86,9 @@ TEST_F(InstalledProgram, FindsItsDemoDataInShare)
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(route::StopCount, 20);
     bool chimed = false;
-    for (const QString &c : sound::commandLog())
+    for (const QString &c : board->sound().commandLog())
         chimed = chimed || c.contains(data + QStringLiteral("/sounds/chime_route.wav"));
-    EXPECT_TRUE(chimed) << sound::commandLog().join(u'\n').toStdString();
+    EXPECT_TRUE(chimed) << board->sound().commandLog().join(u'\n').toStdString();
     EXPECT_TRUE(ctl.cmdTapeNext->isEnabled()) << "the announcements were not found";
     const QImage ticket = ctl.picSeirikenPrev->image();
     bool inked = false;
