@@ -12,7 +12,7 @@ MIRATOS_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 MIRATOS_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev)
+  desktop-file-utils appstream dpkg-dev file)
 
 miratos_missing_packages() {
   local pkg
