@@ -15,12 +15,17 @@ struct ProgramRun {
 };
 
 // Runs a built program with no display at all: a program that opened a window here would fail.
-ProgramRun runProgram(const QString &name, const QStringList &args, const QString &folder)
+// With offscreen, the offscreen platform instead: the window system starts, and a program that
+// accepted a wrong option would keep running until killed.
+ProgramRun runProgram(const QString &name, const QStringList &args, const QString &folder,
+                      bool offscreen = false)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(var));
+    if (offscreen)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral(MIRATOS_BINARY_DIR "/bin/") + name, args);
@@ -71,18 +76,20 @@ TEST(CommandLines, MistakesAreRefused)
     struct Case {
         const char *program;
         QStringList args;
+        bool offscreen = false;
     } cases[] = {
-        {"miratos", {QStringLiteral("--frobnicate")}},
+        {"miratos", {QStringLiteral("--frobnicate")}, true},
+        {"miratos", {QStringLiteral("extra")}, true},
         {"demo_settings", {}},
         {"demo_settings", {QStringLiteral("a.in4"), QStringLiteral("b.in4")}},
         {"demo_settings", {QStringLiteral("--frobnicate"), QStringLiteral("a.in4")}},
         {"gensounds", {}},
-        {"widgets_demo", {QStringLiteral("--frobnicate")}},
+        {"widgets_demo", {QStringLiteral("--frobnicate")}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.args.join(u' ').toStdString());
         const QString folder = testsupport::tempFolder();
-        const ProgramRun r = runProgram(QString::fromLatin1(c.program), c.args, folder);
+        const ProgramRun r = runProgram(QString::fromLatin1(c.program), c.args, folder, c.offscreen);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_FALSE(r.err.isEmpty());
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
