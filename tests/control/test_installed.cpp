@@ -50,7 +50,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
         platform::setProgramPathOverride(prefix + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir::setCurrent(testsupport::tempFolder()));
-        DataIo::ClearRouteTable();
         mdlIniIoEx::resetRecords();
         board = std::make_unique<Board>();
         board->start();
@@ -84,7 +83,7 @@ TEST_F(InstalledProgram, FindsItsDemoDataInShare)
         ctl.CommandButton1[static_cast<size_t>(key)]->click();
     ctl.Command1[1]->click();
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_GE(route::StopCount, 20);
+    EXPECT_GE(board->route().StopCount, 20);
     bool chimed = false;
     for (const QString &c : board->sound().commandLog())
         chimed = chimed || c.contains(data + QStringLiteral("/sounds/chime_route.wav"));
