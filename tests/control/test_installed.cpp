@@ -11,6 +11,8 @@
 #include "settings/mdlIniIoEx.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/ReadingTable.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 #include "TestSupport.h"
 
 #include <QDir>
