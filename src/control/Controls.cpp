@@ -36,7 +36,8 @@ void WrapButton::paintEvent(QPaintEvent *)
     // The style's focus mark is a thin highlight at the edge, lost on the coloured faces (and cut
     // off by the keys' rounded regions); a dotted frame inside, dark on a light face and light on
     // a dark one, shows which button has the keyboard focus on every face.
-    if (option.state.testFlag(QStyle::State_HasFocus) && option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
+    if (option.state.testFlag(QStyle::State_HasFocus) &&
+        option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
         const QColor face = palette().color(QPalette::Button);
         QPen pen(face.lightness() >= 128 ? Qt::black : Qt::white);
         pen.setStyle(Qt::DotLine);
