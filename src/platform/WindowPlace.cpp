@@ -206,14 +206,20 @@ QPoint reachablePosition(const QRect &frame, int titleBar, const QList<ScreenAre
     const QRect area = workAreaOf(frame, screens);
     if (area.isEmpty())
         return frame.topLeft();
-    // Columns and rows of the window that stay inside the area; the title bar's rows count.
+    // Reachable: at least kReachable of the window inside the area (all of a smaller one), with
+    // the title bar's rows, and the title bar's top not above the area, where it cannot be taken
+    // hold of.
     const int keepWidth = std::min(kReachable.width(), std::max(frame.width(), 1));
     const int keepHeight = std::max(std::min(kReachable.height(), std::max(frame.height(), 1)), titleBar);
-    const int x =
-        clampInto(frame.left(), area.left() + keepWidth - frame.width(), area.right() + 1 - keepWidth);
-    // The title bar's top stays inside: a title bar above the area cannot be taken hold of.
-    const int y = clampInto(frame.top(), area.top(), area.bottom() + 1 - keepHeight);
-    return {x, y};
+    const int shownWidth = std::min(frame.right(), area.right()) - std::max(frame.left(), area.left()) + 1;
+    const bool reachable =
+        shownWidth >= keepWidth && frame.top() >= area.top() && frame.top() <= area.bottom() + 1 - keepHeight;
+    if (reachable)
+        return frame.topLeft();
+    // Otherwise the whole frame goes into the area, as near as it can to where it was; a frame
+    // larger than the area keeps its left and top edges inside.
+    return {clampInto(frame.left(), area.left(), area.right() + 1 - frame.width()),
+            clampInto(frame.top(), area.top(), area.bottom() + 1 - frame.height())};
 }
 
 QPoint keptInArea(const QRect &frame, const QRect &area)

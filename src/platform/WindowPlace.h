@@ -43,11 +43,11 @@ inline constexpr QSize kReachable{100, 50};
 // -1 without screens.
 int screenOf(const QRect &frame, const QList<ScreenArea> &screens);
 
-// Where a window whose frame would be `frame` is restored: moved, as little as needed, into the
-// work area of the screen it falls on, so that its title bar (titleBar pixels high at the top of
-// the frame, 0 for a frameless window) lies inside that area and at least kReachable of the
-// window with it (the whole window where it is smaller). A frame that is reachable already keeps
-// its position exactly.
+// Where a window whose frame would be `frame` is restored. A frame that is reachable in the work
+// area of the screen it falls on keeps its position exactly: its title bar (titleBar pixels high
+// at the top of the frame, 0 for a frameless window) inside that area, and at least kReachable of
+// the window with it (all of a smaller one). Any other frame is moved, as little as needed, to lie
+// wholly inside that work area (with its top-left corner inside, when it is larger).
 QPoint reachablePosition(const QRect &frame, int titleBar, const QList<ScreenArea> &screens);
 
 // Where a frame that has grown to the right stands to keep its right edge inside the area: moved
