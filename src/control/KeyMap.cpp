@@ -140,8 +140,11 @@ bool KeyMap::eventFilter(QObject *watched, QEvent *event)
 bool KeyMap::keyPress(QKeyEvent *event)
 {
     const std::optional<keymap::Action> action = keymap::actionFor(event->key(), event->modifiers());
-    if (!action)
+    if (!action) {
+        // This press goes to the focused control, and so does its release.
+        m_taken.remove(event->key());
         return false;
+    }
     m_taken.insert(event->key());
     if (event->isAutoRepeat())
         return true;

@@ -610,6 +610,16 @@ TEST_F(KeyTest, AShiftSpaceReleasedWithoutShiftStillReachesTheButton)
     EXPECT_TRUE(ctl().Check1->isChecked());
     EXPECT_FALSE(ctl().Check1->isDown());
     EXPECT_EQ(route::CurrentIndex, 0);
+
+    // Also after a Space of the board's whose release went to another window.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(ctl().Check1, &space);
+    EXPECT_FALSE(ctl().Check1->isDown()) << "the board took it";
+    QApplication::sendEvent(ctl().Check1, &press);
+    QApplication::sendEvent(ctl().Check1, &release);
+    settle();
+    EXPECT_FALSE(ctl().Check1->isChecked()) << "pressed again";
+    EXPECT_FALSE(ctl().Check1->isDown());
 }
 
 // A key that arrives while an operation yields waits for it, exactly as a click does: the board
