@@ -164,21 +164,20 @@ protected:
         BoardTest::TearDown();
     }
 
-    void stopBoard()
-    {
-        platform::setYieldHook({});
-        mdlM_Tape::ReleaseSpeech();
-        mdlM_Tape::setEngineFactory({});
-    }
+    void stopBoard() { platform::setYieldHook({}); }
 
-    void startBoard(bool speech)
+    void prepareBoard(Board &b) override
     {
-        mdlM_Tape::resetForTests();
-        mdlM_Tape::setEngineFactory([this, speech]() -> std::unique_ptr<SpeechEngine> {
+        b.tape().setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
             if (!speech)
                 return nullptr;
             return std::make_unique<Recorder>(&said, &stops);
         });
+    }
+
+    void startBoard(bool withSpeech)
+    {
+        speech = withSpeech;
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
         options().txtSelectSound[0]->setText(routeSound);
@@ -194,13 +193,13 @@ protected:
         QApplication::setActiveWindow(&ctl());
     }
 
-    void restart(bool speech)
+    void restart(bool withSpeech)
     {
         stopBoard();
         BoardTest::TearDown();
         said.clear();
         stops = 0;
-        startBoard(speech);
+        startBoard(withSpeech);
     }
 
     void click(QWidget *w)
@@ -235,7 +234,7 @@ protected:
             break;
         }
         settle();
-        boardtest::clearSoundLog();
+        clearSoundLog();
         said.clear();
         stops = 0;
         messages.clear();
@@ -255,7 +254,7 @@ protected:
                      ctl().Check1->isEnabled()};
         s.said = said;
         s.stops = stops;
-        s.sounds = boardtest::soundLog();
+        s.sounds = soundLog();
         s.scrollSpeed = ctl().HScrollValue(0);
         s.messages = messages.texts();
         return s;
@@ -264,6 +263,7 @@ protected:
     QString sounds, routeSound, keySound, stepSound;
     QStringList said;
     int stops = 0;
+    bool speech = true;
 };
 
 class KeyTable : public KeyTest, public ::testing::WithParamInterface<KeyRow> {};
@@ -594,7 +594,7 @@ TEST_F(KeyTest, HoldingAKeyPressesOnce)
     }
     send(QEvent::KeyRelease, false);
     EXPECT_EQ(route::CurrentIndex, 1);
-    EXPECT_EQ(boardtest::playsOn(QStringLiteral("S2")).size(), 1);
+    EXPECT_EQ(playsOn(QStringLiteral("S2")).size(), 1);
 }
 
 TEST_F(KeyTest, AShiftSpaceReleasedWithoutShiftStillReachesTheButton)
