@@ -54,7 +54,7 @@ void Board::start()
     m_options = std::make_unique<frmOption>();
     mdlModelPanel::SetPanelDefaults(*m_panel, *m_options);
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound, m_route);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_keyMap = std::make_unique<KeyMap>(*m_control, *m_panel);

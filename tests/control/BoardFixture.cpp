@@ -72,20 +72,10 @@ QString writeWav(const QString &folder, const QString &name, int frames)
     return path;
 }
 
-void resetRouteState()
-{
-    DataIo::ClearRouteTable();
-    route::StopCount = 0;
-    route::CurrentIndex = 0;
-    route::SectionNumber = 0;
-    route::RouteText.clear();
-}
-
 } // namespace boardtest
 
 void BoardTest::SetUp()
 {
-    boardtest::resetRouteState();
     board = std::make_unique<Board>();
     prepareBoard(*board);
     board->start();
@@ -101,7 +91,6 @@ void BoardTest::TearDown()
     clock.onYield = nullptr;
     platform::setYieldHook({});
     board.reset();
-    boardtest::resetRouteState();
 }
 
 void BoardTest::pressKeys(const QString &keys)

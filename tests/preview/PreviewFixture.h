@@ -63,8 +63,11 @@ protected:
     ~PreviewTest() override;
 
     // Route table entries 1..count with names "停留所<n>" and ticket numbers n + 10.
-    static void fillRoute(int count);
-    void draw(int n) { mdlSeiriken::DrawSeirikenPrev(n, *options, *picture, companies, ticketDate); }
+    void fillRoute(int count);
+    void draw(int n)
+    {
+        mdlSeiriken::DrawSeirikenPrev(n, *options, *picture, companies, ticketDate, routeState);
+    }
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
@@ -74,6 +77,7 @@ protected:
     SeirikenPicture *picture = nullptr;
     QComboBox *companies = nullptr;
     QString ticketDate;
+    route::RouteState routeState;
 };
 
 } // namespace previewtest
