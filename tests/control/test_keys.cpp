@@ -244,7 +244,7 @@ protected:
     {
         Snapshot s;
         s.keypad = ctl().Label2[0]->text() + QLatin1Char('-') + ctl().Label2[2]->text();
-        s.position = route::CurrentIndex;
+        s.position = routeState().CurrentIndex;
         s.cleared = ctl().Check1->isChecked();
         s.night = ctl().Check2->isChecked();
         s.backlight = ctl().selectedBacklight();
@@ -593,7 +593,7 @@ TEST_F(KeyTest, HoldingAKeyPressesOnce)
         send(QEvent::KeyPress, true);
     }
     send(QEvent::KeyRelease, false);
-    EXPECT_EQ(route::CurrentIndex, 1);
+    EXPECT_EQ(routeState().CurrentIndex, 1);
     EXPECT_EQ(playsOn(QStringLiteral("S2")).size(), 1);
 }
 
@@ -609,7 +609,7 @@ TEST_F(KeyTest, AShiftSpaceReleasedWithoutShiftStillReachesTheButton)
     settle();
     EXPECT_TRUE(ctl().Check1->isChecked());
     EXPECT_FALSE(ctl().Check1->isDown());
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
 
     // Also after a Space of the board's whose release went to another window.
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));

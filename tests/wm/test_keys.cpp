@@ -72,8 +72,6 @@ protected:
             return;
         folder = testsupport::tempFolder();
         platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
-        route::StopCount = 0;
-        route::CurrentIndex = 0;
         ASSERT_NO_FATAL_FAILURE(writeRoute(folder));
         board = wmtest::startBoard();
         ASSERT_NE(board, nullptr);
@@ -84,8 +82,6 @@ protected:
         board.reset();
         platform::setProgramPathOverride(QString());
         mdlIniIoEx::resetRecords();
-        route::StopCount = 0;
-        route::CurrentIndex = 0;
     }
 
     platform::FakeClock clock;
@@ -112,9 +108,10 @@ TEST_P(TypedKeys, DriveTheBoard)
         QTest::qWait(120);
     }
     frmCtl &ctl = board->control();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return route::CurrentIndex == c.position; }, 2000))
-        << "position " << route::CurrentIndex;
-    EXPECT_EQ(route::StopCount, 5) << "the route was set";
+    const route::RouteState &state = board->route();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.CurrentIndex == c.position; }, 2000))
+        << "position " << state.CurrentIndex;
+    EXPECT_EQ(state.StopCount, 5) << "the route was set";
     EXPECT_EQ(ctl.Check1->isChecked(), c.cleared);
     if (!c.cleared) {
         EXPECT_EQ(board->panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所%1").arg(c.position + 1));
