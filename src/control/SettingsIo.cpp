@@ -5,11 +5,18 @@
 #include "panel/Form1.h"
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
+#include "platform/OwnFiles.h"
+#include "settings/DemoSettings.h"
 #include "settings/frmOption.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <functional>
 #include <new>
@@ -19,10 +26,24 @@ namespace mdlIniIoEx {
 
 namespace {
 
-void showFailure(const platform::Failure &failure)
+// The message names the file, so that the user knows which one could not be read or written.
+void showFailure(const platform::Failure &failure, const QString &path)
 {
-    platform::messageBox(nullptr, failureMessage(failure), QString(), platform::MsgIcon::None,
-                         platform::MsgButtons::Ok);
+    platform::messageBox(
+        nullptr, failureMessage(failure) + QStringLiteral("\r\nファイル:") + QDir::toNativeSeparators(path),
+        QString(), platform::MsgIcon::None, platform::MsgButtons::Ok);
+}
+
+// An installed program started for the first time (no settings file anywhere) begins with the
+// demo's settings, pointing at the demo data installed with it.
+bool useInstalledDemo(const QString &path, SettingsRecords &records)
+{
+    const QString data = platform::installedDataFolder();
+    if (data.isEmpty() || QFileInfo::exists(path))
+        return false;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    records = demoRecords(data, screen ? screen->geometry() : QRect());
+    return true;
 }
 
 // Runs body and hands back the failure that ended it, if any: every failure counts, not only
@@ -45,7 +66,8 @@ std::optional<platform::Failure> failureOf(const std::function<void()> &body)
 
 void SaveSettings(Board &board)
 {
-    const auto failure = failureOf([&board] {
+    const QString path = settingsPath();
+    const auto failure = failureOf([&board, &path] {
         Options &options = board.optionValues();
         Form1 &panel = board.panel();
         options.cellCount = kDegitCellCount;
@@ -60,10 +82,10 @@ void SaveSettings(Board &board)
         board.control().GetCtrlDataInfo();
         panel.GetFormInfo(options.formInfo);
 
-        saveRecordsFile(settingsPath(), options);
+        saveRecordsFile(path, options);
     });
     if (failure)
-        showFailure(*failure);
+        showFailure(*failure, path);
 }
 
 namespace {
@@ -83,12 +105,14 @@ void takeWindowBlocks(Options &options, const Options &read)
 
 void LoadSettings(Board &board)
 {
-    const auto failure = failureOf([&board] {
+    const QString path = platform::ownFileToRead(QStringLiteral(".in4"));
+    const auto failure = failureOf([&board, &path] {
         Options &options = board.optionValues();
         // What was read before a failure stays; the options the dialog shows change only through it.
         Options read = options;
         try {
-            loadRecordsFile(settingsPath(), read);
+            if (!useInstalledDemo(path, read))
+                loadRecordsFile(path, read);
         } catch (...) {
             takeWindowBlocks(options, read);
             throw;
@@ -134,7 +158,7 @@ void LoadSettings(Board &board)
     // A file that is not there (or cannot be named) leaves the defaults without a word.
     if (failure && failure->code() != platform::FileNotFound &&
         failure->code() != platform::BadFileNameOrNumber)
-        showFailure(*failure);
+        showFailure(*failure, path);
 }
 
 } // namespace mdlIniIoEx

@@ -107,7 +107,8 @@ void Form1::GetFormInfo(FormInfo &info) const
 
 void Form1::SetFormInfo(const FormInfo &info)
 {
-    platform::moveFrameTo(
+    // Brought back onto a screen when the stored place is off every screen there is now.
+    platform::restoreFrameTo(
         this, QPoint(platform::twipsToPixels(info.PanelLeft), platform::twipsToPixels(info.PanelTop)));
 }
 

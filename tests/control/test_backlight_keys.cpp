@@ -1,6 +1,7 @@
 // The backlight switch follows the selection of its three buttons, however it is made: mouse,
-// arrow keys, space, the accessibility toggle or a program. The board's picture switches exactly
-// once per change and never when the selection stays.
+// the keys F5, F6 and F7, Shift+Space on a focused button, the accessibility toggle or a program.
+// The board's picture switches exactly once per change and never when the selection stays. The
+// arrow keys are the board's stepping keys, also on a focused backlight button.
 
 #include "BoardFixture.h"
 
@@ -102,18 +103,24 @@ TEST_P(BacklightSelection, SwitchesOncePerChange)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BacklightSelection,
     ::testing::Values(
-        KeyCase{"RightArrowFromOff", 0, 0, [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_Right); }, 1,
-                1},
-        KeyCase{"RightArrowTwice", 0, 0,
+        KeyCase{"F6FromOff", 0, 0, [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_F6); }, 1, 1},
+        KeyCase{"F6ThenF7", 0, 0,
                 [](frmCtl &w) {
-                    QTest::keyClick(w.Option4[0], Qt::Key_Right);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                    QTest::keyClick(w.Option4[0], Qt::Key_F6);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
                 },
                 2, 2},
-        KeyCase{"LeftArrowFromOn2", 2, 2, [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Left); }, 1,
-                1},
-        KeyCase{"SpaceOnAnotherButton", 0, 2, [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space); },
-                2, 1},
+        KeyCase{"F6FromOn2", 2, 2, [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_F6); }, 1, 1},
+        KeyCase{"F7WithOn2Selected", 2, 0, [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_F7); }, 2,
+                0},
+        KeyCase{"RightArrowOnOffIsNoSwitch", 0, 0,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_Right); }, 0, 0},
+        KeyCase{"LeftArrowOnOn2IsNoSwitch", 2, 2,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Left); }, 2, 0},
+        KeyCase{"SpaceOnAnotherButtonIsNoSwitch", 0, 2,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space); }, 0, 0},
+        KeyCase{"ShiftSpaceOnAnotherButton", 0, 2,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space, Qt::ShiftModifier); }, 2, 1},
         KeyCase{"AccessibleToggle", 0, 0, [](frmCtl &w) { toggleAccessibly(w.Option4[1]); }, 1, 1},
         KeyCase{"ProgramSelectsOn2", 0, 0, [](frmCtl &w) { w.Option4[2]->setChecked(true); }, 2, 1},
         KeyCase{"MouseClickOnOn1", 0, 0, [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); },

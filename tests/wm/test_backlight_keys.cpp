@@ -1,5 +1,7 @@
 // The backlight switch by real key events from the X server: the control panel is activated by
-// the window manager and the keys are typed with xdotool into the focused button.
+// the window manager and the keys are typed with xdotool into the focused button. F5, F6 and F7
+// choose the mode and Shift+Space presses the focused button; the arrow keys and Space are the
+// board's stepping keys, so on a backlight button they switch nothing.
 
 #include "TestSupport.h"
 #include "WmSupport.h"
@@ -121,12 +123,13 @@ TEST_P(BacklightKeys, SwitchOncePerChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BacklightKeys,
-    ::testing::Values(
-        KeyCase{"RightFromOff", 0, 0, {QStringLiteral("Right")}, 1, 1},
-        KeyCase{"RightRightFromOff", 0, 0, {QStringLiteral("Right"), QStringLiteral("Right")}, 2, 2},
-        KeyCase{"LeftFromOn2", 2, 2, {QStringLiteral("Left")}, 1, 1},
-        KeyCase{"SpaceOnOn2", 0, 2, {QStringLiteral("space")}, 2, 1},
-        KeyCase{"SpaceOnTheSelectedButton", 1, 1, {QStringLiteral("space")}, 1, 0}),
+    ::testing::Values(KeyCase{"F6FromOff", 0, 0, {QStringLiteral("F6")}, 1, 1},
+                      KeyCase{"F6F7FromOff", 0, 0, {QStringLiteral("F6"), QStringLiteral("F7")}, 2, 2},
+                      KeyCase{"F6FromOn2", 2, 2, {QStringLiteral("F6")}, 1, 1},
+                      KeyCase{"RightOnOffIsNoSwitch", 0, 0, {QStringLiteral("Right")}, 0, 0},
+                      KeyCase{"SpaceOnOn2IsNoSwitch", 0, 2, {QStringLiteral("space")}, 0, 0},
+                      KeyCase{"ShiftSpaceOnOn2", 0, 2, {QStringLiteral("shift+space")}, 2, 1},
+                      KeyCase{"ShiftSpaceOnTheSelectedButton", 1, 1, {QStringLiteral("shift+space")}, 1, 0}),
     [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
 
 } // namespace
