@@ -9,6 +9,8 @@
 #include "control/Board.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
