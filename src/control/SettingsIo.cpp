@@ -58,7 +58,7 @@ void SaveSettings(Board &board)
         board.control().GetCtrlDataInfo();
         panel.GetFormInfo();
 
-        saveRecordsFile(settingsPath(), stagedRecords());
+        saveRecordsFile(settingsPath(), stagedRecords(), panel.boardView());
     });
     if (failure)
         showFailure(*failure);
@@ -69,8 +69,9 @@ void LoadSettings(Board &board)
     const auto failure = failureOf([&board] {
         // What was read before a failure stays in the records.
         SettingsRecords records = stagedRecords();
+        BoardView view;
         try {
-            loadRecordsFile(settingsPath(), records);
+            loadRecordsFile(settingsPath(), records, &view);
         } catch (...) {
             stageRecords(records);
             throw;
@@ -107,6 +108,7 @@ void LoadSettings(Board &board)
 
         board.options().SetOptionInfo();
         board.control().SetCtrlDataInfo();
+        panel.setBoardView(view);
         panel.SetFormInfo();
         board.options().SetProp();
     });

@@ -1,6 +1,7 @@
 #include "widgets/ChimeiCanvas.h"
 
 #include "platform/Units.h"
+#include "widgets/ChimeiDraw.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -25,7 +26,7 @@ void ChimeiCanvas::setBackColor(quint32 colour)
 
 void ChimeiCanvas::clear()
 {
-    m_image.fill(platform::colorFromBgr(m_backColor));
+    canvas().fill(platform::colorFromBgr(m_backColor));
     update();
 }
 
@@ -39,20 +40,54 @@ void ChimeiCanvas::setCanvasWidth(int width)
         p.drawImage(0, 0, m_image);
         p.end();
         m_image = grown;
+        m_shownScale = 0;
     }
-    resize(width, m_image.height());
+    resize(width * m_zoom, m_image.height() * m_zoom);
     update();
+}
+
+void ChimeiCanvas::setZoom(int zoom)
+{
+    m_zoom = std::clamp(zoom, 1, 4);
+    resize(m_image.size() * m_zoom);
+    update();
+}
+
+QImage &ChimeiCanvas::canvas()
+{
+    m_shownScale = 0;
+    return m_image;
 }
 
 void ChimeiCanvas::setImage(const QImage &image)
 {
     m_image = image;
+    m_shownScale = 0;
     update();
+}
+
+const QImage &ChimeiCanvas::shown(qreal scale) const
+{
+    if (m_shownScale != scale || m_shown.isNull()) {
+        m_shown = chimei::scaleLattice(m_image, scale);
+        m_shownScale = scale;
+    }
+    return m_shown;
 }
 
 void ChimeiCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QRect r = event->rect();
-    p.drawImage(r.topLeft(), m_image, r);
+    const qreal dpr = devicePixelRatioF();
+    if (m_zoom == 1 && dpr == 1.0) {
+        p.drawImage(r.topLeft(), m_image, r);
+        return;
+    }
+    // Block-scaled once per drawing, then copied pixel for pixel onto the screen.
+    const qreal scale = m_zoom * dpr;
+    const QImage &image = shown(scale);
+    // The widget's logical pixels are board pixels times zoom: the image has dpr pixels to each.
+    const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+    p.drawImage(QRectF(r), image, source);
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -208,22 +209,32 @@ QString M_Degit::displayText(const QVariant &value, int zeroMode, int fillZero, 
 
 namespace {
 
+// A length of the 1x cell at a drawing scale, on whole pixels.
+int scaled(int pixels, qreal scale)
+{
+    return static_cast<int>(std::lround(pixels * scale));
+}
+
+// The cell drawn at scale times its size (board zoom times the screen's device pixel ratio): the
+// face is fitted to the scaled positions and printed at that size, so the segments are as sharp
+// as the face at that size, never an enlarged 1x image.
 QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quint32 backColor, int zeroMode,
                 int fillZero, int shift, int keta, int degitSize, int degitStyle, bool bold, int extra,
-                QString *shown)
+                qreal scale, QString *shown)
 {
     const int pw = M_Degit::positionWidth(degitSize);
-    const int height = M_Degit::cellHeight(degitSize);
-    const int width = std::max(keta, 0) * pw;
+    const int height = scaled(M_Degit::cellHeight(degitSize), scale);
+    const int width = scaled(std::max(keta, 0) * pw, scale);
     const QString t = M_Degit::displayText(value, zeroMode, fillZero, shift, keta);
     if (shown)
         *shown = t;
 
-    QImage image(std::max(width, 1), height, QImage::Format_RGB32);
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(platform::colorFromBgr(backColor));
     if (width <= 0)
         return image;
-    const platform::SegmentFont &sf = platform::segmentFont(M_Degit::faceName(degitStyle), pw, height, bold);
+    const platform::SegmentFont &sf =
+        platform::segmentFont(M_Degit::faceName(degitStyle), scaled(pw, scale), height, bold);
     QPainter p(&image);
     p.setFont(sf.font);
     // The text cell's top sits one pixel above the cell: that pixel is part of the font's placement.
@@ -233,13 +244,13 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
     const QString eight = QStringLiteral("8");
     p.setPen(platform::colorFromBgr(baseColor));
     for (int i = 0; i < keta; ++i)
-        p.drawText(QPointF(i * pitch, baseline), eight);
+        p.drawText(QPointF(scaled(i * pitch, scale), baseline), eight);
     const int w = static_cast<int>(t.size()) * pitch;
-    const int x0 = width - w;
+    const int x0 = std::max(keta, 0) * pw - w;
     p.setPen(platform::colorFromBgr(litColor));
     for (qsizetype j = 0; j < t.size(); ++j) {
         const QChar c = t.at(j);
-        p.drawText(QPointF(x0 + static_cast<int>(j) * pitch, baseline),
+        p.drawText(QPointF(scaled(x0 + static_cast<int>(j) * pitch, scale), baseline),
                    QString(c == QLatin1Char(' ') ? sf.blank : c));
     }
     return image;
@@ -247,29 +258,42 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
 
 } // namespace
 
-QImage M_Degit::render() const
+QImage M_Degit::render(qreal scale) const
 {
     return drawCell(m_value, m_baseForeColor, m_degitForeColor, m_backColor, m_zeroMode, m_fillZero, m_shift,
-                    m_keta, m_degitSize, m_degitStyle, m_bold, m_characterExtra, nullptr);
+                    m_keta, m_degitSize, m_degitStyle, m_bold, m_characterExtra, scale, nullptr);
 }
 
 void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor)
 {
+    const qreal dpr = devicePixelRatioF();
     m_image = drawCell(value, baseColor, litColor, m_backColor, m_zeroMode, m_fillZero, m_shift, m_keta,
-                       m_degitSize, m_degitStyle, m_bold, m_characterExtra, &m_shownText);
+                       m_degitSize, m_degitStyle, m_bold, m_characterExtra, m_zoom * dpr, &m_shownText);
+    m_image.setDevicePixelRatio(dpr);
+    m_drawn = true;
     setAccessibleName(m_shownText);
     update();
 }
 
+void M_Degit::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, 1, 4);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    resizeCell();
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
 void M_Degit::resizeCell()
 {
-    resize(m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize));
+    resize(sizeHint());
     updateGeometry();
 }
 
 QSize M_Degit::sizeHint() const
 {
-    return {m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize)};
+    return QSize(m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize)) * m_zoom;
 }
 
 qint32 M_Degit::ShowSetDlg()
@@ -362,6 +386,10 @@ void M_Degit::ResetDegit(bool mode)
 
 void M_Degit::paintEvent(QPaintEvent *event)
 {
+    // Shown on a screen of another density than the one drawn for: draw again at this one (a
+    // cell not drawn since its creation shows only its background, at any density).
+    if (m_drawn && m_image.devicePixelRatio() != devicePixelRatioF())
+        DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
     QPainter p(this);
     p.fillRect(event->rect(), platform::colorFromBgr(m_backColor));
     p.drawImage(0, 0, m_image);
