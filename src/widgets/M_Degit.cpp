@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -215,6 +216,50 @@ int scaled(int pixels, qreal scale)
     return static_cast<int>(std::lround(pixels * scale));
 }
 
+// One character of a segment face in one colour on a transparent sprite as tall as the cell,
+// with room on both sides for a slanted face. The raster engine keeps no glyph images above 64
+// pixels and would fill every glyph outline anew; the zoomed cells print each glyph once here and
+// copy it after that. A run uses a few faces, sizes, colours and characters: the bound only stops
+// unbounded growth.
+struct Sprite {
+    QImage image;
+    int margin = 0;
+};
+
+const Sprite &glyphSprite(const platform::SegmentFont &sf, int positionWidth, int height, QChar ch,
+                          QRgb colour)
+{
+    struct Key {
+        const platform::SegmentFont *font;
+        int height;
+        char16_t ch;
+        QRgb colour;
+        bool operator==(const Key &other) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            return qHashMulti(0, reinterpret_cast<quintptr>(k.font), k.height, k.ch, k.colour);
+        }
+    };
+    static std::unordered_map<Key, Sprite, KeyHash> sprites;
+    const Key key{&sf, height, ch.unicode(), colour};
+    if (const auto it = sprites.find(key); it != sprites.end())
+        return it->second;
+    if (sprites.size() >= 4096)
+        sprites.clear();
+    Sprite sprite;
+    sprite.margin = height;
+    sprite.image = QImage(positionWidth + 2 * sprite.margin, height, QImage::Format_ARGB32_Premultiplied);
+    sprite.image.fill(Qt::transparent);
+    QPainter p(&sprite.image);
+    p.setFont(sf.font);
+    p.setPen(QColor::fromRgb(colour));
+    p.drawText(QPointF(sprite.margin, sf.baseline), QString(ch));
+    p.end();
+    return sprites.emplace(key, std::move(sprite)).first->second;
+}
+
 // The cell drawn at scale times its size (board zoom times the screen's device pixel ratio): the
 // face is fitted to the scaled positions and printed at that size, so the segments are as sharp
 // as the face at that size, never an enlarged 1x image.
@@ -241,16 +286,31 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
     const qreal baseline = sf.baseline;
     // Every position at its own x: the face's advances are fractional and would drift.
     const int pitch = pw + extra;
+    const int w = static_cast<int>(t.size()) * pitch;
+    const int x0 = std::max(keta, 0) * pw - w;
+    if (scale != 1.0) {
+        const QRgb base = platform::colorFromBgr(baseColor).rgb();
+        const QRgb lit = platform::colorFromBgr(litColor).rgb();
+        const int spriteWidth = scaled(pw, scale);
+        for (int i = 0; i < keta; ++i) {
+            const Sprite &eight = glyphSprite(sf, spriteWidth, height, QLatin1Char('8'), base);
+            p.drawImage(scaled(i * pitch, scale) - eight.margin, 0, eight.image);
+        }
+        for (qsizetype j = 0; j < t.size(); ++j) {
+            const QChar c = t.at(j) == QLatin1Char(' ') ? sf.blank : t.at(j);
+            const Sprite &glyph = glyphSprite(sf, spriteWidth, height, c, lit);
+            p.drawImage(scaled(x0 + static_cast<int>(j) * pitch, scale) - glyph.margin, 0, glyph.image);
+        }
+        return image;
+    }
     const QString eight = QStringLiteral("8");
     p.setPen(platform::colorFromBgr(baseColor));
     for (int i = 0; i < keta; ++i)
-        p.drawText(QPointF(scaled(i * pitch, scale), baseline), eight);
-    const int w = static_cast<int>(t.size()) * pitch;
-    const int x0 = std::max(keta, 0) * pw - w;
+        p.drawText(QPointF(i * pitch, baseline), eight);
     p.setPen(platform::colorFromBgr(litColor));
     for (qsizetype j = 0; j < t.size(); ++j) {
         const QChar c = t.at(j);
-        p.drawText(QPointF(scaled(x0 + static_cast<int>(j) * pitch, scale), baseline),
+        p.drawText(QPointF(x0 + static_cast<int>(j) * pitch, baseline),
                    QString(c == QLatin1Char(' ') ? sf.blank : c));
     }
     return image;
