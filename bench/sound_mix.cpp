@@ -259,10 +259,10 @@ double cpuMs()
            1e-3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// The process's processor time per second while the audio output runs with nothing playing.
+// The process's processor time per second while an audio output runs with nothing playing.
 void BM_IdleOutputCpu(benchmark::State &state)
 {
-    sound::AudioOutput &output = sound::AudioOutput::instance();
+    const sound::AudioOutput output;
     double used = 0;
     for (auto _ : state) {
         const double before = cpuMs();

@@ -10,6 +10,8 @@
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
+#include "sound/mdlSndAPI.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,7 +37,9 @@ void Board::prepareApplication(QApplication &app)
 }
 
 Board::Board()
-    : m_panel(std::make_unique<Form1>())
+    : m_sound(std::make_unique<mdlSndAPI>())
+    , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
+    , m_panel(std::make_unique<Form1>())
 {
     LoadSettings = mdlIniIoEx::LoadSettings;
 }
@@ -49,7 +53,7 @@ void Board::start()
     m_options = std::make_unique<frmOption>();
     mdlModelPanel::SetPanelDefaults(*m_panel, *m_options);
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_control->show();
@@ -84,6 +88,6 @@ void Board::wireOptions()
     // company list, which the picker empties first.
     mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
     // The announcement group, its file loading and the speech engine's life.
-    tapewiring::install(*control, *options);
+    tapewiring::install(*control, *options, *m_tape);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }

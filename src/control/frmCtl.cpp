@@ -111,10 +111,11 @@ bool selected(const QAbstractButton *b)
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, frmOption &options, mdlSndAPI &sound, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
     , m_options(options)
+    , m_sound(sound)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
     setAccessibleName(QStringLiteral("集中操作盤"));
@@ -415,7 +416,7 @@ void frmCtl::closeEvent(QCloseEvent *event)
     // The keys keep their shapes; only our handles to the regions are released.
     for (QRegion &region : KeyRegion)
         region = QRegion();
-    mdlSndAPI::SndCloseAll();
+    m_sound.SndCloseAll();
     if (hooks.ReleaseSpeech)
         hooks.ReleaseSpeech();
     if (hooks.SaveSettings)
@@ -436,7 +437,7 @@ const Options &frmCtl::currentOptions() const
 
 void frmCtl::playS1(const QString &path)
 {
-    mdlSndAPI::SndPlayFile(path, kChannelS1, false, 0);
+    m_sound.SndPlayFile(path, kChannelS1, false, 0);
 }
 
 void frmCtl::RouteSetting(int index)
@@ -643,12 +644,12 @@ void frmCtl::StepStop(int index)
     const bool wait = selected(m_options.Option6[0]);
     const route::StopRecord &stop = route::RouteTable()[route::CurrentIndex + 1];
     if (selected(m_options.Option2[0])) {
-        mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7]->text(), kChannelS2, wait, 0);
+        m_sound.SndPlayFile(m_options.txtSelectSound[7]->text(), kChannelS2, wait, 0);
     } else {
         const int column = m_options.Combo1->currentIndex() + 1;
         const int flag = column >= 1 && column <= 150 ? stop.Columns[column] : 0;
         if (flag >= 1 && flag <= 3)
-            mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7 + flag]->text(), kChannelS2, wait, 0);
+            m_sound.SndPlayFile(m_options.txtSelectSound[7 + flag]->text(), kChannelS2, wait, 0);
     }
 
     DispData(route::CurrentIndex + 1);

@@ -25,6 +25,7 @@ class QScrollBar;
 
 class Form1;
 class frmOption;
+class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
 // the preview area and the window's life cycle. It drives the display panel and reads the
@@ -39,7 +40,8 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    frmCtl(Form1 &panel, frmOption &options, QWidget *parent = nullptr);
+    // sound: the board's channels, which the panel plays its sounds on; it outlives the panel.
+    frmCtl(Form1 &panel, frmOption &options, mdlSndAPI &sound, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -179,5 +181,6 @@ private:
 
     Form1 &m_panel;
     frmOption &m_options;
+    mdlSndAPI &m_sound;
     bool m_loaded = false;
 };

@@ -3,7 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "route/RouteData.h"
-#include "sound/Commands.h"
+#include "sound/mdlSndAPI.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
 
@@ -72,40 +72,6 @@ QString writeWav(const QString &folder, const QString &name, int frames)
     return path;
 }
 
-QStringList soundLog()
-{
-    return sound::commandLog();
-}
-
-QStringList playsOn(const QString &channel)
-{
-    QStringList plays;
-    const QString prefix = QStringLiteral("play ") + platform::programBaseName() + channel;
-    for (const QString &command : sound::commandLog())
-        if (command.startsWith(prefix))
-            plays.append(command);
-    return plays;
-}
-
-QStringList opensOn(const QString &channel)
-{
-    // The file opened for each play on the channel, in order.
-    QStringList opens;
-    const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
-    for (const QString &command : sound::commandLog()) {
-        if (command.startsWith(QStringLiteral("open \"")) && command.contains(alias)) {
-            const qsizetype end = command.indexOf(QLatin1Char('"'), 6);
-            opens.append(command.mid(6, end - 6));
-        }
-    }
-    return opens;
-}
-
-void clearSoundLog()
-{
-    sound::clearCommandLog();
-}
-
 void resetRouteState()
 {
     DataIo::ClearRouteTable();
@@ -121,10 +87,11 @@ void BoardTest::SetUp()
 {
     boardtest::resetRouteState();
     board = std::make_unique<Board>();
+    prepareBoard(*board);
     board->start();
     folder = testsupport::tempFolder();
     options().Text2[0]->setText(folder);
-    boardtest::clearSoundLog();
+    clearSoundLog();
     messages.clear();
     clock.clearRecords();
 }
@@ -161,6 +128,40 @@ QStringList BoardTest::cellTexts()
     for (int i = 1; i <= 23; ++i)
         texts.append(panel().Degit[i]->shownText());
     return texts;
+}
+
+QStringList BoardTest::soundLog() const
+{
+    return board->sound().commandLog();
+}
+
+QStringList BoardTest::playsOn(const QString &channel) const
+{
+    QStringList plays;
+    const QString prefix = QStringLiteral("play ") + platform::programBaseName() + channel;
+    for (const QString &command : soundLog())
+        if (command.startsWith(prefix))
+            plays.append(command);
+    return plays;
+}
+
+QStringList BoardTest::opensOn(const QString &channel) const
+{
+    // The file opened for each play on the channel, in order.
+    QStringList opens;
+    const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
+    for (const QString &command : soundLog()) {
+        if (command.startsWith(QStringLiteral("open \"")) && command.contains(alias)) {
+            const qsizetype end = command.indexOf(QLatin1Char('"'), 6);
+            opens.append(command.mid(6, end - 6));
+        }
+    }
+    return opens;
+}
+
+void BoardTest::clearSoundLog()
+{
+    board->sound().clearCommandLog();
 }
 
 QList<QVariant> BoardTest::cellValues()

@@ -7,7 +7,7 @@
 #include "preview/SeirikenPicture.h"
 #include "route/RouteData.h"
 #include "settings/frmOption.h"
-#include "sound/Commands.h"
+#include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
@@ -38,25 +38,23 @@ protected:
         ASSERT_TRUE(tool.waitForFinished(30000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(MIRATOS_BINARY_DIR "/demo")));
-        mdlM_Tape::resetForTests();
         DataIo::ClearRouteTable();
         board = std::make_unique<Board>();
         board->start();
-        sound::clearCommandLog();
+        board->sound().clearCommandLog();
     }
     void TearDown() override
     {
         board.reset();
-        mdlM_Tape::ReleaseSpeech();
         platform::setProgramPathOverride(QString());
         QDir::setCurrent(m_previousDir);
     }
     // The files opened on a channel, in order.
-    static QStringList opened(const QString &channel)
+    QStringList opened(const QString &channel) const
     {
         QStringList files;
         const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
-        for (const QString &c : sound::commandLog())
+        for (const QString &c : board->sound().commandLog())
             if (c.startsWith(QStringLiteral("open \"")) && c.contains(alias))
                 files << c.section(QLatin1Char('"'), 1, 1);
         return files;
@@ -95,7 +93,7 @@ TEST_F(DemoSettings, ChimesNamesAndTicketAlongTheDemoRoute)
     EXPECT_EQ(opened(QStringLiteral("S1")).count(QStringLiteral("sounds/click.wav")), 4);
     EXPECT_TRUE(opened(QStringLiteral("S1")).contains(QStringLiteral("sounds/chime_route.wav")));
 
-    sound::clearCommandLog();
+    board->sound().clearCommandLog();
     // Twelve steps to "緑ヶ丘", a short name that stands still, shown without the prefix.
     for (int i = 0; i < 12; ++i)
         ctl.Command2[1]->click();

@@ -156,12 +156,15 @@ public:
             << written;
     }
 
-    void SetUp() override
+    void prepareBoard(Board &b) override
     {
-        mdlM_Tape::resetForTests();
-        mdlM_Tape::setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
+        b.tape().setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
             return std::make_unique<boardtest::RecordingEngine>(&said);
         });
+    }
+
+    void SetUp() override
+    {
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
         QList<TestStop> stops = boardtest::numberedStops(kStops);
@@ -185,8 +188,6 @@ public:
     {
         platform::setYieldHook({});
         BoardTest::TearDown();
-        mdlM_Tape::ReleaseSpeech();
-        mdlM_Tape::setEngineFactory({});
     }
 
     // The state every case starts from: the route set at its section, the display shown, plain

@@ -120,12 +120,12 @@ TEST_F(RouteSettingTest, KeypadLimitsAndTargets)
     EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("42"));
     EXPECT_TRUE(ctl().Label2[0]->text().isEmpty());
 
-    boardtest::clearSoundLog();
+    clearSoundLog();
     pressKeys(QStringLiteral("K123456"));
     EXPECT_EQ(ctl().Label2[0]->text(), QStringLiteral("12345"));
     // Every key sounds, also the sixth digit that changes nothing.
-    EXPECT_EQ(boardtest::playsOn(QStringLiteral("S1")).size(), 7);
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList(7, keySound));
+    EXPECT_EQ(playsOn(QStringLiteral("S1")).size(), 7);
+    EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList(7, keySound));
 
     pressKeys(QStringLiteral("S9876"));
     EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("987"));
@@ -172,7 +172,7 @@ TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
     options().txtSelectSound[1]->setText(resetSound);
     ctl().List2[1]->setCurrentRow(3);
     ctl().List3[0]->setCurrentRow(2);
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
+    EXPECT_EQ(opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
 }
 
 TEST_F(RouteSettingTest, SectionsAreClamped)
@@ -318,7 +318,7 @@ TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
     const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(routeSound);
     ctl().Command1[1]->click();
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList{routeSound});
+    EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList{routeSound});
     EXPECT_EQ(messages.texts(), QStringList{kM1});
 }
 

@@ -29,13 +29,11 @@ protected:
         root = testsupport::tempFolder();
         platform::setProgramPathOverride(root + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
-        mdlM_Tape::resetForTests();
         DataIo::ClearRouteTable();
     }
     void TearDown() override
     {
         board.reset();
-        mdlM_Tape::ReleaseSpeech();
         platform::setProgramPathOverride(QString());
         DataIo::ClearRouteTable();
     }
