@@ -9,7 +9,6 @@
 #include "platform/Time.h"
 #include "route/RouteData.h"
 #include "settings/mdlIniIoEx.h"
-#include "speech/mdlM_Tape.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
 
@@ -31,13 +30,11 @@ protected:
         root = testsupport::tempFolder();
         platform::setProgramPathOverride(root + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
-        mdlM_Tape::resetForTests();
         DataIo::ClearRouteTable();
     }
     void TearDown() override
     {
         board.reset();
-        mdlM_Tape::ReleaseSpeech();
         platform::setProgramPathOverride(QString());
         DataIo::ClearRouteTable();
     }
