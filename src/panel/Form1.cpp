@@ -356,13 +356,15 @@ void Form1::setAlwaysOnTop(bool on)
     m_onTopAction->setChecked(on);
     if (on == alwaysOnTop())
         return;
-    // Changing a window's flags hides it: show it again where it was.
-    const bool shown = isVisible();
-    const QPoint place = pos();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (shown) {
-        move(place);
-        show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow *window = windowHandle()) {
+        // The window already exists: tell it alone, so it stays shown where it is (changing the
+        // widget's flags would hide the window and make a new one).
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
     }
     emit boardViewChanged();
 }
