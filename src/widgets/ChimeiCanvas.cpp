@@ -8,6 +8,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Up to this many pixels (a name of some 50 characters at x4 on a screen of device pixel ratio 2)
+// the scaled drawing is kept for the scroll's frames.
+constexpr qreal kMaxShownPixels = 16.0 * 1024 * 1024;
+
+} // namespace
+
 ChimeiCanvas::ChimeiCanvas(QWidget *parent, const QRect &geometry, quint32 backColor)
     : QWidget(parent)
     , m_image(geometry.size(), QImage::Format_RGB32)
@@ -84,10 +92,22 @@ void ChimeiCanvas::paintEvent(QPaintEvent *event)
         p.drawImage(r.topLeft(), m_image, r);
         return;
     }
-    // Block-scaled once per drawing, then copied pixel for pixel onto the screen.
     const qreal scale = m_zoom * dpr;
-    const QImage &image = shown(scale);
-    // The widget's logical pixels are board pixels times zoom: the image has dpr pixels to each.
-    const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
-    p.drawImage(QRectF(r), image, source);
+    const qreal shownPixels = m_image.width() * scale * m_image.height() * scale;
+    if (shownPixels <= kMaxShownPixels) {
+        // Block-scaled once per drawing, then copied pixel for pixel onto the screen.
+        const QImage &image = shown(scale);
+        // The widget's logical pixels are board pixels times zoom: the image has dpr pixels to each.
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        p.drawImage(QRectF(r), image, source);
+        return;
+    }
+    // A very long name: only the board pixels under the exposed part are scaled, each time.
+    const int x0 = r.x() / m_zoom;
+    const int y0 = r.y() / m_zoom;
+    const int x1 = (r.x() + r.width() + m_zoom - 1) / m_zoom;
+    const int y1 = (r.y() + r.height() + m_zoom - 1) / m_zoom;
+    QImage part = chimei::scaleLattice(m_image.copy(x0, y0, x1 - x0, y1 - y0), scale);
+    part.setDevicePixelRatio(dpr);
+    p.drawImage(QPoint(x0 * m_zoom, y0 * m_zoom), part);
 }

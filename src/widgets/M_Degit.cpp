@@ -326,13 +326,18 @@ QImage M_Degit::render(qreal scale) const
 
 void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor)
 {
+    drawImage(value, baseColor, litColor);
+    setAccessibleName(m_shownText);
+    update();
+}
+
+void M_Degit::drawImage(const QVariant &value, quint32 baseColor, quint32 litColor)
+{
     const qreal dpr = devicePixelRatioF();
     m_image = drawCell(value, baseColor, litColor, m_backColor, m_zeroMode, m_fillZero, m_shift, m_keta,
                        m_degitSize, m_degitStyle, m_bold, m_characterExtra, m_zoom * dpr, &m_shownText);
     m_image.setDevicePixelRatio(dpr);
     m_drawn = true;
-    setAccessibleName(m_shownText);
-    update();
 }
 
 void M_Degit::setZoom(int zoom)
@@ -449,7 +454,7 @@ void M_Degit::paintEvent(QPaintEvent *event)
     // Shown on a screen of another density than the one drawn for: draw again at this one (a
     // cell not drawn since its creation shows only its background, at any density).
     if (m_drawn && m_image.devicePixelRatio() != devicePixelRatioF())
-        DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+        drawImage(m_value, m_baseForeColor, m_degitForeColor);
     QPainter p(this);
     p.fillRect(event->rect(), platform::colorFromBgr(m_backColor));
     p.drawImage(0, 0, m_image);

@@ -91,6 +91,8 @@ protected:
 
 private:
     void DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor);
+    // The image alone, at the zoom and the device pixel ratio of now.
+    void drawImage(const QVariant &value, quint32 baseColor, quint32 litColor);
     void resizeCell();
 
     quint32 m_baseForeColor = 0x969696;
