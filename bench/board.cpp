@@ -30,41 +30,39 @@ namespace {
 QString g_self;
 
 // A route of 20 stops with 8-character names and fares in every cell.
-void fillRoute()
+void fillRoute(route::RouteState &routeState)
 {
-    DataIo::ClearRouteTable();
+    DataIo::ClearRouteTable(routeState.table);
     const QString names[4] = {QStringLiteral("市民会館前停留所"), QStringLiteral("北町三丁目東口前"),
                               QStringLiteral("県立総合病院南口"), QStringLiteral("中央バスターミナ")};
     for (int e = 1; e <= 20; ++e) {
-        route::StopRecord &stop = route::RouteTable()[e];
+        route::StopRecord &stop = routeState.table[e];
         stop.StopName = names[e % 4];
         stop.TicketNumber = static_cast<qint16>(e);
         for (int k = 1; k <= route::kColumnCount; ++k)
             stop.Columns[k] = static_cast<qint16>(150 + 10 * ((e + k) % 40));
     }
-    route::StopCount = 20;
-    route::SectionNumber = 1;
-    route::CurrentIndex = 0;
-    route::RouteText = QStringLiteral("1");
+    routeState.StopCount = 20;
+    routeState.SectionNumber = 1;
+    routeState.CurrentIndex = 0;
+    routeState.RouteText = QStringLiteral("1");
 }
 
 void BM_DispData(benchmark::State &state)
 {
     Board board;
     board.start();
-    fillRoute();
+    fillRoute(board.route());
     frmCtl &control = board.control();
     int n = 2;
     for (auto _ : state) {
         control.DispData(n);
         n = n == 20 ? 2 : n + 1;
     }
-    DataIo::ClearRouteTable();
 }
 BENCHMARK(BM_DispData)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Paints whatever a stop change left to paint on the shown board: the cells and the name that
-// changed, at their zoomed size. Returns the number of paint events carried out.
+// Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
     int paints = 0;
@@ -78,6 +76,8 @@ protected:
     }
 };
 
+// Paints whatever is left to paint on the shown board (after a stop: the cells and the name that
+// changed, at their zoomed size).
 void paintPending()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -90,7 +90,7 @@ void BM_DispDataZoomed(benchmark::State &state)
 {
     Board board;
     board.start();
-    fillRoute();
+    fillRoute(board.route());
     Form1 &panel = board.panel();
     panel.setZoom(static_cast<int>(state.range(0)));
     paintPending();
@@ -107,7 +107,6 @@ void BM_DispDataZoomed(benchmark::State &state)
         state.SkipWithError("the board was not painted");
     state.counters["cells_painted_per_stop"] =
         static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
-    DataIo::ClearRouteTable();
 }
 BENCHMARK(BM_DispDataZoomed)
     ->Arg(1)

@@ -4,6 +4,7 @@
 // scrolling at Speed 200 in a shown window.
 
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "widgets/ChimeiCtl_DX.h"
 
 #include <QApplication>
@@ -179,6 +180,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
+    platform::installModalInput();
     if (scrollSeconds > 0)
         return scrollCpu(scrollSeconds, scrollZoom);
     {

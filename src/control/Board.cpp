@@ -7,6 +7,7 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
@@ -26,6 +27,7 @@ void Board::prepareApplication(QApplication &app)
     // The program ends only through the control panel's close.
     app.setQuitOnLastWindowClosed(false);
     platform::installFontSubstitutions();
+    platform::installModalInput();
 
     // Qt's own Japanese texts, so that standard dialogs say "はい", "いいえ", "キャンセル".
     auto *translator = new QTranslator(&app);
@@ -53,7 +55,7 @@ void Board::start()
     m_options = std::make_unique<frmOption>();
     mdlModelPanel::SetPanelDefaults(*m_panel, *m_options);
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound, m_route);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_control->show();

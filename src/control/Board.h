@@ -1,5 +1,7 @@
 #pragma once
 
+#include "route/RouteData.h"
+
 #include <functional>
 #include <memory>
 
@@ -35,6 +37,9 @@ public:
     frmCtl &control() const { return *m_control; }
     mdlSndAPI &sound() const { return *m_sound; }
     mdlM_Tape &tape() const { return *m_tape; }
+    // The route in use, read by route setting and shown by the control panel and the preview.
+    route::RouteState &route() { return m_route; }
+    const route::RouteState &route() const { return m_route; }
 
     // The last step of the start-up: reading the settings file (mdlIniIoEx::LoadSettings). When
     // emptied, nothing is read and every window keeps its defaults.
@@ -46,6 +51,7 @@ private:
     // Declared before the windows, so that they outlive them.
     std::unique_ptr<mdlSndAPI> m_sound;
     std::unique_ptr<mdlM_Tape> m_tape;
+    route::RouteState m_route;
     std::unique_ptr<Form1> m_panel;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_control;

@@ -6,6 +6,7 @@
 #include "sound/mdlSndAPI.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "WaveWriter.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -53,39 +54,18 @@ QList<TestStop> numberedStops(int n)
 QString writeWav(const QString &folder, const QString &name, int frames)
 {
     // 8 kHz mono 16-bit silence.
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << static_cast<quint32>(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << static_cast<quint32>(frames * 2);
-    for (int i = 0; i < frames; ++i)
-        out << qint16(0);
     const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (testsupport::writeWave(path, std::vector<float>(static_cast<size_t>(frames), 0.0f), 8000, 1,
+                               testsupport::WaveFormat::Pcm16)
+            .isEmpty())
         ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
-}
-
-void resetRouteState()
-{
-    DataIo::ClearRouteTable();
-    route::StopCount = 0;
-    route::CurrentIndex = 0;
-    route::SectionNumber = 0;
-    route::RouteText.clear();
 }
 
 } // namespace boardtest
 
 void BoardTest::SetUp()
 {
-    boardtest::resetRouteState();
     board = std::make_unique<Board>();
     prepareBoard(*board);
     board->start();
@@ -101,7 +81,6 @@ void BoardTest::TearDown()
     clock.onYield = nullptr;
     platform::setYieldHook({});
     board.reset();
-    boardtest::resetRouteState();
 }
 
 void BoardTest::pressKeys(const QString &keys)

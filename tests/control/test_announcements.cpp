@@ -59,24 +59,24 @@ TEST_F(AnnouncementTest, LoadAtRouteSettingEnablesTheButtonsAndNextStepsTheBoard
         "ご乗車ありがとうございます,0,0\r\n次は、停留所2です。,1,0\r\n次は、停留所3です。,1,0\r\n"));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_TRUE(buttonsEnabled());
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
 
     ctl().cmdTapeNext->click(); // line 1: no step
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     ctl().cmdTapeNext->click(); // line 2: steps to stop 2
-    EXPECT_EQ(route::CurrentIndex, 1);
+    EXPECT_EQ(routeState().CurrentIndex, 1);
     EXPECT_TRUE(panel().ChimeiCtl->accessibleName().endsWith(QStringLiteral("停留所2")));
     ctl().cmdTapeNext->click();
     // At the last line further presses say nothing, but its step flag still moves the board.
     ctl().cmdTapeNext->click();
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
     EXPECT_EQ(said,
               QStringList({QStringLiteral("ご乗車ありがとうございます"),
                            QStringLiteral("次は、停留所2です。"), QStringLiteral("次は、停留所3です。")}));
 
     // "戻し" from line 3 to line 2 (step flag 1) steps the board back.
     ctl().cmdTapeBack->click();
-    EXPECT_EQ(route::CurrentIndex, 2);
+    EXPECT_EQ(routeState().CurrentIndex, 2);
     EXPECT_EQ(said.last(), QStringLiteral("次は、停留所2です。"));
 }
 

@@ -7,10 +7,11 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "route/RouteData.h"
 #include "settings/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QDir>
@@ -30,20 +31,16 @@ protected:
         root = testsupport::tempFolder();
         platform::setProgramPathOverride(root + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
-        DataIo::ClearRouteTable();
     }
     void TearDown() override
     {
         board.reset();
         platform::setProgramPathOverride(QString());
-        DataIo::ClearRouteTable();
     }
 
     void restart()
     {
         board.reset();
-        DataIo::ClearRouteTable();
-        route::StopCount = 0;
         board = std::make_unique<Board>();
         board->start();
     }

@@ -12,6 +12,8 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -38,7 +40,6 @@ protected:
         ASSERT_TRUE(tool.waitForFinished(30000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(MIRATOS_BINARY_DIR "/demo")));
-        DataIo::ClearRouteTable();
         board = std::make_unique<Board>();
         board->start();
         board->sound().clearCommandLog();
@@ -88,7 +89,7 @@ TEST_F(DemoSettings, ChimesNamesAndTicketAlongTheDemoRoute)
         ctl.CommandButton1[static_cast<size_t>(key)]->click();
     ctl.Command1[1]->click();
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_GE(route::StopCount, 20);
+    ASSERT_GE(board->route().StopCount, 20);
     // Every key clicks; the reset chimes.
     EXPECT_EQ(opened(QStringLiteral("S1")).count(QStringLiteral("sounds/click.wav")), 4);
     EXPECT_TRUE(opened(QStringLiteral("S1")).contains(QStringLiteral("sounds/chime_route.wav")));
@@ -125,13 +126,13 @@ TEST_F(DemoSettings, Route57FromTheSampleFeed)
         ctl.CommandButton1[static_cast<size_t>(key)]->click();
     ctl.Command1[1]->click();
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(route::StopCount, 21);
-    EXPECT_EQ(route::RouteTable()[1].StopName, QStringLiteral("川崎駅西口"));
+    ASSERT_EQ(board->route().StopCount, 21);
+    EXPECT_EQ(board->route().table[1].StopName, QStringLiteral("川崎駅西口"));
     // Twenty steps to the terminal 川崎駅西口, stop 21: ticket 1 (taken at 川崎駅西口) pays 280 yen,
     // ticket 20 (南幸町二丁目) 190 yen; nobody boards here, so there is no ticket 21.
     for (int i = 0; i < 20; ++i)
         ctl.Command2[1]->click();
-    EXPECT_EQ(route::CurrentIndex, 20);
+    EXPECT_EQ(board->route().CurrentIndex, 20);
     EXPECT_TRUE(board->panel().ChimeiCtl->accessibleName().contains(QStringLiteral("川崎駅西口")))
         << board->panel().ChimeiCtl->accessibleName().toStdString();
     const int fares[] = {280, 270, 270, 260, 260, 250, 250, 240, 240, 230, 230, 220,

@@ -6,6 +6,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -94,7 +95,7 @@ TEST_F(RouteSettingTest, NonFilesInPlaceOfRouteAndAnnouncementFiles)
             setRouteOnKeypad(goodRoute, QStringLiteral("1"));
         }
         EXPECT_TRUE(messages.entries().isEmpty()) << what;
-        EXPECT_EQ(route::StopCount, 3) << what;
+        EXPECT_EQ(routeState().StopCount, 3) << what;
     }
 }
 
@@ -106,7 +107,7 @@ TEST_F(RouteSettingTest, FolderWithOrWithoutSeparatorReadsTheSameFile)
         options().Text2[0]->setText(text);
         setRouteOnKeypad(QStringLiteral("7"), QStringLiteral("1"));
         EXPECT_TRUE(messages.entries().isEmpty()) << text.toStdString();
-        EXPECT_EQ(route::StopCount, 3);
+        EXPECT_EQ(routeState().StopCount, 3);
     }
 }
 
@@ -142,10 +143,10 @@ TEST_F(RouteSettingTest, ListsWithoutSelectionLookForRouteZeroAtSectionOne)
     writeRoute(folder, QStringLiteral("0"), numberedStops(4));
     ctl().Command1[0]->click();
     EXPECT_TRUE(messages.entries().isEmpty());
-    EXPECT_EQ(route::RouteText, QString());
-    EXPECT_EQ(route::SectionNumber, 1);
-    EXPECT_EQ(route::StopCount, 4);
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().RouteText, QString());
+    EXPECT_EQ(routeState().SectionNumber, 1);
+    EXPECT_EQ(routeState().StopCount, 4);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     EXPECT_EQ(panel().Degit[1]->Value().toInt(), 11);
 }
 
@@ -159,9 +160,9 @@ TEST_F(RouteSettingTest, ListSelectionsJoinInOrder)
     ctl().List3[2]->setCurrentRow(4);
     ctl().Command1[0]->click();
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(route::RouteText, QStringLiteral("00305"));
-    EXPECT_EQ(route::SectionNumber, 4);
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().RouteText, QStringLiteral("00305"));
+    EXPECT_EQ(routeState().SectionNumber, 4);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
 }
 
 TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
@@ -179,17 +180,17 @@ TEST_F(RouteSettingTest, SectionsAreClamped)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(5));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("000"));
-    EXPECT_EQ(route::SectionNumber, 1);
+    EXPECT_EQ(routeState().SectionNumber, 1);
     EXPECT_TRUE(messages.entries().isEmpty());
 
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("999"));
-    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(routeState().SectionNumber, 300);
     EXPECT_EQ(messages.texts(), QStringList{kM3});
 
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("301"));
-    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(routeState().SectionNumber, 300);
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("300"));
-    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(routeState().SectionNumber, 300);
 }
 
 TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
@@ -203,8 +204,8 @@ TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
 
     setRouteOnKeypad(QStringLiteral("00012"), QStringLiteral("1"));
     EXPECT_TRUE(messages.entries().isEmpty());
-    EXPECT_EQ(route::RouteText, QStringLiteral("00012"));
-    EXPECT_EQ(route::StopCount, 3);
+    EXPECT_EQ(routeState().RouteText, QStringLiteral("00012"));
+    EXPECT_EQ(routeState().StopCount, 3);
     EXPECT_EQ(tapeCalls, (QStringList{QStringLiteral("/announcements/"), QStringLiteral("12")}));
     // The route-number digit shows the text as entered (a 3-position cell shows its last three).
     EXPECT_EQ(panel().Degit[7]->Value().toString(), QStringLiteral("00012"));
@@ -228,8 +229,8 @@ TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
     EXPECT_EQ(panel().ChimeiCtl->accessibleName(), nameBefore);
     EXPECT_EQ(panel().ChimeiCtl->renderView(), viewBefore);
     EXPECT_TRUE(ctl().Command2[0]->isEnabled());
-    EXPECT_EQ(route::RouteText, QStringLiteral("2"));
-    EXPECT_EQ(route::SectionNumber, 4);
+    EXPECT_EQ(routeState().RouteText, QStringLiteral("2"));
+    EXPECT_EQ(routeState().SectionNumber, 4);
 
     // A missing file too; stepping then goes on along the old route from cell 4 on.
     messages.clear();
@@ -369,11 +370,11 @@ TEST_F(RouteSettingTest, AClickDuringTheLampTestRunsAfterTheStopIsShown)
         platform::setYieldHook({});
         ASSERT_TRUE(pressed);
         // Route setting has finished with the starting stop; the click has not run yet.
-        EXPECT_EQ(route::CurrentIndex, 2);
+        EXPECT_EQ(routeState().CurrentIndex, 2);
         EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所3"));
         QCoreApplication::processEvents();
 
-        EXPECT_EQ(route::CurrentIndex, c.position);
+        EXPECT_EQ(routeState().CurrentIndex, c.position);
         EXPECT_EQ(ctl().Check1->isChecked(), c.cleared);
         if (c.cleared) {
             EXPECT_TRUE(panel().ChimeiCtl->accessibleName().isEmpty());

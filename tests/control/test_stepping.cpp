@@ -44,7 +44,7 @@ TEST_F(SteppingTest, BoundsAreSilent)
     // Back from entry 3 to entry 1, each step with its sound.
     ctl().Command2[0]->click();
     ctl().Command2[0]->click();
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     EXPECT_EQ(shownName(), QStringLiteral("停留所1"));
     EXPECT_EQ(playsOn(QStringLiteral("S2")).size(), 2);
 
@@ -52,18 +52,18 @@ TEST_F(SteppingTest, BoundsAreSilent)
     clearSoundLog();
     const QList<QVariant> before = cellValues();
     ctl().Command2[0]->click();
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     EXPECT_TRUE(soundLog().isEmpty());
     EXPECT_EQ(cellValues(), before);
 
     // Forward to the last stop; one more "データ送り" does nothing.
     for (int i = 0; i < 3; ++i)
         ctl().Command2[1]->click();
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
     EXPECT_EQ(shownName(), QStringLiteral("停留所4")) << "no prefix option chosen";
     clearSoundLog();
     ctl().Command2[1]->click();
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
     EXPECT_TRUE(soundLog().isEmpty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(SteppingTest, FlagColumnChoosesTheSound)
         clearSoundLog();
         ctl().Command2[1]->click();
         played << opensOn(QStringLiteral("S2")).join(u',');
-        EXPECT_EQ(route::CurrentIndex, s) << "the display steps whatever the flag";
+        EXPECT_EQ(routeState().CurrentIndex, s) << "the display steps whatever the flag";
     }
     EXPECT_EQ(played, (QStringList{sounds[0], sounds[1], sounds[2], QString(), QString(), QString()}));
 
@@ -200,7 +200,7 @@ TEST_F(SteppingTest, CellsBelowTheSectionKeepTheirZero)
     setRoute(numberedStops(8), QStringLiteral("5"));
     for (int i = 0; i < 4; ++i)
         ctl().Command2[0]->click();
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(panel().Degit[i]->Value().toInt(), 0) << i;
     EXPECT_EQ(panel().Degit[5]->Value().toInt(), 15);

@@ -13,6 +13,8 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -498,7 +500,7 @@ TEST_F(WindowTest, EveryControlHasItsCaptionAsAccessibleName)
         {ctl().HScroll1[0], "ｽｸﾛｰﾙ速度"},   {ctl().HScroll1[1], "ｽｸﾛｰﾙ間隔"},
         {ctl().Check2, "深夜料金"},         {ctl().Command4, "設定..."},
         {ctl().Command8, "ﾊﾞｰｼﾞｮﾝ"},        {ctl().Check4, ">>"},
-        {ctl().grpM_Tape, "音合使用可"},  {ctl().cmdTapeBack, "戻し"},
+        {ctl().grpM_Tape, "音合使用可"},    {ctl().cmdTapeBack, "戻し"},
         {ctl().cmdTapeNext, "送り"},        {ctl().cmdTapeStop, "■"},
         {ctl().cmdTapeSet, "調整"},         {ctl().List2[0], "系　統"},
         {ctl().List3[2], "区間"},           {ctl().picSeirikenPrev, "整理券プレビュー"},

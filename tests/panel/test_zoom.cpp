@@ -8,7 +8,7 @@
 #include "panel/Form1.h"
 #include "panel/PanelPicture.h"
 #include "panel/mdlModelPanel.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 

@@ -7,6 +7,7 @@
 #include "sound/Commands.h"
 #include "sound/Mixer.h"
 #include "sound/mdlSndAPI.h"
+#include "FakeClock.h"
 
 #include <QDir>
 #include <QPushButton>
