@@ -80,7 +80,7 @@ void SaveSettings(Board &board)
         board.control().GetCtrlDataInfo();
         panel.GetFormInfo();
 
-        saveRecordsFile(path, stagedRecords());
+        saveRecordsFile(path, stagedRecords(), panel.boardView());
     });
     if (failure)
         showFailure(*failure, path);
@@ -92,9 +92,10 @@ void LoadSettings(Board &board)
     const auto failure = failureOf([&board, &path] {
         // What was read before a failure stays in the records.
         SettingsRecords records = stagedRecords();
+        BoardView view;
         try {
             if (!useInstalledDemo(path, records))
-                loadRecordsFile(path, records);
+                loadRecordsFile(path, records, &view);
         } catch (...) {
             stageRecords(records);
             throw;
@@ -131,6 +132,7 @@ void LoadSettings(Board &board)
 
         board.options().SetOptionInfo();
         board.control().SetCtrlDataInfo();
+        panel.setBoardView(view);
         panel.SetFormInfo();
         board.options().SetProp();
     });
