@@ -1,5 +1,6 @@
-// The board's two timing goals: showing a stop (23 fare cells and an 8-character name), and the
-// start-up from main to the first painted display panel, each on the offscreen platform.
+// The board's timing goals: showing a stop (23 fare cells and an 8-character name), also on the
+// board zoomed x4 up to the painted window, and the start-up from main to the first painted
+// display panel, each on the offscreen platform.
 //
 // The start-up is measured in child processes of this program (run with --startup-probe), each
 // timing itself from the start of main to the end of the display panel's first paint.
@@ -7,6 +8,7 @@
 #include "control/Board.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
+#include "widgets/M_Degit.h"
 #include "route/RouteData.h"
 
 #include <QApplication>
@@ -59,6 +61,83 @@ void BM_DispData(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DispData)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Paints whatever is left to paint on the shown board (after a stop: the cells and the name that
+// changed, at their zoomed size).
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+}
+
+// A stop shown on the board at a zoom (the argument), up to the board painted on the screen's
+// backing store: the 23 cells drawn at the zoomed size, the name's dots, and the paint itself.
+void BM_DispDataZoomed(benchmark::State &state)
+{
+    Board board;
+    board.start();
+    fillRoute(board.route());
+    Form1 &panel = board.panel();
+    panel.setZoom(static_cast<int>(state.range(0)));
+    paintPending();
+    PaintCounter counter;
+    panel.Degit[5]->installEventFilter(&counter);
+    frmCtl &control = board.control();
+    int n = 2;
+    for (auto _ : state) {
+        control.DispData(n);
+        paintPending();
+        n = n == 20 ? 2 : n + 1;
+    }
+    if (counter.paints == 0)
+        state.SkipWithError("the board was not painted");
+    state.counters["cells_painted_per_stop"] =
+        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DispDataZoomed)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The whole board painted at once at a zoom, as when it is first shown or uncovered.
+void BM_PaintBoardZoomed(benchmark::State &state)
+{
+    Board board;
+    board.start();
+    Form1 &panel = board.panel();
+    panel.setZoom(static_cast<int>(state.range(0)));
+    paintPending();
+    PaintCounter counter;
+    panel.installEventFilter(&counter);
+    for (auto _ : state) {
+        panel.update();
+        paintPending();
+    }
+    if (counter.paints == 0)
+        state.SkipWithError("the board was not painted");
+}
+BENCHMARK(BM_PaintBoardZoomed)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_StartUpToFirstPaint(benchmark::State &state)
 {

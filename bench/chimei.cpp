@@ -1,13 +1,16 @@
 // Timing of the stop-name display: an eight-character name with the glyph samples cached and
-// without them, one cell, and (with --scroll-cpu[=SECONDS]) the processor share, the frame rate and
-// the pixels a second of a long name scrolling at Speed 200 in a shown window.
+// without them, one cell, one scroll frame at x1 and x4, and (with --scroll-cpu[=SECONDS] and
+// optionally --zoom=N) the processor share, the frame rate and the pixels a second of a long name
+// scrolling at Speed 200 in a shown window.
 
 #include "platform/Fonts.h"
 #include "platform/ModalInput.h"
 #include "widgets/ChimeiCtl_DX.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -66,6 +69,55 @@ void BM_DrawDot54Warm(benchmark::State &state)
 }
 BENCHMARK(BM_DrawDot54Warm)->Unit(benchmark::kMicrosecond);
 
+// Counts the paint events a surface receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+const QString kLong = QStringLiteral("次の停留所は市役所前、市民病院へおいでの方はこちらです");
+
+// One frame of a long name scrolling at Speed 200 in a shown display at a zoom (the argument):
+// the step, the canvas moved, and the display painted on the screen's backing store. The frame
+// timer runs one such frame every 16 ms, so the processor share is this time / 16 ms.
+void BM_ScrollFrameZoomed(benchmark::State &state)
+{
+    ChimeiCtl_DX w;
+    w.readProperties({{QStringLiteral("ForeColor"), 8438015}});
+    w.setZoom(static_cast<int>(state.range(0)));
+    w.setSpeed(200);
+    w.setScrollStartWait(0);
+    w.show();
+    w.SetChimei(kLong);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    PaintCounter counter;
+    w.Picture1->installEventFilter(&counter);
+    for (auto _ : state) {
+        w.advanceScroll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+    }
+    if (counter.paints == 0)
+        state.SkipWithError("the display was not painted");
+    state.counters["paints_per_frame"] =
+        static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+    w.SetChimei(QStringLiteral("駅"));
+}
+BENCHMARK(BM_ScrollFrameZoomed)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 double cpuSeconds()
 {
     rusage u{};
@@ -74,14 +126,15 @@ double cpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-int scrollCpu(double seconds)
+int scrollCpu(double seconds, int zoom)
 {
     ChimeiCtl_DX w;
     w.readProperties({{QStringLiteral("ForeColor"), 8438015}});
+    w.setZoom(zoom);
     w.setSpeed(200);
     w.setTsugiwaMode(1);
     w.show();
-    w.SetChimei(QStringLiteral("次の停留所は市役所前、市民病院へおいでの方はこちらです"));
+    w.SetChimei(kLong);
     if (!w.isScrolling()) {
         std::fprintf(stderr, "the name does not scroll\n");
         return 1;
@@ -96,9 +149,9 @@ int scrollCpu(double seconds)
     const double used = cpuSeconds() - before;
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const double steps = static_cast<double>(w.scrollSteps() - stepsBefore);
-    std::printf("scroll at Speed 200 for %.1f s: %.3f s of processor time, %.2f %% of one core"
+    std::printf("scroll at Speed 200, zoom x%d, for %.1f s: %.3f s of processor time, %.2f %% of one core"
                 " (canvas now at x = %d of width %d)\n",
-                seconds, used, 100.0 * used / seconds, w.Picture1->x(), w.Picture1->width());
+                zoom, seconds, used, 100.0 * used / seconds, w.Picture1->x(), w.Picture1->width());
     // One step per frame: the frame timer's rate and, at 2 pixels a step, the speed on screen.
     std::printf("frames taken: %.1f a second (a frame every %.1f ms), %.0f pixels a second\n",
                 steps / elapsed, 1000.0 * elapsed / steps, 2.0 * steps / elapsed);
@@ -111,20 +164,25 @@ int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     double scrollSeconds = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--scroll-cpu", 12) == 0) {
+    int scrollZoom = 1;
+    for (int i = 1; i < argc;) {
+        if (std::strncmp(argv[i], "--scroll-cpu", 12) == 0)
             scrollSeconds = argv[i][12] == '=' ? std::atof(argv[i] + 13) : 10.0;
-            for (int k = i; k + 1 < argc; ++k)
-                argv[k] = argv[k + 1];
-            --argc;
-            break;
+        else if (std::strncmp(argv[i], "--zoom=", 7) == 0)
+            scrollZoom = std::atoi(argv[i] + 7);
+        else {
+            ++i;
+            continue;
         }
+        for (int k = i; k + 1 < argc; ++k)
+            argv[k] = argv[k + 1];
+        --argc;
     }
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
     platform::installModalInput();
     if (scrollSeconds > 0)
-        return scrollCpu(scrollSeconds);
+        return scrollCpu(scrollSeconds, scrollZoom);
     {
         // The very first name of the process also loads the faces.
         ChimeiCtl_DX first;

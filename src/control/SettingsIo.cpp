@@ -82,7 +82,7 @@ void SaveSettings(Board &board)
         board.control().GetCtrlDataInfo();
         panel.GetFormInfo(options.formInfo);
 
-        saveRecordsFile(path, options);
+        saveRecordsFile(path, options, panel.boardView());
     });
     if (failure)
         showFailure(*failure, path);
@@ -110,9 +110,10 @@ void LoadSettings(Board &board)
         Options &options = board.optionValues();
         // What was read before a failure stays; the options the dialog shows change only through it.
         Options read = options;
+        BoardView view;
         try {
             if (!useInstalledDemo(path, read))
-                loadRecordsFile(path, read);
+                loadRecordsFile(path, read, &view);
         } catch (...) {
             takeWindowBlocks(options, read);
             throw;
@@ -152,6 +153,7 @@ void LoadSettings(Board &board)
         // Through the dialog's controls, which carry each value they take into the options.
         board.options().SetOptionInfo(read);
         board.control().SetCtrlDataInfo();
+        panel.setBoardView(view);
         panel.SetFormInfo(options.formInfo);
         board.options().SetProp();
     });

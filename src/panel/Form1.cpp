@@ -11,14 +11,20 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace panellayout;
 
@@ -34,6 +40,36 @@ QFont labelFont()
     font.setPixelSize(platform::pointsToPixels(kLabelPoints));
     font.setBold(true);
     return font;
+}
+
+QRect zoomed(const QRect &r, int zoom)
+{
+    return QRect(r.topLeft() * zoom, r.size() * zoom);
+}
+
+// The window's outline: the rectangle with each corner rounded like a rounded-rectangle region
+// with corner ellipses of ellipse x ellipse pixels. A pixel of a corner's square is cut when its
+// centre lies more than half a pixel outside the corner's circle: at 3 x 3 that is the single
+// corner pixel.
+QRegion roundedOutline(const QSize &size, int ellipse)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const double r = ellipse / 2.0;
+    const int band = std::min({static_cast<int>(std::ceil(r)), w / 2, h / 2});
+    QRegion region(0, band, w, h - 2 * band);
+    for (int y = 0; y < band; ++y) {
+        int cut = 0;
+        for (int x = 0; x < band; ++x) {
+            const double dx = r - (x + 0.5);
+            const double dy = r - (y + 0.5);
+            if (std::sqrt(dx * dx + dy * dy) > r - 0.5)
+                cut = x + 1;
+        }
+        region += QRegion(cut, y, w - 2 * cut, 1);
+        region += QRegion(cut, h - 1 - y, w - 2 * cut, 1);
+    }
+    return region;
 }
 
 } // namespace
@@ -95,6 +131,7 @@ Form1::Form1(QWidget *parent)
             label->setText(mdlModelPanel::FullWidthNumber(n, false));
         lblSeiriNum[static_cast<std::size_t>(n)] = label;
     }
+    buildContextMenu();
 }
 
 Form1::~Form1() = default;
@@ -114,11 +151,9 @@ void Form1::SetFormInfo(const FormInfo &info)
 
 void Form1::createRoundRegion()
 {
-    // A 3 x 3 corner ellipse takes the single corner pixel off each corner.
-    const QRect r = rect();
-    QRegion region(r.adjusted(1, 0, -1, 0));
-    region += QRegion(r.adjusted(0, 1, 0, -1));
-    setMask(region);
+    // A 3 x 3 corner ellipse on the board, zoom times that on the zoomed window.
+    m_rounded = true;
+    setMask(roundedOutline(size(), 3 * m_zoom));
     update();
 }
 
@@ -130,6 +165,7 @@ void Form1::setControlPanel(QWidget *controlPanel)
 void Form1::setBackgroundPicture(const QImage &picture)
 {
     m_background = picture;
+    m_shownScale = 0;
     update();
     emit backgroundPictureChanged();
 }
@@ -196,12 +232,149 @@ bool Form1::beginSystemMove()
     return window != nullptr && window->startSystemMove();
 }
 
+QImage Form1::shownBackground(qreal scale) const
+{
+    if (m_background.isNull() || scale == 1.0)
+        return m_background;
+    if (m_shownScale == scale)
+        return m_shownBackground;
+    QImage shown;
+    if (panelpicture::isBuiltIn(m_background)) {
+        shown = panelpicture::builtInPicture(scale);
+    } else {
+        // Only the part on the panel is enlarged; whole scales copy each pixel into a square.
+        const QImage onPanel =
+            m_background.copy(QRect(0, 0, kClientWidth, kClientHeight) & m_background.rect());
+        const QSize size(static_cast<int>(std::lround(onPanel.width() * scale)),
+                         static_cast<int>(std::lround(onPanel.height() * scale)));
+        const bool whole = scale == std::round(scale);
+        shown = onPanel.scaled(size, Qt::IgnoreAspectRatio,
+                               whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+    }
+    m_shownBackground = shown;
+    m_shownScale = scale;
+    return shown;
+}
+
 void Form1::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), faceColor());
-    if (!m_background.isNull())
+    if (m_background.isNull())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    if (m_zoom == 1 && dpr == 1.0) {
         p.drawImage(QPoint(0, 0), m_background);
+        return;
+    }
+    QImage shown = shownBackground(m_zoom * dpr);
+    shown.setDevicePixelRatio(dpr);
+    p.drawImage(QPoint(0, 0), shown);
+}
+
+void Form1::buildContextMenu()
+{
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("boardMenu"));
+    auto *zoomGroup = new QActionGroup(m_menu);
+    zoomGroup->setExclusive(true);
+    for (int z = 1; z <= 4; ++z) {
+        QAction *action = m_menu->addAction(QStringLiteral("×%1").arg(z));
+        action->setObjectName(QStringLiteral("actZoom%1").arg(z));
+        action->setCheckable(true);
+        action->setChecked(z == m_zoom);
+        action->setActionGroup(zoomGroup);
+        connect(action, &QAction::triggered, this, [this, z] { setZoom(z); });
+        m_zoomActions[static_cast<std::size_t>(z - 1)] = action;
+    }
+    m_menu->addSeparator();
+    m_onTopAction = m_menu->addAction(QStringLiteral("常に手前に表示"));
+    m_onTopAction->setObjectName(QStringLiteral("actAlwaysOnTop"));
+    m_onTopAction->setCheckable(true);
+    connect(m_onTopAction, &QAction::triggered, this, &Form1::setAlwaysOnTop);
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    m_menu->popup(event->globalPos());
+}
+
+void Form1::placeChildren()
+{
+    ChimeiCtl->setZoom(m_zoom);
+    ChimeiCtl->setGeometry(zoomed(toPixels(kChimeiCtl), m_zoom));
+    for (std::size_t i = 0; i < TimeDegit.size(); ++i) {
+        TimeDegit[i]->setZoom(m_zoom);
+        TimeDegit[i]->setGeometry(zoomed(toPixels(kTimeDegit[i]), m_zoom));
+    }
+    Degit[0]->setZoom(m_zoom);
+    Degit[0]->setGeometry(zoomed(toPixels(kSpareDegit), m_zoom));
+    for (int n = 1; n <= kCellCount; ++n) {
+        Degit[static_cast<std::size_t>(n)]->setZoom(m_zoom);
+        Degit[static_cast<std::size_t>(n)]->setGeometry(zoomed(cellRect(n), m_zoom));
+    }
+    for (int n = 0; n <= kCellCount; ++n)
+        lblSeiriNum[static_cast<std::size_t>(n)]->setGeometry(
+            zoomed(n == 0 ? toPixels(kSpareLabel) : labelRect(n), m_zoom));
+}
+
+void Form1::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, 1, 4);
+    if (zoom != m_zoom) {
+        const int before = m_zoom;
+        m_zoom = zoom;
+        // The labels keep their board size (the numbering style sets label 1's), zoom times it.
+        for (QLabel *label : lblSeiriNum) {
+            QFont font = label->font();
+            if (font.pixelSize() > 0)
+                font.setPixelSize(font.pixelSize() / before * zoom);
+            label->setFont(font);
+        }
+        setFixedSize(QSize(kClientWidth, kClientHeight) * zoom);
+        placeChildren();
+        m_shownScale = 0;
+        if (m_rounded)
+            createRoundRegion();
+        update();
+        emit boardViewChanged();
+    }
+    m_zoomActions[static_cast<std::size_t>(m_zoom - 1)]->setChecked(true);
+}
+
+bool Form1::alwaysOnTop() const
+{
+    return (windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+}
+
+void Form1::setAlwaysOnTop(bool on)
+{
+    m_onTopAction->setChecked(on);
+    if (on == alwaysOnTop())
+        return;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow *window = windowHandle()) {
+        // The window already exists: tell it alone, so it stays shown where it is (changing the
+        // widget's flags would hide the window and make a new one).
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
+    emit boardViewChanged();
+}
+
+mdlIniIoEx::BoardView Form1::boardView() const
+{
+    return {m_zoom, alwaysOnTop()};
+}
+
+void Form1::setBoardView(const mdlIniIoEx::BoardView &view)
+{
+    setZoom(view.zoom);
+    setAlwaysOnTop(view.alwaysOnTop);
 }
 
 void Form1::mousePressEvent(QMouseEvent *event)

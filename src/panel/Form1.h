@@ -7,11 +7,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "settingsfile/BoardView.h"
+
 #include <array>
 
 class ChimeiCtl_DX;
 class M_Degit;
+class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 
 // The display panel: the frameless board window with the 23 fare cells, the ticket-number
@@ -59,9 +63,33 @@ public:
     // The window's own face colour, seen wherever the background picture does not reach.
     static QColor faceColor();
 
+    // Board zoom 1..4 (other values become the nearest): the window, every child and the
+    // rounded outline grow by the factor and everything is drawn at the zoomed size: fare cells
+    // and labels in their faces at zoom times their pixel size, the stop-name dots 2 * zoom
+    // pixels square on a 3 * zoom pitch, the built-in picture painted anew, a user picture
+    // enlarged by whole pixels. The top-left corner stays where it is.
+    int zoom() const { return m_zoom; }
+    void setZoom(int zoom);
+    // The window kept above other windows.
+    bool alwaysOnTop() const;
+    void setAlwaysOnTop(bool on);
+    // Both together, as the extras file beside the settings file keeps them.
+    mdlIniIoEx::BoardView boardView() const;
+    void setBoardView(const mdlIniIoEx::BoardView &view);
+
+    // The context menu: "×1" .. "×4" (one checked) and "常に手前に表示" (checkable).
+    QMenu *contextMenu() const { return m_menu; }
+    std::array<QAction *, 4> zoomActions() const { return m_zoomActions; }
+    QAction *alwaysOnTopAction() const { return m_onTopAction; }
+
+    // The background as shown at a scale (zoom times device pixel ratio); null without one.
+    QImage shownBackground(qreal scale) const;
+
 signals:
     // The background picture was set (by the defaults or by the backlight switch).
     void backgroundPictureChanged();
+    // The zoom or "always on top" changed.
+    void boardViewChanged();
 
 public:
     // Double-click on fare cell index: the cell's settings dialog, applied to all fare cells.
@@ -78,9 +106,20 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void buildContextMenu();
+    void placeChildren();
+
     QImage m_background;
+    int m_zoom = 1;
+    bool m_rounded = false;
+    QMenu *m_menu = nullptr;
+    std::array<QAction *, 4> m_zoomActions{};
+    QAction *m_onTopAction = nullptr;
+    mutable QImage m_shownBackground;
+    mutable qreal m_shownScale = 0;
     QPointer<QWidget> m_controlPanel;
     // Fallback drag when the window system offers no move: the grab offset while the button is down.
     bool m_manualDrag = false;

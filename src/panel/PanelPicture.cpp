@@ -10,7 +10,11 @@
 #include <QPolygon>
 #include <QVariant>
 
+#include <QList>
+#include <QPair>
+
 #include <algorithm>
+#include <cmath>
 
 namespace panelpicture {
 
@@ -93,7 +97,7 @@ void paintArrowSign(QPainter &p)
 
 // Each slot: the grey field with a row of unlit slanted digits, drawn by a real digit cell of the
 // fare cell's size so that its positions line up with those of the cell above it.
-void paintSlots(QPainter &p)
+void paintSlots(QPainter &p, qreal scale)
 {
     for (int n = 1; n <= kCellCount; ++n) {
         p.fillRect(slotField(n), kSlotFieldColor);
@@ -104,23 +108,37 @@ void paintSlots(QPainter &p)
         cell.setBackColor(platform::bgrFromColor(kSlotFieldColor));
         cell.setBaseForeColor(platform::bgrFromColor(kUnlitColor));
         cell.setValue(QVariant(QString()));
-        p.drawImage(cellRect(n).topLeft(), cell.render());
+        // Drawn at the picture's scale and put on its pixels unchanged.
+        QImage digits = cell.render(scale);
+        digits.setDevicePixelRatio(scale);
+        p.drawImage(cellRect(n).topLeft(), digits);
     }
+}
+
+// One-pixel lines as filled pixel rows and columns, so that at a larger scale each covers
+// exactly the pixels its 1x line becomes.
+void hLine(QPainter &p, int x1, int x2, int y)
+{
+    p.fillRect(QRect(x1, y, x2 - x1 + 1, 1), kSeparatorColor);
+}
+
+void vLine(QPainter &p, int x, int y1, int y2)
+{
+    p.fillRect(QRect(x, y1, 1, y2 - y1 + 1), kSeparatorColor);
 }
 
 void paintSeparators(QPainter &p)
 {
-    p.setPen(QPen(kSeparatorColor, 1));
     const int left = gridLeftLine();
     const int right = gridRightLine();
     for (int r = 0; r < 3; ++r)
-        p.drawLine(left, rowTopLine(r), right, rowTopLine(r));
-    p.drawLine(left, gridBottomLine(), right, gridBottomLine());
-    p.drawLine(left, rowTopLine(0), left, gridBottomLine());
-    p.drawLine(right, rowTopLine(0), right, gridBottomLine());
+        hLine(p, left, right, rowTopLine(r));
+    hLine(p, left, right, gridBottomLine());
+    vLine(p, left, rowTopLine(0), gridBottomLine());
+    vLine(p, right, rowTopLine(0), gridBottomLine());
     for (int r = 0; r < 3; ++r) {
         for (int n = rowFirst(r); n < rowLast(r); ++n)
-            p.drawLine(separatorAfter(n), rowTopLine(r), separatorAfter(n), rowBottomLine(r));
+            vLine(p, separatorAfter(n), rowTopLine(r), rowBottomLine(r));
     }
 }
 
@@ -166,16 +184,20 @@ QRect arrowSign()
     return QRect(8, name.top() + 6, name.left() - 13, name.height() - 12);
 }
 
-QImage paintBuiltInPicture()
+QImage paintBuiltInPicture(qreal scale)
 {
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    const auto length = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+    QImage image(length(kPictureWidth), length(kPictureHeight), QImage::Format_RGB32);
+    // Painted in the picture's own pixels at any scale: the painter maps them to the image's.
+    image.setDevicePixelRatio(scale);
     QPainter p(&image);
     paintFace(p);
     paintArrowSign(p);
-    paintSlots(p);
+    paintSlots(p, scale);
     paintSeparators(p);
     paintCaptions(p);
     p.end();
+    image.setDevicePixelRatio(1.0);
     return image;
 }
 
@@ -183,6 +205,27 @@ const QImage &builtInPicture()
 {
     static const QImage picture = paintBuiltInPicture();
     return picture;
+}
+
+QImage builtInPicture(qreal scale)
+{
+    if (scale == 1.0)
+        return builtInPicture();
+    // A zoom and a screen density or two per run: a handful of pictures at most.
+    static QList<QPair<qreal, QImage>> painted;
+    for (const auto &entry : painted) {
+        if (entry.first == scale)
+            return entry.second;
+    }
+    if (painted.size() >= 8)
+        painted.removeFirst();
+    painted.append({scale, paintBuiltInPicture(scale)});
+    return painted.last().second;
+}
+
+bool isBuiltIn(const QImage &picture)
+{
+    return !picture.isNull() && picture.cacheKey() == builtInPicture().cacheKey();
 }
 
 } // namespace panelpicture

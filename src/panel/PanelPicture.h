@@ -23,9 +23,14 @@ QRect labelField(int n);
 // The white arrow sign at the left of the upper band.
 QRect arrowSign();
 
-// Paints a new picture.
-QImage paintBuiltInPicture();
+// Paints a new picture at scale times its size (board zoom times the screen's device pixel
+// ratio): every part is painted at that size, the unlit digits by a cell drawn at that scale.
+QImage paintBuiltInPicture(qreal scale = 1.0);
 // The picture painted once per process.
 const QImage &builtInPicture();
+// The picture at a scale, painted once per scale.
+QImage builtInPicture(qreal scale);
+// Whether picture is (a copy of) the built-in picture, which is painted anew at other scales.
+bool isBuiltIn(const QImage &picture);
 
 } // namespace panelpicture

@@ -151,7 +151,8 @@ void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad)
             writeNumbers(panel, 2, style % 2 == 0 ? 1 : 2, pad);
 
         font = first->font();
-        font.setPixelSize(platform::pointsToPixels(style >= 2 && style <= 9 ? 12 : 14));
+        // At the board's pixel size, times the zoom the board is shown at.
+        font.setPixelSize(platform::pointsToPixels(style >= 2 && style <= 9 ? 12 : 14) * panel.zoom());
         first->setFont(font);
     } catch (const Failure &failure) {
         const QString crlf = QStringLiteral("\r\n");

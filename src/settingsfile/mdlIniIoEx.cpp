@@ -252,7 +252,7 @@ QString extrasPath(const QString &settingsFilePath)
     return settingsFilePath + QLatin1Char('x');
 }
 
-QByteArray encodeExtras(const SettingsRecords &records)
+QByteArray encodeExtras(const SettingsRecords &records, const BoardView &view)
 {
     SettingsRecords copy = records;
     QJsonObject texts;
@@ -261,13 +261,28 @@ QByteArray encodeExtras(const SettingsRecords &records)
         if (platform::firstNonCp932(text) >= 0)
             texts.insert(QLatin1String(f.name), text);
     }
-    if (texts.isEmpty())
+    if (texts.isEmpty() && view.isDefault())
         return {};
     QJsonObject doc;
     doc.insert(QStringLiteral("format"), kExtrasFormat);
     doc.insert(QStringLiteral("version"), 1);
     doc.insert(QStringLiteral("texts"), texts);
+    if (!view.isDefault())
+        doc.insert(QStringLiteral("board"), boardViewJson(view));
     return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+}
+
+BoardView boardViewOfExtras(const QByteArray &json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    const QJsonObject top = doc.object();
+    if (top.value(QStringLiteral("format")).toString() != kExtrasFormat ||
+        top.value(QStringLiteral("version")).toInt() != 1)
+        return {};
+    return boardViewFrom(top.value(QStringLiteral("board")).toObject());
 }
 
 QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
@@ -298,9 +313,9 @@ QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
     return replaced;
 }
 
-void saveRecordsFile(const QString &path, const SettingsRecords &records)
+void saveRecordsFile(const QString &path, const SettingsRecords &records, const BoardView &view)
 {
-    const QByteArray extras = encodeExtras(records);
+    const QByteArray extras = encodeExtras(records, view);
     writeFileSafely(path, [&records](QIODevice &device) { writeRecords(device, records); });
     const QString extra = extrasPath(path);
     if (extras.isEmpty()) {
@@ -319,7 +334,7 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records)
     });
 }
 
-void loadRecordsFile(const QString &path, SettingsRecords &records)
+void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *view)
 {
     if (QFileInfo(path).fileName().isEmpty())
         throw platform::Failure(platform::BadFileNameOrNumber);
@@ -331,6 +346,8 @@ void loadRecordsFile(const QString &path, SettingsRecords &records)
     const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
     if (extras.ok() && !extras.bytes.isEmpty())
         applyExtras(extras.bytes, records, stored);
+    if (view)
+        *view = extras.ok() ? boardViewOfExtras(extras.bytes) : BoardView{};
 }
 
 QString failureMessage(const platform::Failure &failure)

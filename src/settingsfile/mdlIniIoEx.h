@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settingsfile/BoardView.h"
 #include "settingsfile/Records.h"
 
 #include <QByteArray>
@@ -68,12 +69,15 @@ const std::vector<TextField> &textFields();
 
 // The file beside the settings file that keeps what the settings file's layout cannot hold: the
 // full text of every text field that code page 932 cannot represent (stored there as "?").
-// UTF-8 JSON: {"format": "miratos-settings-extra", "version": 1, "texts": {"<field>": "<text>"}}.
+// UTF-8 JSON: {"format": "miratos-settings-extra", "version": 1, "texts": {"<field>": "<text>"}},
+// and the board's view {"board": {...}} (BoardView.h) when it is not the default.
 // Its path is the settings file's path with "x" appended ("miratos.in4x").
 QString extrasPath(const QString &settingsFilePath);
-// The extras file's bytes for records: an entry for every text code page 932 cannot hold; an
-// empty array when there is none.
-QByteArray encodeExtras(const SettingsRecords &records);
+// The extras file's bytes for records and the board's view: an entry for every text code page 932
+// cannot hold, the view unless it is the default; an empty array when there is nothing to keep.
+QByteArray encodeExtras(const SettingsRecords &records, const BoardView &view = {});
+// The board's view an extras file holds; the default for an unreadable document or no "board".
+BoardView boardViewOfExtras(const QByteArray &json);
 // Puts the texts of an extras file into records, each only where the settings file holds that
 // text's code page 932 form (storedTexts, as readRecords gives them): a field edited since by
 // another program keeps what the settings file says. An unreadable document, an unknown field or a
@@ -82,16 +86,17 @@ QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
                         const std::vector<QByteArray> &storedTexts);
 
 // Writes records to path with writeFileSafely, then the extras file beside it in the same way; with
-// no text to keep there, an extras file left from before is removed. A failure of either throws.
-void saveRecordsFile(const QString &path, const SettingsRecords &records);
+// nothing to keep there, an extras file left from before is removed. A failure of either throws.
+void saveRecordsFile(const QString &path, const SettingsRecords &records, const BoardView &view = {});
 
 // Reads path, at most platform::caps::kSettingsFile bytes, into records. A missing file throws
 // FileNotFound, an unusable or too long name BadFileNameOrNumber, a missing folder PathNotFound,
 // anything that is not a readable regular file within the cap (a folder, a FIFO, a device, no
 // permission) PathFileAccessFailure without being read or waited on; then as readRecords.
-// After a complete read the texts of the extras file beside it are applied (applyExtras); a
-// missing, unreadable or damaged extras file is passed over.
-void loadRecordsFile(const QString &path, SettingsRecords &records);
+// After a complete read the texts of the extras file beside it are applied (applyExtras) and, when
+// view is given, the board's view it holds is put there; a missing, unreadable or damaged extras
+// file is passed over (the view then is the default).
+void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *view = nullptr);
 
 // The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.
 QString failureMessage(const platform::Failure &failure);

@@ -1,11 +1,20 @@
 #include "widgets/ChimeiCanvas.h"
 
 #include "platform/Colors.h"
+#include "widgets/ChimeiDraw.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+
+namespace {
+
+// Up to this many pixels (a name of some 50 characters at x4 on a screen of device pixel ratio 2)
+// the scaled drawing is kept for the scroll's frames.
+constexpr qreal kMaxShownPixels = 16.0 * 1024 * 1024;
+
+} // namespace
 
 ChimeiCanvas::ChimeiCanvas(QWidget *parent, const QRect &geometry, quint32 backColor)
     : QWidget(parent)
@@ -25,7 +34,7 @@ void ChimeiCanvas::setBackColor(quint32 colour)
 
 void ChimeiCanvas::clear()
 {
-    m_image.fill(platform::colorFromBgr(m_backColor));
+    canvas().fill(platform::colorFromBgr(m_backColor));
     update();
 }
 
@@ -39,20 +48,66 @@ void ChimeiCanvas::setCanvasWidth(int width)
         p.drawImage(0, 0, m_image);
         p.end();
         m_image = grown;
+        m_shownScale = 0;
     }
-    resize(width, m_image.height());
+    resize(width * m_zoom, m_image.height() * m_zoom);
     update();
+}
+
+void ChimeiCanvas::setZoom(int zoom)
+{
+    m_zoom = std::clamp(zoom, 1, 4);
+    resize(m_image.size() * m_zoom);
+    update();
+}
+
+QImage &ChimeiCanvas::canvas()
+{
+    m_shownScale = 0;
+    return m_image;
 }
 
 void ChimeiCanvas::setImage(const QImage &image)
 {
     m_image = image;
+    m_shownScale = 0;
     update();
+}
+
+const QImage &ChimeiCanvas::shown(qreal scale) const
+{
+    if (m_shownScale != scale || m_shown.isNull()) {
+        m_shown = chimei::scaleLattice(m_image, scale);
+        m_shownScale = scale;
+    }
+    return m_shown;
 }
 
 void ChimeiCanvas::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const QRect r = event->rect();
-    p.drawImage(r.topLeft(), m_image, r);
+    const qreal dpr = devicePixelRatioF();
+    if (m_zoom == 1 && dpr == 1.0) {
+        p.drawImage(r.topLeft(), m_image, r);
+        return;
+    }
+    const qreal scale = m_zoom * dpr;
+    const qreal shownPixels = m_image.width() * scale * m_image.height() * scale;
+    if (shownPixels <= kMaxShownPixels) {
+        // Block-scaled once per drawing, then copied pixel for pixel onto the screen.
+        const QImage &image = shown(scale);
+        // The widget's logical pixels are board pixels times zoom: the image has dpr pixels to each.
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        p.drawImage(QRectF(r), image, source);
+        return;
+    }
+    // A very long name: only the board pixels under the exposed part are scaled, each time.
+    const int x0 = r.x() / m_zoom;
+    const int y0 = r.y() / m_zoom;
+    const int x1 = (r.x() + r.width() + m_zoom - 1) / m_zoom;
+    const int y1 = (r.y() + r.height() + m_zoom - 1) / m_zoom;
+    QImage part = chimei::scaleLattice(m_image.copy(x0, y0, x1 - x0, y1 - y0), scale);
+    part.setDevicePixelRatio(dpr);
+    p.drawImage(QPoint(x0 * m_zoom, y0 * m_zoom), part);
 }

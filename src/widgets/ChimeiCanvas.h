@@ -4,11 +4,14 @@
 #include <QWidget>
 
 // A borderless drawing surface of the stop-name display. It keeps its drawing in a persistent
-// image the size of the surface and paints that image as it is. Colours are 0x00BBGGRR.
+// image of one sample per board pixel (the surface's size at zoom 1) and paints that image as it
+// is, or, on a zoomed board or a high-density screen, scaled by whole blocks so the dots stay
+// square with their gaps. Colours are 0x00BBGGRR.
 class ChimeiCanvas : public QWidget {
     Q_OBJECT
 
 public:
+    // geometry: the surface's place and size in board pixels (zoom 1).
     ChimeiCanvas(QWidget *parent, const QRect &geometry, quint32 backColor);
 
     quint32 backColor() const { return m_backColor; }
@@ -22,16 +25,26 @@ public:
 
     // Fills the drawing with the background.
     void clear();
-    // Changes the width; what is drawn stays, a new part shows the background.
+    // Changes the width in board pixels; what is drawn stays, a new part shows the background.
     void setCanvasWidth(int width);
+    // The width in board pixels (the widget is zoom times as wide).
+    int canvasWidth() const { return m_image.width(); }
 
+    // Board zoom 1..4: the widget's size is the drawing's size times zoom.
+    int zoom() const { return m_zoom; }
+    void setZoom(int zoom);
+
+    // The drawing in board pixels.
     const QImage &image() const { return m_image; }
     // For drawing; call update() afterwards.
-    QImage &canvas() { return m_image; }
+    QImage &canvas();
     // Replaces the drawing with an image of the surface's size.
     void setImage(const QImage &image);
+    // The drawing as shown at a scale (zoom times device pixel ratio); kept until the drawing
+    // or the scale changes.
+    const QImage &shown(qreal scale) const;
 
-    QSize sizeHint() const override { return m_image.size(); }
+    QSize sizeHint() const override { return m_image.size() * m_zoom; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,4 +54,7 @@ private:
     quint32 m_backColor;
     quint32 m_foreColor = 0;
     qint16 m_appearance = 1;
+    int m_zoom = 1;
+    mutable QImage m_shown;
+    mutable qreal m_shownScale = 0;
 };

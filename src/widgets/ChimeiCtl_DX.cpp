@@ -57,7 +57,23 @@ ChimeiCtl_DX::~ChimeiCtl_DX() = default;
 
 QSize ChimeiCtl_DX::sizeHint() const
 {
-    return {chimei::kViewWidth, chimei::kCanvasHeight};
+    return QSize(chimei::kViewWidth, chimei::kCanvasHeight) * m_zoom;
+}
+
+void ChimeiCtl_DX::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, 1, 4);
+    if (zoom == m_zoom)
+        return;
+    // Every surface keeps its place in board pixels; only the widgets grow.
+    const int canvasX = Picture1->x() / m_zoom;
+    m_zoom = zoom;
+    Picture2->setZoom(zoom);
+    Picture1->setZoom(zoom);
+    Picture1->move(canvasX * zoom, -zoom);
+    Picture3->setZoom(zoom);
+    Picture3->move(443 * zoom, 12 * zoom);
+    resize(sizeHint());
 }
 
 void ChimeiCtl_DX::changed(const char *name)
@@ -329,9 +345,9 @@ void ChimeiCtl_DX::startScroll()
     if (m_speed == 0)
         setSpeed(1);
     // Every pass, the first included, starts just beyond the right edge.
-    m_pos = Picture2->width();
-    m_placedX = Picture2->width();
-    Picture1->move(m_placedX, Picture1->y());
+    m_pos = Picture2->canvasWidth();
+    m_placedX = Picture2->canvasWidth();
+    Picture1->move(m_placedX * m_zoom, Picture1->y());
     m_paused = false;
     m_scrolling = true;
     m_frameTimer.start();
@@ -349,10 +365,10 @@ bool ChimeiCtl_DX::scrollStep()
     // The canvas sits on whole pixels; the position keeps its fraction.
     const double clamped = std::clamp(m_pos, -1.0e9, 1.0e9);
     m_placedX = static_cast<int>(std::lround(static_cast<float>(clamped)));
-    const bool passOver = m_placedX <= -Picture1->width();
+    const bool passOver = m_placedX <= -Picture1->canvasWidth();
     if (passOver) {
-        m_pos = Picture2->width();
-        m_placedX = Picture2->width();
+        m_pos = Picture2->canvasWidth();
+        m_placedX = Picture2->canvasWidth();
     }
     m_pos -= m_speed / 200.0;
     return passOver;
@@ -380,8 +396,9 @@ void ChimeiCtl_DX::advanceScroll()
         m_paused = true;
         m_resumeMs = now + std::max<qint32>(m_scrollStartWait, 0);
     }
-    if (Picture1->x() != m_placedX)
-        Picture1->move(m_placedX, Picture1->y());
+    // The canvas moves in whole board pixels, zoom widget pixels each.
+    if (Picture1->x() != m_placedX * m_zoom)
+        Picture1->move(m_placedX * m_zoom, Picture1->y());
 }
 
 QImage ChimeiCtl_DX::renderView() const
@@ -390,7 +407,7 @@ QImage ChimeiCtl_DX::renderView() const
     out.fill(palette().color(backgroundRole()));
     QPainter p(&out);
     p.setClipRect(Picture2->geometry());
-    p.drawImage(Picture2->pos(), Picture2->image());
-    p.drawImage(Picture2->pos() + Picture1->pos(), Picture1->image());
+    p.drawImage(Picture2->pos(), Picture2->shown(m_zoom));
+    p.drawImage(Picture2->pos() + Picture1->pos(), Picture1->shown(m_zoom));
     return out;
 }

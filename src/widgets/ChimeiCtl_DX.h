@@ -98,7 +98,7 @@ public:
     // True tells the running scroll to end; set by SetChimei.
     bool StopScroll() const { return m_stopScroll; }
     bool isScrolling() const { return m_scrolling; }
-    // The scroll position of Picture1 in pixels (the canvas sits at it on whole pixels).
+    // The scroll position of Picture1 in board pixels (the canvas sits at it on whole pixels).
     double scrollPosition() const { return m_pos; }
     // One frame of the scroll: takes one step and moves Picture1 to it, unless the pause between
     // passes (timed on platform::clock()) is still running. The frame timer calls it every 16 ms;
@@ -112,8 +112,14 @@ public:
 
     // The font state of the scratch canvas left by the last drawing.
     const chimei::ScratchFont &scratchFont() const { return m_scratch; }
-    // What the control shows now: the viewport with the canvas at its position.
+    // What the control shows now: the viewport with the canvas at its position, at the zoom.
     QImage renderView() const;
+
+    // Board zoom 1..4: every surface is drawn zoom times as large, the dots 2 * zoom pixels
+    // square on a 3 * zoom pitch; positions, widths and the scroll stay in board pixels (the
+    // canvas moves zoom widget pixels for each).
+    int zoom() const { return m_zoom; }
+    void setZoom(int zoom);
 
     QSize sizeHint() const override;
 
@@ -141,6 +147,7 @@ private:
     bool m_stopScroll = true;
 
     chimei::ScratchFont m_scratch;
+    int m_zoom = 1;
 
     // Scroll state: the position, where the canvas goes, and the pause at the end of a pass.
     bool m_scrolling = false;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstring>
 
 namespace chimei {
 
@@ -218,6 +220,32 @@ void drawDots(QImage &canvas, int x, int y, const Glyph &g, QRgb colour)
             }
         }
     }
+}
+
+QImage scaleLattice(const QImage &canvas, qreal scale)
+{
+    if (canvas.isNull() || scale <= 0)
+        return {};
+    const int k = static_cast<int>(std::lround(scale));
+    if (k == 1 && qFuzzyCompare(scale, 1.0))
+        return canvas;
+    const QImage src = canvas.convertToFormat(QImage::Format_RGB32);
+    if (!qFuzzyCompare(scale, static_cast<qreal>(k)) || k < 1) {
+        const QSize size(std::max(1, static_cast<int>(std::lround(src.width() * scale))),
+                         std::max(1, static_cast<int>(std::lround(src.height() * scale))));
+        return src.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    QImage out(src.width() * k, src.height() * k, QImage::Format_RGB32);
+    const auto rowBytes = static_cast<std::size_t>(out.width()) * sizeof(QRgb);
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        auto *first = reinterpret_cast<QRgb *>(out.scanLine(y * k));
+        for (int x = 0; x < src.width(); ++x)
+            std::fill_n(first + static_cast<std::ptrdiff_t>(x) * k, k, in[x]);
+        for (int r = 1; r < k; ++r)
+            std::memcpy(out.scanLine(y * k + r), first, rowBytes);
+    }
+    return out;
 }
 
 } // namespace chimei

@@ -87,4 +87,10 @@ qsizetype glyphCacheSize();
 // clipped to the canvas.
 void drawDots(QImage &canvas, int x, int y, const Glyph &g, QRgb colour);
 
+// The display canvas as shown at a scale (board zoom times the screen's device pixel ratio). The
+// canvas holds the dot lattice at one sample per board pixel, every dot a 2 x 2 block on a 3-pixel
+// pitch, so at a whole scale k each sample becomes a k x k block: dots 2k wide on a 3k pitch, with
+// their gaps, exactly. Other scales round the block edges to whole pixels.
+QImage scaleLattice(const QImage &canvas, qreal scale);
+
 } // namespace chimei

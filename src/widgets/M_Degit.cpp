@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -208,34 +210,103 @@ QString M_Degit::displayText(const QVariant &value, int zeroMode, int fillZero, 
 
 namespace {
 
+// A length of the 1x cell at a drawing scale, on whole pixels.
+int scaled(int pixels, qreal scale)
+{
+    return static_cast<int>(std::lround(pixels * scale));
+}
+
+// One character of a segment face in one colour on a transparent sprite as tall as the cell,
+// with room on both sides for a slanted face. The raster engine keeps no glyph images above 64
+// pixels and would fill every glyph outline anew; the zoomed cells print each glyph once here and
+// copy it after that. A run uses a few faces, sizes, colours and characters: the bound only stops
+// unbounded growth.
+struct Sprite {
+    QImage image;
+    int margin = 0;
+};
+
+const Sprite &glyphSprite(const platform::SegmentFont &sf, int positionWidth, int height, QChar ch,
+                          QRgb colour)
+{
+    struct Key {
+        const platform::SegmentFont *font;
+        int height;
+        char16_t ch;
+        QRgb colour;
+        bool operator==(const Key &other) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            return qHashMulti(0, reinterpret_cast<quintptr>(k.font), k.height, k.ch, k.colour);
+        }
+    };
+    static std::unordered_map<Key, Sprite, KeyHash> sprites;
+    const Key key{&sf, height, ch.unicode(), colour};
+    if (const auto it = sprites.find(key); it != sprites.end())
+        return it->second;
+    if (sprites.size() >= 4096)
+        sprites.clear();
+    Sprite sprite;
+    sprite.margin = height;
+    sprite.image = QImage(positionWidth + 2 * sprite.margin, height, QImage::Format_ARGB32_Premultiplied);
+    sprite.image.fill(Qt::transparent);
+    QPainter p(&sprite.image);
+    p.setFont(sf.font);
+    p.setPen(QColor::fromRgb(colour));
+    p.drawText(QPointF(sprite.margin, sf.baseline), QString(ch));
+    p.end();
+    return sprites.emplace(key, std::move(sprite)).first->second;
+}
+
+// The cell drawn at scale times its size (board zoom times the screen's device pixel ratio): the
+// face is fitted to the scaled positions and printed at that size, so the segments are as sharp
+// as the face at that size, never an enlarged 1x image.
 QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quint32 backColor, int zeroMode,
                 int fillZero, int shift, int keta, int degitSize, int degitStyle, bool bold, int extra,
-                QString *shown)
+                qreal scale, QString *shown)
 {
     const int pw = M_Degit::positionWidth(degitSize);
-    const int height = M_Degit::cellHeight(degitSize);
-    const int width = std::max(keta, 0) * pw;
+    const int height = scaled(M_Degit::cellHeight(degitSize), scale);
+    const int width = scaled(std::max(keta, 0) * pw, scale);
     const QString t = M_Degit::displayText(value, zeroMode, fillZero, shift, keta);
     if (shown)
         *shown = t;
 
-    QImage image(std::max(width, 1), height, QImage::Format_RGB32);
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(platform::colorFromBgr(backColor));
     if (width <= 0)
         return image;
-    const platform::SegmentFont &sf = platform::segmentFont(M_Degit::faceName(degitStyle), pw, height, bold);
+    const platform::SegmentFont &sf =
+        platform::segmentFont(M_Degit::faceName(degitStyle), scaled(pw, scale), height, bold);
     QPainter p(&image);
     p.setFont(sf.font);
     // The text cell's top sits one pixel above the cell: that pixel is part of the font's placement.
     const qreal baseline = sf.baseline;
     // Every position at its own x: the face's advances are fractional and would drift.
     const int pitch = pw + extra;
+    const int w = static_cast<int>(t.size()) * pitch;
+    const int x0 = std::max(keta, 0) * pw - w;
+    if (scale != 1.0) {
+        const QRgb base = platform::colorFromBgr(baseColor).rgb();
+        const QRgb lit = platform::colorFromBgr(litColor).rgb();
+        const int spriteWidth = scaled(pw, scale);
+        for (int i = 0; i < keta; ++i) {
+            const Sprite &eight = glyphSprite(sf, spriteWidth, height, QLatin1Char('8'), base);
+            p.drawImage(scaled(i * pitch, scale) - eight.margin, 0, eight.image);
+        }
+        for (qsizetype j = 0; j < t.size(); ++j) {
+            const QChar c = t.at(j) == QLatin1Char(' ') ? sf.blank : t.at(j);
+            const Sprite &glyph = glyphSprite(sf, spriteWidth, height, c, lit);
+            p.drawImage(scaled(x0 + static_cast<int>(j) * pitch, scale) - glyph.margin, 0, glyph.image);
+        }
+        return image;
+    }
     const QString eight = QStringLiteral("8");
     p.setPen(platform::colorFromBgr(baseColor));
     for (int i = 0; i < keta; ++i)
         p.drawText(QPointF(i * pitch, baseline), eight);
-    const int w = static_cast<int>(t.size()) * pitch;
-    const int x0 = width - w;
     p.setPen(platform::colorFromBgr(litColor));
     for (qsizetype j = 0; j < t.size(); ++j) {
         const QChar c = t.at(j);
@@ -247,29 +318,47 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
 
 } // namespace
 
-QImage M_Degit::render() const
+QImage M_Degit::render(qreal scale) const
 {
     return drawCell(m_value, m_baseForeColor, m_degitForeColor, m_backColor, m_zeroMode, m_fillZero, m_shift,
-                    m_keta, m_degitSize, m_degitStyle, m_bold, m_characterExtra, nullptr);
+                    m_keta, m_degitSize, m_degitStyle, m_bold, m_characterExtra, scale, nullptr);
 }
 
 void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor)
 {
-    m_image = drawCell(value, baseColor, litColor, m_backColor, m_zeroMode, m_fillZero, m_shift, m_keta,
-                       m_degitSize, m_degitStyle, m_bold, m_characterExtra, &m_shownText);
+    drawImage(value, baseColor, litColor);
     setAccessibleName(m_shownText);
     update();
 }
 
+void M_Degit::drawImage(const QVariant &value, quint32 baseColor, quint32 litColor)
+{
+    const qreal dpr = devicePixelRatioF();
+    m_image = drawCell(value, baseColor, litColor, m_backColor, m_zeroMode, m_fillZero, m_shift, m_keta,
+                       m_degitSize, m_degitStyle, m_bold, m_characterExtra, m_zoom * dpr, &m_shownText);
+    m_image.setDevicePixelRatio(dpr);
+    m_drawn = true;
+}
+
+void M_Degit::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, 1, 4);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    resizeCell();
+    DrawDegit(m_value, m_baseForeColor, m_degitForeColor);
+}
+
 void M_Degit::resizeCell()
 {
-    resize(m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize));
+    resize(sizeHint());
     updateGeometry();
 }
 
 QSize M_Degit::sizeHint() const
 {
-    return {m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize)};
+    return QSize(m_keta * positionWidth(m_degitSize), cellHeight(m_degitSize)) * m_zoom;
 }
 
 qint32 M_Degit::ShowSetDlg()
@@ -362,6 +451,10 @@ void M_Degit::ResetDegit(bool mode)
 
 void M_Degit::paintEvent(QPaintEvent *event)
 {
+    // Shown on a screen of another density than the one drawn for: draw again at this one (a
+    // cell not drawn since its creation shows only its background, at any density).
+    if (m_drawn && m_image.devicePixelRatio() != devicePixelRatioF())
+        drawImage(m_value, m_baseForeColor, m_degitForeColor);
     QPainter p(this);
     p.fillRect(event->rect(), platform::colorFromBgr(m_backColor));
     p.drawImage(0, 0, m_image);

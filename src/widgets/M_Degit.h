@@ -61,10 +61,17 @@ public:
     // The segment face of a style: "M_DegitA", "M_DegitB" or "M_DegitC".
     static QString faceName(int degitStyle);
 
-    // The persistent image, as last drawn.
+    // Board zoom 1..4: the cell is zoom times as large and drawn at that size (the face fitted to
+    // the zoomed positions), not enlarged. Resizes and draws.
+    int zoom() const { return m_zoom; }
+    void setZoom(int zoom);
+
+    // The persistent image, as last drawn: zoom times the device pixel ratio the cell's size in
+    // pixels, with that device pixel ratio.
     const QImage &image() const { return m_image; }
-    // Draws the stored properties into a fresh image without touching the cell.
-    QImage render() const;
+    // Draws the stored properties into a fresh image at scale times the cell's 1x size without
+    // touching the cell.
+    QImage render(qreal scale = 1.0) const;
     // The text of the last draw: what the lit positions show, blank positions as spaces.
     const QString &shownText() const { return m_shownText; }
 
@@ -84,6 +91,8 @@ protected:
 
 private:
     void DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor);
+    // The image alone, at the zoom and the device pixel ratio of now.
+    void drawImage(const QVariant &value, quint32 baseColor, quint32 litColor);
     void resizeCell();
 
     quint32 m_baseForeColor = 0x969696;
@@ -102,6 +111,8 @@ private:
     bool m_bold = true;
     int m_characterExtra = 0;
 
+    int m_zoom = 1;
+    bool m_drawn = false;
     QImage m_image;
     QString m_shownText;
 };

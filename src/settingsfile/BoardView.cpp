@@ -1,0 +1,30 @@
+#include "settingsfile/BoardView.h"
+
+#include <QJsonValue>
+
+namespace mdlIniIoEx {
+
+QJsonObject boardViewJson(const BoardView &view)
+{
+    QJsonObject board;
+    board.insert(QStringLiteral("zoom"), view.zoom);
+    board.insert(QStringLiteral("alwaysOnTop"), view.alwaysOnTop);
+    return board;
+}
+
+BoardView boardViewFrom(const QJsonObject &board)
+{
+    BoardView view;
+    const QJsonValue zoom = board.value(QStringLiteral("zoom"));
+    if (zoom.isDouble()) {
+        const double z = zoom.toDouble();
+        if (z == 1 || z == 2 || z == 3 || z == 4)
+            view.zoom = static_cast<int>(z);
+    }
+    const QJsonValue onTop = board.value(QStringLiteral("alwaysOnTop"));
+    if (onTop.isBool())
+        view.alwaysOnTop = onTop.toBool();
+    return view;
+}
+
+} // namespace mdlIniIoEx
