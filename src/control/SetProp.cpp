@@ -1,5 +1,6 @@
 #include "control/SetProp.h"
 
+#include "control/ControlIndex.h"
 #include "control/Controls.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
@@ -20,11 +21,11 @@ void SetProp(Form1 &panel, const Options &options, frmCtl &control)
 
     // The label colour of the backlight selected on the control panel; black when none is.
     quint32 labelColour = 0;
-    if (control.Option4[0]->isChecked())
+    if (control.Option4[ctlindex::BacklightOff]->isChecked())
         labelColour = static_cast<quint32>(labels.SeiriNumColorOff);
-    else if (control.Option4[1]->isChecked())
+    else if (control.Option4[ctlindex::BacklightOn1]->isChecked())
         labelColour = static_cast<quint32>(labels.SeiriNumColorOn1);
-    else if (control.Option4[2]->isChecked())
+    else if (control.Option4[ctlindex::BacklightOn2]->isChecked())
         labelColour = static_cast<quint32>(labels.SeiriNumColorOn2);
     panel.setSeiriNumForeColor(labelColour);
 

@@ -1,5 +1,6 @@
 #include "control/frmCtl.h"
 
+#include "control/ControlIndex.h"
 #include "control/Controls.h"
 
 #include "companion/Companion.h"
@@ -38,6 +39,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+
+using namespace ctlindex;
 
 namespace {
 
@@ -434,9 +437,9 @@ void frmCtl::RouteSetting(int index)
 
     QString routeText;
     QString sectionText;
-    if (index == 1) {
-        routeText = Label2[0]->text();
-        sectionText = Label2[2]->text();
+    if (index == PickerKeypad) {
+        routeText = Label2[DisplayRoute]->text();
+        sectionText = Label2[DisplaySection]->text();
     } else {
         for (DigitList *list : List2)
             routeText += list->selectedText();
@@ -480,8 +483,8 @@ void frmCtl::RouteSetting(int index)
         for (int i = 1; i <= 23; ++i)
             m_panel.Degit[i]->setValue(0);
 
-        Command2[0]->setEnabled(true);
-        Command2[1]->setEnabled(true);
+        Command2[StepBack]->setEnabled(true);
+        Command2[StepForward]->setEnabled(true);
         Check1->setEnabled(true);
 
         TicketDate = fare::FareLogic(m_route, currentOptions()).ticketDate(platform::clock().now());
@@ -500,16 +503,16 @@ void frmCtl::CommandButton1_Click(int index)
 {
     playS1(currentOptions().soundInfo.SndReset);
     if (index <= 9) {
-        QLabel *target = KeypadOnRoute ? Label2[0] : Label2[2];
+        QLabel *target = KeypadOnRoute ? Label2[DisplayRoute] : Label2[DisplaySection];
         const int limit = KeypadOnRoute ? 5 : 3;
         if (target->text().size() < limit)
             target->setText(target->text() + QString::number(index));
-    } else if (index == 10) {
+    } else if (index == KeyKeitou) {
         KeypadOnRoute = true;
-        Label2[0]->clear();
-    } else if (index == 11) {
+        Label2[DisplayRoute]->clear();
+    } else if (index == KeyKukan) {
         KeypadOnRoute = false;
-        Label2[2]->clear();
+        Label2[DisplaySection]->clear();
     }
 }
 
@@ -571,7 +574,7 @@ void frmCtl::DispData(int n)
 void frmCtl::StepStop(int index)
 {
     platform::Operation operation;
-    if (index == 0) {
+    if (index == StepBack) {
         if (m_route.CurrentIndex <= 0)
             return;
         m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex - 1);
@@ -600,15 +603,15 @@ void frmCtl::DisplayClear()
         m_panel.Timer1->stop();
         m_panel.TimeDegit[0]->setValue(QString());
         m_panel.TimeDegit[1]->setValue(QString());
-        for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
-                           static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+        for (QWidget *w : {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
+                           static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
                            static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
             w->setEnabled(false);
         return;
     }
 
-    for (QWidget *w : {static_cast<QWidget *>(Frame1[0]), static_cast<QWidget *>(Frame1[1]),
-                       static_cast<QWidget *>(Command2[0]), static_cast<QWidget *>(Command2[1]),
+    for (QWidget *w : {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
+                       static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
                        static_cast<QWidget *>(Frame6)})
         w->setEnabled(true);
     if (!m_panel.TimeDegit[0]->isHidden())
@@ -628,11 +631,11 @@ void frmCtl::Option4_Click(int index)
 
 int frmCtl::selectedBacklight() const
 {
-    if (Option4[0]->isChecked())
-        return 0;
-    if (Option4[1]->isChecked())
-        return 1;
-    return 2;
+    if (Option4[BacklightOff]->isChecked())
+        return BacklightOff;
+    if (Option4[BacklightOn1]->isChecked())
+        return BacklightOn1;
+    return BacklightOn2;
 }
 
 int frmCtl::HScrollValue(int index) const
@@ -648,8 +651,8 @@ void frmCtl::setHScrollValue(int index, int value)
 void frmCtl::HScroll1_Change(int index)
 {
     Label1[index]->setText(QString::number(HScrollValue(index)));
-    m_panel.ChimeiCtl->setSpeed(HScrollValue(0));
-    m_panel.ChimeiCtl->setScrollStartWait(HScrollValue(1));
+    m_panel.ChimeiCtl->setSpeed(HScrollValue(ScrollSpeed));
+    m_panel.ChimeiCtl->setScrollStartWait(HScrollValue(ScrollWait));
 }
 
 void frmCtl::Command4_Click()
@@ -719,8 +722,8 @@ void frmCtl::GetCtrlDataInfo()
     CtrlDataInfo &info = m_values.ctrlDataInfo;
     info.CtlLeft = static_cast<qint32>(platform::pixelsToTwips(frameGeometry().left()));
     info.CtlTop = static_cast<qint32>(platform::pixelsToTwips(frameGeometry().top()));
-    info.ScrollSpeedValue = HScrollValue(0);
-    info.ScrollWaitValue = HScrollValue(1);
+    info.ScrollSpeedValue = HScrollValue(ScrollSpeed);
+    info.ScrollWaitValue = HScrollValue(ScrollWait);
     info.EntryPanel = PickerMode;
     info.PreviewOpen = Check4->isChecked() ? 1 : 0;
     info.NightFare = settings::checkValue(Check2);
@@ -748,8 +751,8 @@ void frmCtl::SetCtrlDataInfo()
     // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off.
     platform::restoreFrameTo(
         this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
-    setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
-    setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));
+    setHScrollValue(ScrollSpeed, scrollValueFor(HScroll1[ScrollSpeed], info.ScrollSpeedValue));
+    setHScrollValue(ScrollWait, scrollValueFor(HScroll1[ScrollWait], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
     if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
         throw platform::Failure(platform::IndexOutOfRange);

@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "settingsfile/Fields.h"
+#include "settingsfile/OptionIndex.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
@@ -37,6 +38,8 @@
 
 using settings::ColorButton;
 using settings::OptionPushButton;
+
+using namespace optionindex;
 
 namespace {
 
@@ -447,9 +450,9 @@ void frmOption::buildPage4()
             makeButton(parent, QStringLiteral("..."), QRect(r.right() - 25, r.y(), 26, r.height()), name);
     };
     Label1[0] = makeLabel(page, QStringLiteral("系統設定時のサウンド："), QRect(10, 20, 130, 20));
-    slot(page, 0, Label1[0]->text(), QRect(140, 20, 364, 20));
+    slot(page, SoundKeitou, Label1[0]->text(), QRect(140, 20, 364, 20));
     Label1[1] = makeLabel(page, QStringLiteral("リセット時のサウンド："), QRect(10, 42, 130, 20));
-    slot(page, 1, Label1[1]->text(), QRect(140, 42, 364, 20));
+    slot(page, SoundReset, Label1[1]->text(), QRect(140, 42, 364, 20));
     Option5[1] = new OptionPushButton(QStringLiteral("送り・戻し時のサウンド..."), page);
     Option5[1]->setGeometry(10, 64, 170, 22);
     Option5[0] = new OptionPushButton(QStringLiteral("放送前のサウンド..."), page);
@@ -479,7 +482,7 @@ void frmOption::buildPage4()
                            QRect(8, 32, 466, 16));
     groupOptions(this, {Option6[0], Option6[1]});
     Option2[0] = makeRadio(step, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
-    slot(step, 7, Option2[0]->text(), QRect(190, 70, 298, 20));
+    slot(step, StepSndAlways, Option2[0]->text(), QRect(190, 70, 298, 20));
     Option2[1] = makeRadio<settings::WrapRadioButton>(
         step,
         QStringLiteral("運賃データ(*.hy3)"
@@ -508,7 +511,7 @@ void frmOption::buildPage4()
                            QRect(8, 32, 466, 16));
     groupOptions(this, {Option7[0], Option7[1]});
     Option2[2] = makeRadio(tape, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
-    slot(tape, 3, Option2[2]->text(), QRect(190, 70, 298, 20));
+    slot(tape, TapeSndAlways, Option2[2]->text(), QRect(190, 70, 298, 20));
     Option2[3] = makeRadio<settings::WrapRadioButton>(
         tape,
         QStringLiteral("放送データ(*.Tp.csv)"
@@ -528,12 +531,12 @@ void frmOption::buildPage4()
                                          "ので、あらかじめご了承ください。"),
                           QRect(8, 186, 478, 26), true);
 
-    Option6[1]->setChecked(true);
-    Option2[0]->setChecked(true);
-    Option7[0]->setChecked(true);
-    Option2[2]->setChecked(true);
-    Option5[1]->setChecked(true);
-    m_soundPages->setCurrentWidget(Frame2[1]);
+    Option6[PlayAsync]->setChecked(true);
+    Option2[StepAlways]->setChecked(true);
+    Option7[PlaySync]->setChecked(true);
+    Option2[TapeAlways]->setChecked(true);
+    Option5[SoundPageStep]->setChecked(true);
+    m_soundPages->setCurrentWidget(Frame2[SoundPageStep]);
 }
 
 void frmOption::buildPage5()
@@ -584,12 +587,12 @@ void frmOption::buildPage5()
                         QRect(26, 52, 460, 28), true);
     Option4[2] = makeRadio(Frame7, QStringLiteral("右記の日付に固定"), QRect(8, 82, 130, 18));
     groupOptions(this, {Option4[0], Option4[1], Option4[2]});
-    Option4[0]->setChecked(true);
+    Option4[DateEachPrint]->setChecked(true);
     Label10 = new settings::TextLabel(Frame7);
     Label10->setGeometry(140, 80, 90, 20);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label10->setAccessibleDescription(Option4[2]->text());
+    Label10->setAccessibleDescription(Option4[DateFixed]->text());
     Command7 = makeButton(Frame7, QStringLiteral("日付選択..."), QRect(236, 79, 84, 22));
 }
 
@@ -654,14 +657,14 @@ void frmOption::connectReactions()
         apply();
     };
     follow(Check1, {Frame3});
-    follow(Check3[0], {Combo4[0], Check3[4]});
-    follow(Check3[1], {Combo4[1]});
-    follow(Check3[2], {Combo4[2]});
-    follow(Check3[3], {Combo4[3], Combo4[4]});
+    follow(Check3[InfoStop], {Combo4[InfoStopCell], Check3[InfoStopFromZero]});
+    follow(Check3[InfoSeiri], {Combo4[InfoSeiriCell]});
+    follow(Check3[InfoKeitou], {Combo4[InfoKeitouCell]});
+    follow(Check3[InfoColumn], {Combo4[InfoColumnCell], Combo4[InfoColumnIndex]});
 
     // The three picture groups count only while the pictures are set one by one.
     auto pictureGroups = [this] {
-        const bool each = !Option3[0]->isChecked();
+        const bool each = !Option3[PanelAuto]->isChecked();
         for (QGroupBox *g : Frame6) {
             g->setEnabled(each);
             g->setVisible(each);
@@ -709,7 +712,7 @@ void frmOption::load()
             Combo4[k]->addItem(QString::number(n));
         Combo4[k]->setCurrentIndex(0);
     }
-    for (QComboBox *list : {Combo1, Combo4[4]}) {
+    for (QComboBox *list : {Combo1, Combo4[InfoColumnIndex]}) {
         for (int n = 1; n <= 150; ++n)
             list->addItem(QString::number(n));
         list->setCurrentIndex(0);
@@ -755,21 +758,21 @@ void frmOption::reject() {}
 std::vector<std::pair<const QLineEdit *, QString>> frmOption::storedTexts() const
 {
     return {
-        {Text2[0], QStringLiteral("運賃データのフォルダー")},
-        {Text2[1], QStringLiteral("放送データのフォルダー")},
-        {txtSelectPanel[0], QStringLiteral("バックライトOFF時の画像")},
-        {txtSelectPanel[1], QStringLiteral("ON1の画像")},
-        {txtSelectPanel[2], QStringLiteral("ON2の画像")},
-        {txtSelectSound[0], QStringLiteral("系統設定時のサウンド")},
-        {txtSelectSound[1], QStringLiteral("リセット時のサウンド")},
-        {txtSelectSound[7], QStringLiteral("送り・戻し時のサウンド（常に鳴らす）")},
-        {txtSelectSound[8], QStringLiteral("送り・戻し時のサウンド「1」")},
-        {txtSelectSound[9], QStringLiteral("送り・戻し時のサウンド「2」")},
-        {txtSelectSound[10], QStringLiteral("送り・戻し時のサウンド「3」")},
-        {txtSelectSound[3], QStringLiteral("放送前のサウンド（常に鳴らす）")},
-        {txtSelectSound[4], QStringLiteral("放送前のサウンド「1」")},
-        {txtSelectSound[5], QStringLiteral("放送前のサウンド「2」")},
-        {txtSelectSound[6], QStringLiteral("放送前のサウンド「3」")},
+        {Text2[FolderRoutes], QStringLiteral("運賃データのフォルダー")},
+        {Text2[FolderTape], QStringLiteral("放送データのフォルダー")},
+        {txtSelectPanel[BacklightOff], QStringLiteral("バックライトOFF時の画像")},
+        {txtSelectPanel[BacklightOn1], QStringLiteral("ON1の画像")},
+        {txtSelectPanel[BacklightOn2], QStringLiteral("ON2の画像")},
+        {txtSelectSound[SoundKeitou], QStringLiteral("系統設定時のサウンド")},
+        {txtSelectSound[SoundReset], QStringLiteral("リセット時のサウンド")},
+        {txtSelectSound[StepSndAlways], QStringLiteral("送り・戻し時のサウンド（常に鳴らす）")},
+        {txtSelectSound[StepSndColumn1], QStringLiteral("送り・戻し時のサウンド「1」")},
+        {txtSelectSound[StepSndColumn2], QStringLiteral("送り・戻し時のサウンド「2」")},
+        {txtSelectSound[StepSndColumn3], QStringLiteral("送り・戻し時のサウンド「3」")},
+        {txtSelectSound[TapeSndAlways], QStringLiteral("放送前のサウンド（常に鳴らす）")},
+        {txtSelectSound[TapeSndFlag1], QStringLiteral("放送前のサウンド「1」")},
+        {txtSelectSound[TapeSndFlag2], QStringLiteral("放送前のサウンド「2」")},
+        {txtSelectSound[TapeSndFlag3], QStringLiteral("放送前のサウンド「3」")},
         {txtSeiriPlgDir, QStringLiteral("整理券プラグイン")},
     };
 }
@@ -859,9 +862,9 @@ void frmOption::pickSound(int k)
     const QString path =
         Kv3FileDlg(this, filters, QStringLiteral("サウンドの選択"),
                    startFolder(txtSelectSound[k]->text(), false,
-                               {txtSelectSound[0], txtSelectSound[1], txtSelectSound[7], txtSelectSound[8],
-                                txtSelectSound[9], txtSelectSound[10], txtSelectSound[3], txtSelectSound[4],
-                                txtSelectSound[5], txtSelectSound[6]}));
+                               {txtSelectSound[SoundKeitou], txtSelectSound[SoundReset], txtSelectSound[StepSndAlways], txtSelectSound[StepSndColumn1],
+                                txtSelectSound[StepSndColumn2], txtSelectSound[StepSndColumn3], txtSelectSound[TapeSndAlways], txtSelectSound[TapeSndFlag1],
+                                txtSelectSound[TapeSndFlag2], txtSelectSound[TapeSndFlag3]}));
     if (!path.isEmpty())
         txtSelectSound[k]->setText(path);
 }
@@ -872,7 +875,7 @@ void frmOption::pickPanel(int k)
                                         QStringLiteral("GIF画像(*.gif)"), QStringLiteral("JPEG画像(*.jpg)")};
     const QString path = Kv3FileDlg(this, filters, QStringLiteral("パネル画像の選択"),
                                     startFolder(txtSelectPanel[k]->text(), false,
-                                                {txtSelectPanel[0], txtSelectPanel[1], txtSelectPanel[2]}));
+                                                {txtSelectPanel[BacklightOff], txtSelectPanel[BacklightOn1], txtSelectPanel[BacklightOn2]}));
     if (!path.isEmpty())
         txtSelectPanel[k]->setText(path);
 }
@@ -929,9 +932,9 @@ void frmOption::chooseColor(ColorButton *button)
 
 void frmOption::updateSampleCell()
 {
-    M_Degit1->setBackColor(Command8[0]->BackColor());
-    M_Degit1->setBaseForeColor(Command8[1]->BackColor());
-    M_Degit1->setDegitForeColor(Command8[2]->BackColor());
+    M_Degit1->setBackColor(Command8[CellBack]->BackColor());
+    M_Degit1->setBaseForeColor(Command8[CellUnlit]->BackColor());
+    M_Degit1->setDegitForeColor(Command8[CellLit]->BackColor());
 }
 
 QWidget *frmOption::control(settingsfields::Control c) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settingsfile/OptionIndex.h"
 #include "settingsfile/Records.h"
 
 #include <concepts>
@@ -20,6 +21,8 @@
 //   text(Field, QString &)    length-prefixed code page 932 text
 // The block may be const, and the fields then are.
 namespace settingsfields {
+
+namespace oi = optionindex;
 
 // The options dialog's controls that hold stored options, by their names in the dialog.
 enum class Ctl {
@@ -70,90 +73,90 @@ concept BlockOf = std::same_as<std::remove_const_t<B>, T>;
 
 template <class Io, BlockOf<FolderInfo> B> void visit(Io &io, B &f)
 {
-    io.text({"FareDataFolder", {Ctl::Text2, 0}}, f.FareDataFolder);
-    io.text({"TapeDataFolder", {Ctl::Text2, 1}}, f.TapeDataFolder);
+    io.text({"FareDataFolder", {Ctl::Text2, oi::FolderRoutes}}, f.FareDataFolder);
+    io.text({"TapeDataFolder", {Ctl::Text2, oi::FolderTape}}, f.TapeDataFolder);
 }
 
 template <class Io, BlockOf<PanelInfo> B> void visit(Io &io, B &p)
 {
     io.check({"AutoSeiriNum", {Ctl::Check1}}, p.AutoSeiriNum);
-    io.colour({"SeiriNumColorOff", {Ctl::Command5, 0}}, p.SeiriNumColorOff);
-    io.colour({"SeiriNumColorOn1", {Ctl::Command5, 1}}, p.SeiriNumColorOn1);
-    io.colour({"SeiriNumColorOn2", {Ctl::Command5, 2}}, p.SeiriNumColorOn2);
+    io.colour({"SeiriNumColorOff", {Ctl::Command5, oi::BacklightOff}}, p.SeiriNumColorOff);
+    io.colour({"SeiriNumColorOn1", {Ctl::Command5, oi::BacklightOn1}}, p.SeiriNumColorOn1);
+    io.colour({"SeiriNumColorOn2", {Ctl::Command5, oi::BacklightOn2}}, p.SeiriNumColorOn2);
     io.list({"SeiriNumStyle", {Ctl::Combo2}}, p.SeiriNumStyle);
     io.check({"SeiriNumZero", {Ctl::Check2}}, p.SeiriNumZero);
-    io.choice({"PanelAuto", {Ctl::Option3, 0}}, p.PanelAuto);
-    io.choice({"PanelEach", {Ctl::Option3, 1}}, p.PanelEach);
-    io.choice({"PanelOffBuiltin", {Ctl::Option3, 7}}, p.PanelOffBuiltin);
-    io.choice({"PanelOffUser", {Ctl::Option3, 6}}, p.PanelOffUser);
-    io.choice({"PanelOn1Builtin", {Ctl::Option3, 3}}, p.PanelOn1Builtin);
-    io.choice({"PanelOn1User", {Ctl::Option3, 2}}, p.PanelOn1User);
-    io.choice({"PanelOn2Builtin", {Ctl::Option3, 4}}, p.PanelOn2Builtin);
-    io.choice({"PanelOn2User", {Ctl::Option3, 5}}, p.PanelOn2User);
-    io.text({"PanelOffFile", {Ctl::txtSelectPanel, 0}}, p.PanelOffFile);
-    io.text({"PanelOn1File", {Ctl::txtSelectPanel, 1}}, p.PanelOn1File);
-    io.text({"PanelOn2File", {Ctl::txtSelectPanel, 2}}, p.PanelOn2File);
+    io.choice({"PanelAuto", {Ctl::Option3, oi::PanelAuto}}, p.PanelAuto);
+    io.choice({"PanelEach", {Ctl::Option3, oi::PanelEach}}, p.PanelEach);
+    io.choice({"PanelOffBuiltin", {Ctl::Option3, oi::PanelOffBuiltin}}, p.PanelOffBuiltin);
+    io.choice({"PanelOffUser", {Ctl::Option3, oi::PanelOffUser}}, p.PanelOffUser);
+    io.choice({"PanelOn1Builtin", {Ctl::Option3, oi::PanelOn1Builtin}}, p.PanelOn1Builtin);
+    io.choice({"PanelOn1User", {Ctl::Option3, oi::PanelOn1User}}, p.PanelOn1User);
+    io.choice({"PanelOn2Builtin", {Ctl::Option3, oi::PanelOn2Builtin}}, p.PanelOn2Builtin);
+    io.choice({"PanelOn2User", {Ctl::Option3, oi::PanelOn2User}}, p.PanelOn2User);
+    io.text({"PanelOffFile", {Ctl::txtSelectPanel, oi::BacklightOff}}, p.PanelOffFile);
+    io.text({"PanelOn1File", {Ctl::txtSelectPanel, oi::BacklightOn1}}, p.PanelOn1File);
+    io.text({"PanelOn2File", {Ctl::txtSelectPanel, oi::BacklightOn2}}, p.PanelOn2File);
 }
 
 template <class Io, BlockOf<DegitInfo> B> void visit(Io &io, B &d)
 {
-    io.colour({"DegitBackColor", {Ctl::Command8, 0}}, d.DegitBackColor);
-    io.colour({"DegitBaseColor", {Ctl::Command8, 1}}, d.DegitBaseColor);
-    io.colour({"DegitLitColor", {Ctl::Command8, 2}}, d.DegitLitColor);
-    io.check({"InfoStopShow", {Ctl::Check3, 0}}, d.InfoStopShow);
-    io.list({"InfoStopCell", {Ctl::Combo4, 0}}, d.InfoStopCell);
-    io.check({"InfoStopFromZero", {Ctl::Check3, 4}}, d.InfoStopFromZero);
-    io.check({"InfoSeiriShow", {Ctl::Check3, 1}}, d.InfoSeiriShow);
-    io.list({"InfoSeiriCell", {Ctl::Combo4, 1}}, d.InfoSeiriCell);
-    io.check({"InfoKeitouShow", {Ctl::Check3, 2}}, d.InfoKeitouShow);
-    io.list({"InfoKeitouCell", {Ctl::Combo4, 2}}, d.InfoKeitouCell);
-    io.check({"InfoColumnShow", {Ctl::Check3, 3}}, d.InfoColumnShow);
-    io.list({"InfoColumnIndex", {Ctl::Combo4, 4}}, d.InfoColumnIndex);
-    io.list({"InfoColumnCell", {Ctl::Combo4, 3}}, d.InfoColumnCell);
+    io.colour({"DegitBackColor", {Ctl::Command8, oi::CellBack}}, d.DegitBackColor);
+    io.colour({"DegitBaseColor", {Ctl::Command8, oi::CellUnlit}}, d.DegitBaseColor);
+    io.colour({"DegitLitColor", {Ctl::Command8, oi::CellLit}}, d.DegitLitColor);
+    io.check({"InfoStopShow", {Ctl::Check3, oi::InfoStop}}, d.InfoStopShow);
+    io.list({"InfoStopCell", {Ctl::Combo4, oi::InfoStopCell}}, d.InfoStopCell);
+    io.check({"InfoStopFromZero", {Ctl::Check3, oi::InfoStopFromZero}}, d.InfoStopFromZero);
+    io.check({"InfoSeiriShow", {Ctl::Check3, oi::InfoSeiri}}, d.InfoSeiriShow);
+    io.list({"InfoSeiriCell", {Ctl::Combo4, oi::InfoSeiriCell}}, d.InfoSeiriCell);
+    io.check({"InfoKeitouShow", {Ctl::Check3, oi::InfoKeitou}}, d.InfoKeitouShow);
+    io.list({"InfoKeitouCell", {Ctl::Combo4, oi::InfoKeitouCell}}, d.InfoKeitouCell);
+    io.check({"InfoColumnShow", {Ctl::Check3, oi::InfoColumn}}, d.InfoColumnShow);
+    io.list({"InfoColumnIndex", {Ctl::Combo4, oi::InfoColumnIndex}}, d.InfoColumnIndex);
+    io.list({"InfoColumnCell", {Ctl::Combo4, oi::InfoColumnCell}}, d.InfoColumnCell);
 }
 
 template <class Io, BlockOf<ChimeiInfo> B> void visit(Io &io, B &c)
 {
-    io.colour({"ChimeiBackColor", {Ctl::Command9, 0}}, c.ChimeiBackColor);
-    io.colour({"ChimeiForeColor", {Ctl::Command9, 1}}, c.ChimeiForeColor);
+    io.colour({"ChimeiBackColor", {Ctl::Command9, oi::NameBack}}, c.ChimeiBackColor);
+    io.colour({"ChimeiForeColor", {Ctl::Command9, oi::NameFore}}, c.ChimeiForeColor);
     io.list({"ChimeiFontMode", {Ctl::Combo3}}, c.ChimeiFontMode);
     io.check({"ChimeiBold", {Ctl::Check4}}, c.ChimeiBold);
     io.list({"TsugiwaModeIndex", {Ctl::Combo6}}, c.TsugiwaModeIndex);
-    io.colour({"TsugiwaColorValue", {Ctl::Command9, 2}}, c.TsugiwaColorValue);
+    io.colour({"TsugiwaColorValue", {Ctl::Command9, oi::NameTsugiwa}}, c.TsugiwaColorValue);
     io.list({"TsugiwaFontIndex", {Ctl::Combo5}}, c.TsugiwaFontIndex);
     io.check({"TsugiwaBoldCheck", {Ctl::Check5}}, c.TsugiwaBoldCheck);
 }
 
 template <class Io, BlockOf<SoundInfo> B> void visit(Io &io, B &s)
 {
-    io.text({"SndKeitou", {Ctl::txtSelectSound, 0}}, s.SndKeitou);
-    io.text({"SndReset", {Ctl::txtSelectSound, 1}}, s.SndReset);
-    io.choice({"StepSndAlways", {Ctl::Option2, 0}}, s.StepSndAlways);
-    io.choice({"StepSndByColumn", {Ctl::Option2, 1}}, s.StepSndByColumn);
-    io.choice({"StepSndSync", {Ctl::Option6, 0}}, s.StepSndSync);
-    io.choice({"StepSndAsync", {Ctl::Option6, 1}}, s.StepSndAsync);
-    io.text({"StepSnd", {Ctl::txtSelectSound, 7}}, s.StepSnd);
+    io.text({"SndKeitou", {Ctl::txtSelectSound, oi::SoundKeitou}}, s.SndKeitou);
+    io.text({"SndReset", {Ctl::txtSelectSound, oi::SoundReset}}, s.SndReset);
+    io.choice({"StepSndAlways", {Ctl::Option2, oi::StepAlways}}, s.StepSndAlways);
+    io.choice({"StepSndByColumn", {Ctl::Option2, oi::StepByColumn}}, s.StepSndByColumn);
+    io.choice({"StepSndSync", {Ctl::Option6, oi::PlaySync}}, s.StepSndSync);
+    io.choice({"StepSndAsync", {Ctl::Option6, oi::PlayAsync}}, s.StepSndAsync);
+    io.text({"StepSnd", {Ctl::txtSelectSound, oi::StepSndAlways}}, s.StepSnd);
     io.list({"StepSndColumn", {Ctl::Combo1}}, s.StepSndColumn);
-    io.text({"StepSnd1", {Ctl::txtSelectSound, 8}}, s.StepSnd1);
-    io.text({"StepSnd2", {Ctl::txtSelectSound, 9}}, s.StepSnd2);
-    io.text({"StepSnd3", {Ctl::txtSelectSound, 10}}, s.StepSnd3);
-    io.choice({"TapeSndAlways", {Ctl::Option2, 2}}, s.TapeSndAlways);
-    io.choice({"TapeSndByFlag", {Ctl::Option2, 3}}, s.TapeSndByFlag);
-    io.choice({"TapeSndSync", {Ctl::Option7, 0}}, s.TapeSndSync);
-    io.choice({"TapeSndAsync", {Ctl::Option7, 1}}, s.TapeSndAsync);
-    io.text({"TapeSnd", {Ctl::txtSelectSound, 3}}, s.TapeSnd);
-    io.text({"TapeSnd1", {Ctl::txtSelectSound, 4}}, s.TapeSnd1);
-    io.text({"TapeSnd2", {Ctl::txtSelectSound, 5}}, s.TapeSnd2);
-    io.text({"TapeSnd3", {Ctl::txtSelectSound, 6}}, s.TapeSnd3);
+    io.text({"StepSnd1", {Ctl::txtSelectSound, oi::StepSndColumn1}}, s.StepSnd1);
+    io.text({"StepSnd2", {Ctl::txtSelectSound, oi::StepSndColumn2}}, s.StepSnd2);
+    io.text({"StepSnd3", {Ctl::txtSelectSound, oi::StepSndColumn3}}, s.StepSnd3);
+    io.choice({"TapeSndAlways", {Ctl::Option2, oi::TapeAlways}}, s.TapeSndAlways);
+    io.choice({"TapeSndByFlag", {Ctl::Option2, oi::TapeByFlag}}, s.TapeSndByFlag);
+    io.choice({"TapeSndSync", {Ctl::Option7, oi::PlaySync}}, s.TapeSndSync);
+    io.choice({"TapeSndAsync", {Ctl::Option7, oi::PlayAsync}}, s.TapeSndAsync);
+    io.text({"TapeSnd", {Ctl::txtSelectSound, oi::TapeSndAlways}}, s.TapeSnd);
+    io.text({"TapeSnd1", {Ctl::txtSelectSound, oi::TapeSndFlag1}}, s.TapeSnd1);
+    io.text({"TapeSnd2", {Ctl::txtSelectSound, oi::TapeSndFlag2}}, s.TapeSnd2);
+    io.text({"TapeSnd3", {Ctl::txtSelectSound, oi::TapeSndFlag3}}, s.TapeSnd3);
 }
 
 template <class Io, BlockOf<SeirikenInfo> B> void visit(Io &io, B &t)
 {
     io.check({"UseSeiriPrev", {Ctl::chkUseSeiriPrev}}, t.UseSeiriPrev);
     io.text({"SeiriPlgFile", {Ctl::txtSeiriPlgDir}}, t.SeiriPlgFile);
-    io.choice({"DateEachPrint", {Ctl::Option4, 0}}, t.DateEachPrint);
-    io.choice({"DateAtKeitou", {Ctl::Option4, 1}}, t.DateAtKeitou);
-    io.choice({"DateFixed", {Ctl::Option4, 2}}, t.DateFixed);
+    io.choice({"DateEachPrint", {Ctl::Option4, oi::DateEachPrint}}, t.DateEachPrint);
+    io.choice({"DateAtKeitou", {Ctl::Option4, oi::DateAtKeitou}}, t.DateAtKeitou);
+    io.choice({"DateFixed", {Ctl::Option4, oi::DateFixed}}, t.DateFixed);
     io.text({"FixedDate", {Ctl::Label10}}, t.FixedDate);
 }
 

@@ -1,5 +1,7 @@
 #include "settingsfile/Records.h"
 
+#include "settingsfile/OptionIndex.h"
+
 #include "platform/Failure.h"
 
 DegitCellInfo &DegitCellArray::operator[](int n)
@@ -19,16 +21,16 @@ const DegitCellInfo &DegitCellArray::operator[](int n) const
 QString soundSlot(const SoundInfo &s, int k)
 {
     switch (k) {
-    case 0: return s.SndKeitou;
-    case 1: return s.SndReset;
-    case 3: return s.TapeSnd;
-    case 4: return s.TapeSnd1;
-    case 5: return s.TapeSnd2;
-    case 6: return s.TapeSnd3;
-    case 7: return s.StepSnd;
-    case 8: return s.StepSnd1;
-    case 9: return s.StepSnd2;
-    case 10: return s.StepSnd3;
+    case optionindex::SoundKeitou: return s.SndKeitou;
+    case optionindex::SoundReset: return s.SndReset;
+    case optionindex::TapeSndAlways: return s.TapeSnd;
+    case optionindex::TapeSndFlag1: return s.TapeSnd1;
+    case optionindex::TapeSndFlag2: return s.TapeSnd2;
+    case optionindex::TapeSndFlag3: return s.TapeSnd3;
+    case optionindex::StepSndAlways: return s.StepSnd;
+    case optionindex::StepSndColumn1: return s.StepSnd1;
+    case optionindex::StepSndColumn2: return s.StepSnd2;
+    case optionindex::StepSndColumn3: return s.StepSnd3;
     default: return {};
     }
 }

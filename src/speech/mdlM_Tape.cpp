@@ -3,6 +3,7 @@
 #include "companion/Companion.h"
 #include "platform/Documents.h"
 #include "platform/Failure.h"
+#include "settingsfile/OptionIndex.h"
 #include "sound/Mixer.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/JapaneseSpeech.h"
@@ -51,9 +52,9 @@ QString mdlM_Tape::flagSound(qint32 index) const
     if (!m_host)
         return {};
     switch (GetTapeSoundFlag(index)) {
-    case 1: return m_host->soundPath(4);
-    case 2: return m_host->soundPath(5);
-    case 3: return m_host->soundPath(6);
+    case 1: return m_host->soundPath(optionindex::TapeSndFlag1);
+    case 2: return m_host->soundPath(optionindex::TapeSndFlag2);
+    case 3: return m_host->soundPath(optionindex::TapeSndFlag3);
     default: return {};
     }
 }
@@ -124,7 +125,7 @@ void mdlM_Tape::TapeNext()
         }
         QString sound;
         if (m_host && m_host->alwaysPlaySound())
-            sound = m_host->soundPath(3);
+            sound = m_host->soundPath(optionindex::TapeSndAlways);
         else
             sound = flagSound(m_index);
         playSound(sound, QStringLiteral("S3"));
