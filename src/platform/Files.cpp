@@ -8,6 +8,8 @@
 namespace platform {
 
 namespace {
+// Process-wide by nature: the program has one path. Tools and tests that stand in for the program
+// set it once before use.
 QString g_programOverride;
 
 QString programPath()

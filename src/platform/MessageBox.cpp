@@ -6,6 +6,8 @@
 namespace platform {
 
 namespace {
+// The one message-box service of the process (the platform layer owns it): every message of every
+// window goes through it, and a test installs a recorder in its place.
 QtMessageBoxService g_qtService;
 MessageBoxService *g_service = nullptr;
 } // namespace

@@ -20,6 +20,8 @@ namespace platform {
 
 namespace {
 
+// The system calls of the one writer of the process; a fault-injection test swaps them for calls
+// that fail at a chosen step.
 WriterCalls g_realCalls;
 WriterCalls *g_calls = &g_realCalls;
 

@@ -13,6 +13,9 @@
 namespace platform {
 
 namespace {
+// The platform layer owns the process-wide clock seam and the input hold: yields, waits and
+// operations happen on the one user-interface thread, whichever window starts them, so there is
+// one clock, one yield hook and one count of running operations for the whole process.
 SystemClock g_systemClock;
 Clock *g_clock = nullptr;
 YieldHook g_yieldHook;

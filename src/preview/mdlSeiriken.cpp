@@ -44,6 +44,8 @@ PluginCalls &libraryCalls()
     return calls;
 }
 
+// The calls into the ticket plug-in library, like the library itself one per process; a test
+// installs recording calls in their place.
 PluginCalls *g_calls = nullptr;
 
 QString can(qint32 flag)
