@@ -9,6 +9,14 @@ set -u
 program=$1
 shift
 
+# Listing the test cases (CTest does, to make one test of each) runs none: no display needed.
+for argument in "$@"; do
+  if [ "$argument" = --gtest_list_tests ]; then
+    export QT_QPA_PLATFORM=offscreen
+    exec "$program" "$@"
+  fi
+done
+
 missing=()
 for tool in Xvfb openbox xprop xwininfo xdotool; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
