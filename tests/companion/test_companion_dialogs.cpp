@@ -237,15 +237,23 @@ TEST(FileFilter, QtNameFiltersNameEachPatternOnce)
     };
     const QString wav = QStringLiteral("*.wav");
     const std::vector<Row> rows = {
-        {u"Waveサウンド(*.wav)", {wav}, u"Waveサウンド(*.wav)"},
-        {u"整理券プラグイン(*.4SP)", {QStringLiteral("*.4SP")}, u"整理券プラグイン(*.4SP)"},
-        {u"Sounds (*.wav;*.mid)", {wav, QStringLiteral("*.mid")}, u"Sounds (*.wav;*.mid)"},
-        {u"Sounds (*.wav *.mid)", {wav, QStringLiteral("*.mid")}, u"Sounds (*.wav *.mid)"},
-        {u"Waveサウンド", {wav}, u"Waveサウンド (*.wav)"},
-        {u"Waveサウンド(*.wav)", {wav, QStringLiteral("*.wave")}, u"Waveサウンド(*.wav) (*.wav *.wave)"},
-        {u"Wave (new)", {wav}, u"Wave (new) (*.wav)"},
-        {u"Wave(*.WAV)", {wav}, u"Wave(*.WAV) (*.wav)"},
-        {u"Wave（*.wav）", {wav}, u"Wave（*.wav） (*.wav)"},
+        {.description = u"Waveサウンド(*.wav)", .patterns = {wav}, .expected = u"Waveサウンド(*.wav)"},
+        {.description = u"整理券プラグイン(*.4SP)",
+         .patterns = {QStringLiteral("*.4SP")},
+         .expected = u"整理券プラグイン(*.4SP)"},
+        {.description = u"Sounds (*.wav;*.mid)",
+         .patterns = {wav, QStringLiteral("*.mid")},
+         .expected = u"Sounds (*.wav;*.mid)"},
+        {.description = u"Sounds (*.wav *.mid)",
+         .patterns = {wav, QStringLiteral("*.mid")},
+         .expected = u"Sounds (*.wav *.mid)"},
+        {.description = u"Waveサウンド", .patterns = {wav}, .expected = u"Waveサウンド (*.wav)"},
+        {.description = u"Waveサウンド(*.wav)",
+         .patterns = {wav, QStringLiteral("*.wave")},
+         .expected = u"Waveサウンド(*.wav) (*.wav *.wave)"},
+        {.description = u"Wave (new)", .patterns = {wav}, .expected = u"Wave (new) (*.wav)"},
+        {.description = u"Wave(*.WAV)", .patterns = {wav}, .expected = u"Wave(*.WAV) (*.wav)"},
+        {.description = u"Wave（*.wav）", .patterns = {wav}, .expected = u"Wave（*.wav） (*.wav)"},
     };
     for (const Row &row : rows) {
         const QString description = QString::fromUtf16(row.description);
@@ -287,10 +295,14 @@ TEST_P(PatternMatch, IgnoresLetterCase)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PatternMatch,
-    ::testing::Values(MatchCase{"A.WAV", "*.wav", true}, MatchCase{"a.wav", "*.WAV", true},
-                      MatchCase{"案内.Wav", "*.wav", true}, MatchCase{"x.wav.txt", "*.wav", false},
-                      MatchCase{"wav", "*.wav", false}, MatchCase{"P.4sp", "*.4SP", true},
-                      MatchCase{"b.JPG", "*.bmp *.jpg", true}, MatchCase{"b.jpeg", "*.jpg", false}),
+    ::testing::Values(MatchCase{.name = "A.WAV", .patterns = "*.wav", .matches = true},
+                      MatchCase{.name = "a.wav", .patterns = "*.WAV", .matches = true},
+                      MatchCase{.name = "案内.Wav", .patterns = "*.wav", .matches = true},
+                      MatchCase{.name = "x.wav.txt", .patterns = "*.wav", .matches = false},
+                      MatchCase{.name = "wav", .patterns = "*.wav", .matches = false},
+                      MatchCase{.name = "P.4sp", .patterns = "*.4SP", .matches = true},
+                      MatchCase{.name = "b.JPG", .patterns = "*.bmp *.jpg", .matches = true},
+                      MatchCase{.name = "b.jpeg", .patterns = "*.jpg", .matches = false}),
     [](const ::testing::TestParamInfo<MatchCase> &p) { return "Case" + std::to_string(p.index); });
 
 using FileDialog = HookedDialogs;

@@ -78,15 +78,25 @@ TEST(Documents, MissingAndBadNames)
         DocumentError error;
         int code;
     } cases[] = {
-        {QString(), DocumentError::BadName, platform::BadFileNameOrNumber},
-        {dir + QStringLiteral("/a") + QChar(0) + QStringLiteral("b"), DocumentError::BadName,
-         platform::BadFileNameOrNumber},
-        {dir + QStringLiteral("/missing"), DocumentError::NotFound, platform::FileNotFound},
-        {dir + QStringLiteral("/dangling"), DocumentError::NotFound, platform::FileNotFound},
-        {dir + QStringLiteral("/no-folder/file"), DocumentError::FolderNotFound, platform::PathNotFound},
-        {dir + QStringLiteral("/plain/file"), DocumentError::FolderNotFound, platform::PathNotFound},
-        {dir + QLatin1Char('/') + QString(300, QLatin1Char('n')), DocumentError::NameTooLong,
-         platform::BadFileNameOrNumber},
+        {.path = QString(), .error = DocumentError::BadName, .code = platform::BadFileNameOrNumber},
+        {.path = dir + QStringLiteral("/a") + QChar(0) + QStringLiteral("b"),
+         .error = DocumentError::BadName,
+         .code = platform::BadFileNameOrNumber},
+        {.path = dir + QStringLiteral("/missing"),
+         .error = DocumentError::NotFound,
+         .code = platform::FileNotFound},
+        {.path = dir + QStringLiteral("/dangling"),
+         .error = DocumentError::NotFound,
+         .code = platform::FileNotFound},
+        {.path = dir + QStringLiteral("/no-folder/file"),
+         .error = DocumentError::FolderNotFound,
+         .code = platform::PathNotFound},
+        {.path = dir + QStringLiteral("/plain/file"),
+         .error = DocumentError::FolderNotFound,
+         .code = platform::PathNotFound},
+        {.path = dir + QLatin1Char('/') + QString(300, QLatin1Char('n')),
+         .error = DocumentError::NameTooLong,
+         .code = platform::BadFileNameOrNumber},
     };
     for (const Case &c : cases) {
         const platform::DocumentBytes read = platform::readDocument(c.path, platform::kNoCap);
@@ -104,8 +114,12 @@ TEST(Documents, SizeCap)
         qint64 size, cap;
         bool ok;
     } cases[] = {
-        {0, 0, true},    {0, 10, true},           {10, 10, true},
-        {11, 10, false}, {200000, 199999, false}, {200000, platform::kNoCap, true},
+        {.size = 0, .cap = 0, .ok = true},
+        {.size = 0, .cap = 10, .ok = true},
+        {.size = 10, .cap = 10, .ok = true},
+        {.size = 11, .cap = 10, .ok = false},
+        {.size = 200000, .cap = 199999, .ok = false},
+        {.size = 200000, .cap = platform::kNoCap, .ok = true},
     };
     for (const Case &c : cases) {
         const QString path = dir + QStringLiteral("/sized");

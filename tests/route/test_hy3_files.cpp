@@ -130,16 +130,21 @@ TEST(Hy3Inputs, NonFilesAndOversizedFilesAreRefusedUnread)
     std::vector<Case> cases;
     for (const auto &[what, path] : inputs) {
         cases.push_back(
-            {"import " + what,
-             {QStringLiteral("import"), path, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
-             "読めません"});
-        cases.push_back({"export " + what, {QStringLiteral("export"), path}, "読めません"});
-        cases.push_back({"check " + what, {QStringLiteral("check"), path}, "読めません"});
+            {.what = "import " + what,
+             .args = {QStringLiteral("import"), path, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
+             .says = "読めません"});
+        cases.push_back(
+            {.what = "export " + what, .args = {QStringLiteral("export"), path}, .says = "読めません"});
+        cases.push_back(
+            {.what = "check " + what, .args = {QStringLiteral("check"), path}, .says = "読めません"});
     }
-    cases.push_back({"import of a CSV over the cap",
-                     {QStringLiteral("import"), bigCsv, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
-                     "大きすぎます"});
-    cases.push_back({"check of a route over the cap", {QStringLiteral("check"), bigRoute}, "大きすぎます"});
+    cases.push_back(
+        {.what = "import of a CSV over the cap",
+         .args = {QStringLiteral("import"), bigCsv, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
+         .says = "大きすぎます"});
+    cases.push_back({.what = "check of a route over the cap",
+                     .args = {QStringLiteral("check"), bigRoute},
+                     .says = "大きすぎます"});
     for (const Case &c : cases) {
         const ToolRun r = runTool(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.what;

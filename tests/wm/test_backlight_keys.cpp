@@ -118,14 +118,39 @@ TEST_P(BacklightKeys, SwitchOncePerChange)
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BacklightKeys,
-    ::testing::Values(
-        KeyCase{"RightFromOff", 0, 0, {QStringLiteral("Right")}, 1, 1},
-        KeyCase{"RightRightFromOff", 0, 0, {QStringLiteral("Right"), QStringLiteral("Right")}, 2, 2},
-        KeyCase{"LeftFromOn2", 2, 2, {QStringLiteral("Left")}, 1, 1},
-        KeyCase{"SpaceOnOn2", 0, 2, {QStringLiteral("space")}, 2, 1},
-        KeyCase{"SpaceOnTheSelectedButton", 1, 1, {QStringLiteral("space")}, 1, 0}),
-    [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BacklightKeys,
+                         ::testing::Values(KeyCase{.name = "RightFromOff",
+                                                   .from = 0,
+                                                   .focus = 0,
+                                                   .keys = {QStringLiteral("Right")},
+                                                   .expectedMode = 1,
+                                                   .expectedSwitches = 1},
+                                           KeyCase{.name = "RightRightFromOff",
+                                                   .from = 0,
+                                                   .focus = 0,
+                                                   .keys = {QStringLiteral("Right"), QStringLiteral("Right")},
+                                                   .expectedMode = 2,
+                                                   .expectedSwitches = 2},
+                                           KeyCase{.name = "LeftFromOn2",
+                                                   .from = 2,
+                                                   .focus = 2,
+                                                   .keys = {QStringLiteral("Left")},
+                                                   .expectedMode = 1,
+                                                   .expectedSwitches = 1},
+                                           KeyCase{.name = "SpaceOnOn2",
+                                                   .from = 0,
+                                                   .focus = 2,
+                                                   .keys = {QStringLiteral("space")},
+                                                   .expectedMode = 2,
+                                                   .expectedSwitches = 1},
+                                           KeyCase{.name = "SpaceOnTheSelectedButton",
+                                                   .from = 1,
+                                                   .focus = 1,
+                                                   .keys = {QStringLiteral("space")},
+                                                   .expectedMode = 1,
+                                                   .expectedSwitches = 0}),
+                         [](const ::testing::TestParamInfo<KeyCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
