@@ -28,36 +28,35 @@ namespace {
 QString g_self;
 
 // A route of 20 stops with 8-character names and fares in every cell.
-void fillRoute()
+void fillRoute(route::RouteState &routeState)
 {
-    DataIo::ClearRouteTable();
+    DataIo::ClearRouteTable(routeState.table);
     const QString names[4] = {QStringLiteral("市民会館前停留所"), QStringLiteral("北町三丁目東口前"),
                               QStringLiteral("県立総合病院南口"), QStringLiteral("中央バスターミナ")};
     for (int e = 1; e <= 20; ++e) {
-        route::StopRecord &stop = route::RouteTable()[e];
+        route::StopRecord &stop = routeState.table[e];
         stop.StopName = names[e % 4];
         stop.TicketNumber = static_cast<qint16>(e);
         for (int k = 1; k <= route::kColumnCount; ++k)
             stop.Columns[k] = static_cast<qint16>(150 + 10 * ((e + k) % 40));
     }
-    route::StopCount = 20;
-    route::SectionNumber = 1;
-    route::CurrentIndex = 0;
-    route::RouteText = QStringLiteral("1");
+    routeState.StopCount = 20;
+    routeState.SectionNumber = 1;
+    routeState.CurrentIndex = 0;
+    routeState.RouteText = QStringLiteral("1");
 }
 
 void BM_DispData(benchmark::State &state)
 {
     Board board;
     board.start();
-    fillRoute();
+    fillRoute(board.route());
     frmCtl &control = board.control();
     int n = 2;
     for (auto _ : state) {
         control.DispData(n);
         n = n == 20 ? 2 : n + 1;
     }
-    DataIo::ClearRouteTable();
 }
 BENCHMARK(BM_DispData)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

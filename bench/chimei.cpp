@@ -3,6 +3,7 @@
 // the pixels a second of a long name scrolling at Speed 200 in a shown window.
 
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "widgets/ChimeiCtl_DX.h"
 
 #include <QApplication>
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
+    platform::installModalInput();
     if (scrollSeconds > 0)
         return scrollCpu(scrollSeconds);
     {

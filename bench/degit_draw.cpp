@@ -1,5 +1,6 @@
 // Redrawing one 4-position digit cell: a new Value draws the persistent image again.
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "widgets/M_Degit.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
+    platform::installModalInput();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

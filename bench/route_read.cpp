@@ -27,12 +27,13 @@ QByteArray fullRoute()
 void BM_ReadFullRoute(benchmark::State &state)
 {
     const QByteArray bytes = fullRoute();
-    route::SectionNumber = 1;
+    route::RouteState routeState;
     for (auto _ : state) {
-        const route::ReadOutcome outcome = route::readRoute(bytes);
+        route::ReadOutcome outcome = route::readRoute(bytes, routeState.SectionNumber);
         if (outcome.kind != route::ReadOutcome::Read)
             state.SkipWithError("route not read");
-        benchmark::DoNotOptimize(route::RouteTable()[301].Columns[150]);
+        routeState.adopt(outcome);
+        benchmark::DoNotOptimize(routeState.table[301].Columns[150]);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.size());
     state.counters["file_bytes"] = static_cast<double>(bytes.size());

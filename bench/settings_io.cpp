@@ -8,6 +8,7 @@
 #include "settings/frmOption.h"
 #include "settings/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

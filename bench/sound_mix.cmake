@@ -1,1 +1,1 @@
-miratos_bench(sound_mix LIBS miratos_sound)
+miratos_bench(sound_mix LIBS miratos_sound miratos_testdoubles)

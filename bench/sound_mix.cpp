@@ -2,13 +2,13 @@
 // the soundfont load, mixing with nothing playing, and opening a 30-minute wave file.
 #include "sound/AudioOutput.h"
 #include "sound/Mixer.h"
+#include "WaveWriter.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -29,18 +29,10 @@ QTemporaryDir &folder()
 
 QString writeTone(const QString &name, double hz, double seconds)
 {
-    const QString path = folder().filePath(name);
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     std::vector<float> s(size_t(seconds * 44100) * 2);
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = 0.5f * float(std::sin(2.0 * M_PI * hz * double(i / 2) / 44100.0));
-    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    sf_writef_float(f, s.data(), sf_count_t(s.size() / 2));
-    sf_close(f);
-    return path;
+    return testsupport::writeWave(folder().filePath(name), s, 44100, 2, testsupport::WaveFormat::Pcm16);
 }
 
 void be(QByteArray &out, quint32 v, int n)
@@ -185,18 +177,13 @@ QString writeLongWave()
     if (!path.isEmpty())
         return path;
     path = folder().filePath(QStringLiteral("long.wav"));
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    testsupport::WaveWriter writer(path, 44100, 2, testsupport::WaveFormat::Pcm16);
     std::vector<float> block(44100 * 2);
     for (int second = 0; second < 30 * 60; ++second) {
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(i / 2) / 44100.0));
-        sf_writef_float(f, block.data(), 44100);
+        writer.write(block.data(), 44100);
     }
-    sf_close(f);
     return path;
 }
 
@@ -259,10 +246,10 @@ double cpuMs()
            1e-3 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-// The process's processor time per second while the audio output runs with nothing playing.
+// The process's processor time per second while an audio output runs with nothing playing.
 void BM_IdleOutputCpu(benchmark::State &state)
 {
-    sound::AudioOutput &output = sound::AudioOutput::instance();
+    const sound::AudioOutput output;
     double used = 0;
     for (auto _ : state) {
         const double before = cpuMs();

@@ -10,15 +10,38 @@ function(miratos_defaults target)
                              MIRATOS_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
-# A static library per subsystem: every .cpp/.h in the folder, public headers by folder name
-# (#include "platform/Failure.h").
+# A static library per subsystem: every .cpp/.h in the folder unless SOURCES names them. Its own
+# headers, and only those, are public by folder name (#include "platform/Failure.h"): each library
+# gets an include folder in the build tree holding links to its headers, so a library sees another
+# one's headers only when it links that library.
 function(miratos_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   add_library(miratos_${name} STATIC ${sources})
-  target_include_directories(miratos_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  miratos_public_headers(miratos_${name} ${sources})
   target_link_libraries(miratos_${name} PUBLIC ${ARG_DEPS})
   miratos_defaults(miratos_${name})
+endfunction()
+
+# Makes the headers among files public for target as "<folder>/<header>", <folder> being the name
+# of the folder they are in, through links in the build tree.
+function(miratos_public_headers target)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(file ${ARGN})
+    if(file MATCHES "\\.h$")
+      get_filename_component(folder ${file} DIRECTORY)
+      get_filename_component(folder ${folder} NAME)
+      get_filename_component(header ${file} NAME)
+      file(MAKE_DIRECTORY ${root}/${folder})
+      file(CREATE_LINK ${file} ${root}/${folder}/${header} SYMBOLIC COPY_ON_ERROR)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
 include(GoogleTest)

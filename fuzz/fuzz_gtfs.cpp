@@ -72,10 +72,9 @@ void checkImport(const gtfs::ImportResult &result)
 
     // The route file starts at its first section and holds these stops.
     const QByteArray routeBytes = route::writeRouteBytes(result.stops);
-    route::SectionNumber = 1;
-    const route::ReadOutcome outcome = route::readRoute(routeBytes);
+    const route::ReadOutcome outcome = route::readRoute(routeBytes, 1);
     require(outcome.kind == route::ReadOutcome::Read);
-    require(route::StopCount == static_cast<qint16>(n));
+    require(outcome.stopCount == static_cast<qint16>(n));
 
     // The announcement file reads back one line per announcement, unchanged.
     const tapefile::ReadResult tape = tapefile::read(gtfs::announcementBytes(result.announcements));

@@ -27,9 +27,8 @@ bool isEmptyStop(const route::StopRecord &stop)
 
 // Entries 1..stored hold the records the inspection found, in order; records the data does not
 // reach at all read as empty stops.
-void requireTableMatches(const route::FileImage &image, int stored)
+void requireTableMatches(const route::RouteTable &table, const route::FileImage &image, int stored)
 {
-    const auto &table = route::RouteTable();
     for (int e = 1; e <= stored; ++e) {
         const route::StopRecord &record = table[static_cast<size_t>(e)];
         if (static_cast<size_t>(e) > image.stops.size()) {
@@ -48,43 +47,50 @@ void requireTableMatches(const route::FileImage &image, int stored)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes = fuzzsupport::bytesOf(data, size);
+    // One route state across the inputs, as the board keeps one: a refusal must leave the last
+    // route in place.
+    static route::RouteState state;
     // Sections beyond the first are reached too: the section comes from the input's length.
-    route::SectionNumber = static_cast<qint16>(1 + size % 3);
-    const qint16 stopsBefore = route::StopCount;
-    const qint16 indexBefore = route::CurrentIndex;
+    state.SectionNumber = static_cast<qint16>(1 + size % 3);
+    const qint16 stopsBefore = state.StopCount;
+    const qint16 indexBefore = state.CurrentIndex;
 
     const route::FileImage image = route::inspectRouteBytes(bytes);
     require(image.size == bytes.size());
     require(image.stops.size() <= static_cast<size_t>(qMax<int>(image.count, 0)));
     require(image.completeStops <= static_cast<int>(image.stops.size()));
 
-    const route::ReadOutcome outcome = route::readRoute(bytes);
+    route::ReadOutcome outcome = route::readRoute(bytes, state.SectionNumber);
+    require((outcome.table != nullptr) ==
+            (outcome.kind == route::ReadOutcome::Read ||
+             (outcome.kind == route::ReadOutcome::Failed && outcome.code == platform::IndexOutOfRange)));
+    state.adopt(outcome);
     switch (outcome.kind) {
     case route::ReadOutcome::Read:
         require(outcome.code == 0);
-        require(route::StopCount == image.count);
-        require(route::StopCount >= 1 && route::StopCount <= route::kMaxStops);
-        require(route::SectionNumber < route::StopCount);
-        require(route::CurrentIndex == route::SectionNumber - 1);
-        requireTableMatches(image, route::StopCount);
+        require(state.StopCount == image.count);
+        require(state.StopCount >= 1 && state.StopCount <= route::kMaxStops);
+        require(state.SectionNumber < state.StopCount);
+        require(state.CurrentIndex == state.SectionNumber - 1);
+        requireTableMatches(state.table, image, state.StopCount);
         break;
     case route::ReadOutcome::NoStops:
     case route::ReadOutcome::SectionRefused:
         // A refusal leaves the state as it was.
-        require(route::StopCount == stopsBefore && route::CurrentIndex == indexBefore);
+        require(state.StopCount == stopsBefore && state.CurrentIndex == indexBefore);
         require(outcome.kind == route::ReadOutcome::NoStops ? image.count == 0
-                                                            : image.count - 1 < route::SectionNumber);
+                                                            : image.count - 1 < state.SectionNumber);
         break;
     case route::ReadOutcome::Failed:
         require(outcome.code != 0 && !outcome.description.isEmpty());
         if (image.count > route::kMaxStops) {
             // Entry 302 does not fit: the first 301 stops stay, and stepping stays inside them.
             require(outcome.code == platform::IndexOutOfRange);
-            require(route::StopCount == route::kMaxStops);
-            requireTableMatches(image, route::kMaxStops);
+            require(state.StopCount == route::kMaxStops);
+            requireTableMatches(state.table, image, route::kMaxStops);
         } else {
             require(outcome.code == platform::Overflow && image.count == -32768);
-            require(route::StopCount == stopsBefore);
+            require(state.StopCount == stopsBefore);
         }
         break;
     }
@@ -96,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (report.sound) {
         require(image.count >= 2 && image.count <= route::kMaxStops);
         require(!image.truncated() && image.trailingBytes == 0);
-        require(route::SectionNumber != 1 || outcome.kind == route::ReadOutcome::Read);
+        require(state.SectionNumber != 1 || outcome.kind == route::ReadOutcome::Read);
     }
     return 0;
 }

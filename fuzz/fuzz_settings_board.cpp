@@ -12,6 +12,8 @@
 #include "platform/Time.h"
 #include "settings/Records.h"
 #include "settings/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,6 +8,8 @@
 #include "platform/Time.h"
 #include "sound/Commands.h"
 #include "sound/Mixer.h"
+#include "FakeClock.h"
+#include "WaveWriter.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -24,23 +26,13 @@ namespace {
 constexpr int kBlocksPerInput = 1500;
 constexpr int kCommandsPerInput = 64;
 
-QByteArray shortWave()
+// 8 kHz mono 16-bit, 160 frames of a square wave.
+std::vector<float> shortWave()
 {
-    // 8 kHz mono 16-bit, 160 frames of a square wave.
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 frames = 160;
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(frames * 2);
-    for (quint32 i = 0; i < frames; ++i)
-        out << qint16((i / 8) % 2 ? 8000 : -8000);
-    return bytes;
+    std::vector<float> samples(160);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / 8) % 2 ? 8000.0f / 32768.0f : -8000.0f / 32768.0f;
+    return samples;
 }
 
 QByteArray shortMidi()
@@ -92,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static char *appArgv[] = {(*argv)[0], nullptr};
     static QCoreApplication app(appArgc, appArgv);
     const QString folder = fuzzsupport::scratchFolder();
-    fuzzsupport::writeFile(folder + QStringLiteral("/tone.wav"), shortWave());
+    testsupport::writeWave(folder + QStringLiteral("/tone.wav"), shortWave(), 8000, 1,
+                           testsupport::WaveFormat::Pcm16);
     fuzzsupport::writeFile(folder + QStringLiteral("/tune.mid"), shortMidi());
     fuzzsupport::writeFile(folder + QStringLiteral("/notes.txt"), QByteArrayLiteral("not a sound\n"));
     require(QDir::setCurrent(folder));

@@ -5,7 +5,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -87,64 +87,7 @@ QDialogButtonBox *okCancelButtons(QDialog &dialog)
     return buttons;
 }
 
-// Whether a byte opens a double-byte character in code page 932.
-bool isLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-// Whether text ends with exactly these patterns in parentheses, separated by ';' or spaces, in
-// the same order.
-bool endsWithPatterns(const QString &text, const QStringList &patterns)
-{
-    if (!text.endsWith(QLatin1Char(')')))
-        return false;
-    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
-    if (open < 0)
-        return false;
-    const QString inside = text.mid(open + 1, text.size() - open - 2);
-    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
-    return inside.split(separators, Qt::SkipEmptyParts) == patterns;
-}
-
 } // namespace
-
-QList<FileFilter> parseFileFilter(const QString &filter)
-{
-    QList<FileFilter> result;
-    const QStringList parts = filter.split(QChar(u'\0'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString &description = parts.at(i);
-        QStringList patterns;
-        for (const QString &p : parts.at(i + 1).split(QLatin1Char(';'))) {
-            const QString t = p.trimmed();
-            if (!t.isEmpty())
-                patterns.append(t);
-        }
-        if (description.isEmpty() || patterns.isEmpty())
-            break;
-        result.append({description, patterns});
-    }
-    return result;
-}
-
-QStringList qtNameFilters(const QList<FileFilter> &filters)
-{
-    QStringList result;
-    for (const FileFilter &f : filters) {
-        // A description that already ends with its own patterns in parentheses ("WAVE(*.wav)")
-        // is what Qt reads as a filter, and is shown as it is.
-        if (endsWithPatterns(f.description, f.patterns)) {
-            result.append(f.description);
-            continue;
-        }
-        // Otherwise Qt takes the patterns from the last parentheses; characters it cannot read there
-        // (full-width brackets and the like) are harmless in the text before them.
-        result.append(f.description + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) +
-                      QLatin1Char(')'));
-    }
-    return result;
-}
 
 bool matchesPatterns(const QString &fileName, const QStringList &patterns)
 {
@@ -216,9 +159,8 @@ qint32 Call_dlg100(QWidget *owner, qint16 keta, qint16 &zeroMode, qint16 &shift,
     return 1;
 }
 
-qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text)
+qint32 Call_dlg110(QWidget *owner, const QString &text)
 {
-    Q_UNUSED(kind);
     companion::ensureJapaneseQtTexts();
     QDialog dialog(owner);
     dialog.setWindowTitle(platform::applicationTitle());
@@ -284,11 +226,8 @@ QString Kv3FolderDlg(QWidget *owner, const QString &title, const QString &startI
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
-QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QString &empty,
-                   const QString &title, const QString &startIn)
+QString Kv3FileDlg(QWidget *owner, const QStringList &filters, const QString &title, const QString &startIn)
 {
-    Q_UNUSED(zero);
-    Q_UNUSED(empty);
     companion::ensureJapaneseQtTexts();
     QFileDialog dialog(owner, title);
     dialog.setObjectName(QStringLiteral("fileDialog"));
@@ -297,9 +236,8 @@ QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QSt
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Letter case never matters in the patterns.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    const QStringList nameFilters = companion::qtNameFilters(companion::parseFileFilter(filter));
-    if (!nameFilters.isEmpty())
-        dialog.setNameFilters(nameFilters);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("開く"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
@@ -345,28 +283,10 @@ QString GetOsInfo()
 
 qint32 LenB_ASCII(const QString &text)
 {
-    return static_cast<qint32>(platform::toCp932(text).size());
+    return platform::cp932Length(text);
 }
 
 QString MidB_ASCII(const QString &text, qint32 start, qint32 count)
 {
-    if (start < 1 || count < 1)
-        return {};
-    const QByteArray bytes = platform::toCp932(text);
-    const qsizetype from = start - 1;
-    const qsizetype to = std::min<qsizetype>(bytes.size(), from + count);
-    if (from >= to)
-        return {};
-    // Walk the characters from the start, so that the halves of a cut character are known,
-    // and keep only the characters lying wholly inside the range.
-    QByteArray kept;
-    qsizetype i = 0;
-    while (i < to) {
-        const qsizetype len =
-            (companion::isLeadByte(static_cast<unsigned char>(bytes.at(i))) && i + 1 < bytes.size()) ? 2 : 1;
-        if (i >= from && i + len <= to)
-            kept.append(bytes.constData() + i, len);
-        i += len;
-    }
-    return platform::fromCp932(kept);
+    return platform::cp932Mid(text, start, count);
 }

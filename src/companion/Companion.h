@@ -35,9 +35,9 @@ static_assert(sizeof(SystemTime) == 16, "the system-time record is 16 bytes");
 // QDialogButtonBox "buttons".
 qint32 Call_dlg100(QWidget *owner, qint16 keta, qint16 &zeroMode, qint16 &shift, qint16 &fillZero);
 
-// A modal box showing text (the version box). kind is always 1. Returns 1 when closed.
+// A modal box showing text (the version box). Returns 1 when closed.
 // Inner widgets: QLabel "text", QDialogButtonBox "buttons".
-qint32 Call_dlg110(QWidget *owner, qint32 kind, const QString &text);
+qint32 Call_dlg110(QWidget *owner, const QString &text);
 
 // A date picker. It starts on the date in time when that is a valid date, otherwise on today.
 // Returns 1 when a date was chosen: wYear, wMonth, wDay and wDayOfWeek are filled, the other
@@ -51,13 +51,12 @@ qint32 Call_dlg111(QWidget *owner, SystemTime &time);
 QString Kv3FolderDlg(QWidget *owner, const QString &title, const QString &startIn = QString());
 
 // A file picker for an existing file: the chosen path, empty on cancel.
-// filter is a list of description and pattern pairs, each followed by a NUL character and the list
-// ended by one more NUL, e.g. "WAVE(*.wav)\0*.wav\0\0"; a pattern may hold several patterns separated
-// by ';'. Patterns match regardless of letter case ("*.wav" finds "A.WAV"). zero (always 0) and
-// empty (always empty) are ignored. The dialog is a QFileDialog; it opens in startIn, or in the
-// working folder when startIn is empty.
-QString Kv3FileDlg(QWidget *owner, qint32 zero, const QString &filter, const QString &empty,
-                   const QString &title, const QString &startIn = QString());
+// filters are Qt name filters, a description with its patterns in parentheses at the end
+// ("Waveサウンド(*.wav)", "Sounds (*.wav *.mid)"), offered in their order. Patterns match regardless
+// of letter case ("*.wav" finds "A.WAV"). The dialog is a QFileDialog; it opens in startIn, or in
+// the working folder when startIn is empty.
+QString Kv3FileDlg(QWidget *owner, const QStringList &filters, const QString &title,
+                   const QString &startIn = QString());
 
 // A colour chooser (QColorDialog) starting on colour (0x00BBGGRR). custom is the 17-entry
 // custom-colour table: entries 0..15 are the chooser's 16 custom colours, entry 16 is kept unchanged.
@@ -78,17 +77,6 @@ QString MidB_ASCII(const QString &text, qint32 start, qint32 count);
 
 namespace companion {
 
-// One description and its patterns, parsed from a Kv3FileDlg filter list.
-struct FileFilter {
-    QString description;
-    QStringList patterns;
-};
-// Parses the NUL-separated pairs; an empty description or pattern list ends the list.
-QList<FileFilter> parseFileFilter(const QString &filter);
-// The Qt name filters for the parsed pairs: a description that already ends with its patterns in
-// parentheses ("WAVE(*.wav)") as it is, any other one followed by the patterns in parentheses
-// ("Sounds (*.wav *.mid)"), which Qt reads from the last pair of parentheses.
-QStringList qtNameFilters(const QList<FileFilter> &filters);
 // Whether a file name matches one of the patterns, regardless of letter case.
 bool matchesPatterns(const QString &fileName, const QStringList &patterns);
 

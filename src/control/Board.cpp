@@ -7,9 +7,12 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "settings/frmOption.h"
+#include "sound/mdlSndAPI.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +27,7 @@ void Board::prepareApplication(QApplication &app)
     // The program ends only through the control panel's close.
     app.setQuitOnLastWindowClosed(false);
     platform::installFontSubstitutions();
+    platform::installModalInput();
 
     // Qt's own Japanese texts, so that standard dialogs say "はい", "いいえ", "キャンセル".
     auto *translator = new QTranslator(&app);
@@ -35,7 +39,9 @@ void Board::prepareApplication(QApplication &app)
 }
 
 Board::Board()
-    : m_panel(std::make_unique<Form1>())
+    : m_sound(std::make_unique<mdlSndAPI>())
+    , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
+    , m_panel(std::make_unique<Form1>())
 {
     LoadSettings = mdlIniIoEx::LoadSettings;
 }
@@ -49,7 +55,7 @@ void Board::start()
     m_options = std::make_unique<frmOption>();
     mdlModelPanel::SetPanelDefaults(*m_panel, *m_options);
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options);
+    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound, m_route);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
     m_control->show();
@@ -84,6 +90,6 @@ void Board::wireOptions()
     // company list, which the picker empties first.
     mdlSeiriken::InstallOptionHooks(*options, *control->picSeirikenPrev, control->Combo1);
     // The announcement group, its file loading and the speech engine's life.
-    tapewiring::install(*control, *options);
+    tapewiring::install(*control, *options, *m_tape);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "route/RouteData.h"
+
 #include <functional>
 #include <memory>
 
@@ -7,9 +9,13 @@ class QApplication;
 class Form1;
 class frmCtl;
 class frmOption;
+class mdlM_Tape;
+class mdlSndAPI;
 
 // The three windows of the board and their start-up: the display panel, the options dialog
-// (hidden except while the operator edits options) and the control panel.
+// (hidden except while the operator edits options) and the control panel; and the state they
+// share: the sound channels with the audio output behind them, and the route's announcements
+// with the speech engine.
 class Board {
 public:
     Board();
@@ -29,6 +35,11 @@ public:
     Form1 &panel() const { return *m_panel; }
     frmOption &options() const { return *m_options; }
     frmCtl &control() const { return *m_control; }
+    mdlSndAPI &sound() const { return *m_sound; }
+    mdlM_Tape &tape() const { return *m_tape; }
+    // The route in use, read by route setting and shown by the control panel and the preview.
+    route::RouteState &route() { return m_route; }
+    const route::RouteState &route() const { return m_route; }
 
     // The last step of the start-up: reading the settings file (mdlIniIoEx::LoadSettings). When
     // emptied, nothing is read and every window keeps its defaults.
@@ -37,6 +48,10 @@ public:
 private:
     void wireOptions();
 
+    // Declared before the windows, so that they outlive them.
+    std::unique_ptr<mdlSndAPI> m_sound;
+    std::unique_ptr<mdlM_Tape> m_tape;
+    route::RouteState m_route;
     std::unique_ptr<Form1> m_panel;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_control;

@@ -14,17 +14,18 @@ namespace tapewiring {
 
 namespace {
 
-// The announcement module's view of the control panel and the options dialog. A child of the
-// control panel, so it detaches itself when the panel goes.
+// The announcements' view of the control panel and the options dialog. A child of the control
+// panel, so it detaches itself when the panel goes.
 class ControlTapeHost : public QObject, public mdlM_Tape::Host {
 public:
-    ControlTapeHost(frmCtl &control, frmOption &options)
+    ControlTapeHost(frmCtl &control, frmOption &options, mdlM_Tape &tape)
         : QObject(&control)
         , m_control(&control)
         , m_options(&options)
+        , m_tape(&tape)
     {
     }
-    ~ControlTapeHost() override { mdlM_Tape::setHost(nullptr); }
+    ~ControlTapeHost() override { m_tape->setHost(nullptr); }
     ControlTapeHost(const ControlTapeHost &) = delete;
     ControlTapeHost &operator=(const ControlTapeHost &) = delete;
 
@@ -55,42 +56,44 @@ public:
 private:
     frmCtl *m_control;
     QPointer<frmOption> m_options;
+    mdlM_Tape *m_tape;
 };
 
 } // namespace
 
-void install(frmCtl &control, frmOption &options)
+void install(frmCtl &control, frmOption &options, mdlM_Tape &tape)
 {
-    auto *host = new ControlTapeHost(control, options);
-    mdlM_Tape::setHost(host);
+    auto *host = new ControlTapeHost(control, options, tape);
+    tape.setHost(host);
 
-    control.hooks.LoadTapeData = [](const QString &folder, const QString &route) {
-        mdlM_Tape::LoadTapeData(folder, route);
+    mdlM_Tape *t = &tape;
+    control.hooks.LoadTapeData = [t](const QString &folder, const QString &route) {
+        t->LoadTapeData(folder, route);
     };
-    control.hooks.InitSpeech = [] { mdlM_Tape::InitSpeech(); };
-    control.hooks.ReleaseSpeech = [] { mdlM_Tape::ReleaseSpeech(); };
-    control.hooks.SpeechAvailable = [] { return mdlM_Tape::SpeechAvailable(); };
+    control.hooks.InitSpeech = [t] { t->InitSpeech(); };
+    control.hooks.ReleaseSpeech = [t] { t->ReleaseSpeech(); };
+    control.hooks.SpeechAvailable = [t] { return t->SpeechAvailable(); };
 
     // The step flag is tested after every press, bound or not, for the line current afterwards.
     frmCtl *ctl = &control;
     // A press plays its sound (maybe to its end), speaks and steps as one operation: input made
     // meanwhile waits for the step.
-    QObject::connect(control.cmdTapeNext, &QPushButton::clicked, ctl, [ctl] {
+    QObject::connect(control.cmdTapeNext, &QPushButton::clicked, ctl, [ctl, t] {
         platform::Operation operation;
-        mdlM_Tape::TapeNext();
-        qint32 index = mdlM_Tape::GetTapeIndex();
-        if (mdlM_Tape::GetTapeStepFlag(index) == 1)
+        t->TapeNext();
+        qint32 index = t->GetTapeIndex();
+        if (t->GetTapeStepFlag(index) == 1)
             ctl->StepStop(1);
     });
-    QObject::connect(control.cmdTapeBack, &QPushButton::clicked, ctl, [ctl] {
+    QObject::connect(control.cmdTapeBack, &QPushButton::clicked, ctl, [ctl, t] {
         platform::Operation operation;
-        mdlM_Tape::TapeBack();
-        qint32 index = mdlM_Tape::GetTapeIndex();
-        if (mdlM_Tape::GetTapeStepFlag(index) == 1)
+        t->TapeBack();
+        qint32 index = t->GetTapeIndex();
+        if (t->GetTapeStepFlag(index) == 1)
             ctl->StepStop(0);
     });
-    QObject::connect(control.cmdTapeStop, &QPushButton::clicked, ctl, [] { mdlM_Tape::StopSpeech(); });
-    QObject::connect(control.cmdTapeSet, &QPushButton::clicked, ctl, [] { mdlM_Tape::ShowVoiceDialog(); });
+    QObject::connect(control.cmdTapeStop, &QPushButton::clicked, ctl, [t] { t->StopSpeech(); });
+    QObject::connect(control.cmdTapeSet, &QPushButton::clicked, ctl, [t] { t->ShowVoiceDialog(); });
 }
 
 } // namespace tapewiring

@@ -3,12 +3,15 @@
 #include "control/Controls.h"
 
 #include "companion/Companion.h"
+#include "fare/FareLogic.h"
+#include "fare/RouteSetting.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
+#include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
@@ -88,33 +91,14 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
     return label;
 }
 
-// The numeric value of a digit text, as a route or section number is read: leading digits
-// only, an empty text counts 0.
-qint64 numericValue(const QString &text)
-{
-    qint64 value = 0;
-    for (QChar c : text.trimmed()) {
-        if (!c.isDigit())
-            break;
-        value = value * 10 + c.digitValue();
-        if (value > 99999999)
-            break;
-    }
-    return value;
-}
-
-// The option button state of the options dialog's controls: checked means selected.
-bool selected(const QAbstractButton *b)
-{
-    return b != nullptr && b->isChecked();
-}
-
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, frmOption &options, mdlSndAPI &sound, route::RouteState &route, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
     , m_options(options)
+    , m_sound(sound)
+    , m_route(route)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
     setAccessibleName(QStringLiteral("集中操作盤"));
@@ -411,11 +395,10 @@ void frmCtl::closeEvent(QCloseEvent *event)
     platform::Operation operation;
 
     m_panel.ChimeiCtl->SetChimei(QString());
-    m_panel.DeleteRgn();
     // The keys keep their shapes; only our handles to the regions are released.
     for (QRegion &region : KeyRegion)
         region = QRegion();
-    mdlSndAPI::SndCloseAll();
+    m_sound.SndCloseAll();
     if (hooks.ReleaseSpeech)
         hooks.ReleaseSpeech();
     if (hooks.SaveSettings)
@@ -436,49 +419,39 @@ const Options &frmCtl::currentOptions() const
 
 void frmCtl::playS1(const QString &path)
 {
-    mdlSndAPI::SndPlayFile(path, kChannelS1, false, 0);
+    m_sound.SndPlayFile(path, kChannelS1, false, 0);
 }
 
 void frmCtl::RouteSetting(int index)
 {
     // Input arriving in the pause or the yields waits until the first stop is shown.
     platform::Operation operation;
-    const QString routeFolder = platform::withSeparator(m_options.Text2[0]->text());
-    const QString tapeFolder = platform::withSeparator(m_options.Text2[1]->text());
+    const QString routeFolder = platform::withSeparator(currentOptions().folderInfo.FareDataFolder);
+    const QString tapeFolder = platform::withSeparator(currentOptions().folderInfo.TapeDataFolder);
 
-    playS1(m_options.txtSelectSound[0]->text());
+    playS1(currentOptions().soundInfo.SndKeitou);
 
+    QString routeText;
     QString sectionText;
     if (index == 1) {
-        route::RouteText = Label2[0]->text();
+        routeText = Label2[0]->text();
         sectionText = Label2[2]->text();
     } else {
-        QString routeText;
         for (DigitList *list : List2)
             routeText += list->selectedText();
-        route::RouteText = routeText;
         for (DigitList *list : List3)
             sectionText += list->selectedText();
     }
-
-    qint64 section = numericValue(sectionText);
-    if (section == 0)
-        section = 1;
-    if (section >= 301)
-        section = 300;
-    route::SectionNumber = static_cast<qint16>(section);
-
-    const QString routeNumber = QString::number(numericValue(route::RouteText));
+    const QString routeNumber = fare::startRouteSetting(m_route, routeText, sectionText);
 
     try {
         if (hooks.LoadTapeData)
             hooks.LoadTapeData(tapeFolder, routeNumber);
 
-        const QString path = routeFolder + routeNumber + QStringLiteral(".hy3");
-
         // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
         // regular file within the route file's cap (75) before it reads a byte.
-        const route::ReadOutcome outcome = route::readRouteFile(path);
+        const route::ReadOutcome outcome =
+            fare::readRouteInto(m_route, fare::routeFilePath(routeFolder, routeNumber));
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
         case route::ReadOutcome::Kind::NoStops:
@@ -510,13 +483,10 @@ void frmCtl::RouteSetting(int index)
         Command2[1]->setEnabled(true);
         Check1->setEnabled(true);
 
-        if (selected(m_options.Option4[0]) || selected(m_options.Option4[1]))
-            TicketDate = platform::clock().now().date().toString(QStringLiteral("MM-dd-yyyy"));
-        else
-            TicketDate = m_options.Label10->text();
+        TicketDate = fare::FareLogic(m_route, currentOptions()).ticketDate(platform::clock().now());
 
         chimei.setTsugiwaMode(SavedTsugiwaMode);
-        DispData(route::CurrentIndex + 1);
+        DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
         if (failure.code() == platform::FileNotFound)
             platform::messageBox(this, QStringLiteral("指定した系統のデータがありません..."));
@@ -527,7 +497,7 @@ void frmCtl::RouteSetting(int index)
 
 void frmCtl::CommandButton1_Click(int index)
 {
-    playS1(m_options.txtSelectSound[1]->text());
+    playS1(currentOptions().soundInfo.SndReset);
     if (index <= 9) {
         QLabel *target = KeypadOnRoute ? Label2[0] : Label2[2];
         const int limit = KeypadOnRoute ? 5 : 3;
@@ -544,12 +514,12 @@ void frmCtl::CommandButton1_Click(int index)
 
 void frmCtl::List2_Click(int)
 {
-    playS1(m_options.txtSelectSound[1]->text());
+    playS1(currentOptions().soundInfo.SndReset);
 }
 
 void frmCtl::List3_Click(int)
 {
-    playS1(m_options.txtSelectSound[0]->text());
+    playS1(currentOptions().soundInfo.SndKeitou);
 }
 
 void frmCtl::Frame1_DblClick(int index)
@@ -568,53 +538,22 @@ void frmCtl::DispData(int n)
         return;
     // The fares, the preview and the name of one stop: input waits until all three are shown.
     platform::Operation operation;
-    const route::StopRecord &stop = route::RouteTable()[n];
+    const route::StopRecord &stop = m_route.table[n];
 
-    // Fares from the section's cell on; the late-night fare doubles all but -1, in 32 bits so that
-    // a large fare keeps its true value (the cell shows its last positions as always).
-    const bool night = Check2->checkState() == Qt::Checked;
-    for (int i = route::SectionNumber; i <= 23; ++i) {
-        if (i < 1)
-            continue;
-        int v = stop.Columns[i];
-        if (night && v != -1)
-            v *= 2;
-        m_panel.Degit[i]->setValue(v);
-    }
-
-    // Information digits, each over the fare of its chosen cell, in this order.
-    const auto cellOf = [this](int comboIndex) -> M_Degit * {
-        const int cell = m_options.Combo4[comboIndex]->currentIndex() + 1;
-        return cell >= 1 && cell <= 23 ? m_panel.Degit[cell] : nullptr;
-    };
-    if (m_options.Check3[0]->isChecked()) {
-        if (M_Degit *cell = cellOf(0))
-            cell->setValue(m_options.Check3[4]->isChecked() ? n - 1 : n);
-    }
-    if (m_options.Check3[1]->isChecked()) {
-        if (M_Degit *cell = cellOf(1))
-            cell->setValue(static_cast<int>(stop.TicketNumber));
-    }
-    if (m_options.Check3[2]->isChecked()) {
-        if (M_Degit *cell = cellOf(2))
-            cell->setValue(route::RouteText);
-    }
-    if (m_options.Check3[3]->isChecked()) {
-        const int column = m_options.Combo4[4]->currentIndex() + 1;
-        M_Degit *cell = cellOf(3);
-        if (cell != nullptr && column >= 1 && column <= 150)
-            cell->setValue(static_cast<int>(stop.Columns[column]));
-    }
+    // The fares from the section's cell on, then the information digits over them.
+    const bool lateNight = Check2->checkState() == Qt::Checked;
+    for (const fare::CellWrite &write : fare::FareLogic(m_route, currentOptions()).cellWrites(n, lateNight))
+        m_panel.Degit[write.cell]->setValue(write.value);
 
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
     else
-        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate);
+        mdlSeiriken::DrawSeirikenPrev(n, m_options, *picSeirikenPrev, Combo1, TicketDate, m_route);
 
     platform::clock().yield(platform::yieldpoint::DispData);
 
     // Entry 1 never shows the prefix; later entries show it as the option says.
-    const int prefixMode = m_options.Combo6->currentIndex();
+    const int prefixMode = fare::FareLogic(m_route, currentOptions()).prefixMode();
     ChimeiCtl_DX &chimei = *m_panel.ChimeiCtl;
     if (n < 2) {
         SavedTsugiwaMode = static_cast<qint16>(prefixMode);
@@ -631,27 +570,20 @@ void frmCtl::StepStop(int index)
 {
     platform::Operation operation;
     if (index == 0) {
-        if (route::CurrentIndex <= 0)
+        if (m_route.CurrentIndex <= 0)
             return;
-        route::CurrentIndex = static_cast<qint16>(route::CurrentIndex - 1);
+        m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex - 1);
     } else {
-        if (route::CurrentIndex >= route::StopCount - 1 || route::CurrentIndex >= 300)
+        if (m_route.CurrentIndex >= m_route.StopCount - 1 || m_route.CurrentIndex >= 300)
             return;
-        route::CurrentIndex = static_cast<qint16>(route::CurrentIndex + 1);
+        m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex + 1);
     }
 
-    const bool wait = selected(m_options.Option6[0]);
-    const route::StopRecord &stop = route::RouteTable()[route::CurrentIndex + 1];
-    if (selected(m_options.Option2[0])) {
-        mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7]->text(), kChannelS2, wait, 0);
-    } else {
-        const int column = m_options.Combo1->currentIndex() + 1;
-        const int flag = column >= 1 && column <= 150 ? stop.Columns[column] : 0;
-        if (flag >= 1 && flag <= 3)
-            mdlSndAPI::SndPlayFile(m_options.txtSelectSound[7 + flag]->text(), kChannelS2, wait, 0);
-    }
+    const fare::StepSound sound = fare::FareLogic(m_route, currentOptions()).stepSound();
+    if (sound.play)
+        m_sound.SndPlayFile(sound.path, kChannelS2, sound.wait, 0);
 
-    DispData(route::CurrentIndex + 1);
+    DispData(m_route.CurrentIndex + 1);
 }
 
 void frmCtl::DisplayClear()
@@ -680,7 +612,7 @@ void frmCtl::DisplayClear()
     if (!m_panel.TimeDegit[0]->isHidden())
         m_panel.Timer1->start();
     grpM_Tape->setEnabled(hooks.SpeechAvailable ? hooks.SpeechAvailable() : false);
-    DispData(route::CurrentIndex + 1);
+    DispData(m_route.CurrentIndex + 1);
 }
 
 // ---------------------------------------------------------------- backlight, scrolling, dialogs
@@ -734,9 +666,9 @@ void frmCtl::Command4_Click()
     // Both names as one operation, so that no click runs between them.
     platform::Operation operation;
     m_panel.ChimeiCtl->SetChimei(QString());
-    const int entry = route::CurrentIndex + 1;
+    const int entry = m_route.CurrentIndex + 1;
     if (entry >= 1 && entry <= 301)
-        m_panel.ChimeiCtl->SetChimei(route::RouteTable()[entry].StopName);
+        m_panel.ChimeiCtl->SetChimei(m_route.table[entry].StopName);
 }
 
 QString frmCtl::versionText() const
@@ -753,7 +685,7 @@ QString frmCtl::versionText() const
 void frmCtl::Command8_Click()
 {
     m_panel.setEnabled(false);
-    Call_dlg110(this, 1, versionText());
+    Call_dlg110(this, versionText());
     m_panel.setEnabled(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "control/Controls.h"
 #include "preview/SeirikenPicture.h"
+#include "route/RouteData.h"
 #include "settings/Records.h"
 
 #include <QRegion>
@@ -25,10 +26,12 @@ class QScrollBar;
 
 class Form1;
 class frmOption;
+class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
-// the preview area and the window's life cycle. It drives the display panel and reads the
-// options dialog's controls at the moment of use.
+// the preview area and the window's life cycle. It builds the widgets, forwards their clicks to
+// the fare logic and the route-setting steps, and applies what they return to the display panel
+// and the sound. Options are read at the moment of use.
 class frmCtl : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +42,10 @@ public:
     // (361, 26) to the company list below and the window's right edge, with a small margin.
     static constexpr QSize kPreviewArea{220, 118};
 
-    frmCtl(Form1 &panel, frmOption &options, QWidget *parent = nullptr);
+    // sound: the board's channels, which the panel plays its sounds on; route: the board's route
+    // state, which route setting replaces and stepping moves. Both outlive the panel.
+    frmCtl(Form1 &panel, frmOption &options, mdlSndAPI &sound, route::RouteState &route,
+           QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -162,6 +168,7 @@ public:
 
     Form1 &panel() const { return m_panel; }
     frmOption &options() const { return m_options; }
+    route::RouteState &route() const { return m_route; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -179,5 +186,7 @@ private:
 
     Form1 &m_panel;
     frmOption &m_options;
+    mdlSndAPI &m_sound;
+    route::RouteState &m_route;
     bool m_loaded = false;
 };

@@ -4,6 +4,7 @@
 #include "panel/PanelPicture.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
+#include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "settings/Records.h"
@@ -108,11 +109,6 @@ void Form1::SetFormInfo()
 {
     platform::moveFrameTo(this, QPoint(platform::twipsToPixels(mdlIniIoEx::formInfo.PanelLeft),
                                        platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop)));
-}
-
-void Form1::DeleteRgn()
-{
-    // The region given at start-up belongs to the window until it ends; nothing to release.
 }
 
 void Form1::createRoundRegion()

@@ -38,8 +38,6 @@ public:
     void GetFormInfo();
     // Moves the window to mdlIniIoEx::formInfo.PanelLeft/PanelTop (twips).
     void SetFormInfo();
-    // Part of the control panel's close sequence. The window keeps its region until it ends.
-    void DeleteRgn();
 
     // Gives the window its rounded outline: the client rectangle with 3 x 3 corner ellipses.
     void createRoundRegion();

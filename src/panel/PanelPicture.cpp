@@ -1,6 +1,7 @@
 #include "panel/PanelPicture.h"
 
 #include "panel/PanelLayout.h"
+#include "platform/Colors.h"
 #include "widgets/M_Degit.h"
 
 #include <QFont>

@@ -55,21 +55,25 @@ void writeNumbers(Form1 &panel, int firstLabel, int firstNumber, bool zeroPad)
         seiriNum(panel, n)->setText(FullWidthNumber(firstNumber + (n - firstLabel), zeroPad));
 }
 
+// The failure codes of a picture that cannot be opened: a missing file or folder is "not found",
+// one too large is not a usable picture, anything else a path or access failure.
+int pictureFailureCode(platform::DocumentError error)
+{
+    switch (error) {
+    case platform::DocumentError::NotFound:
+    case platform::DocumentError::FolderNotFound: return platform::FileNotFound;
+    case platform::DocumentError::TooLarge: return platform::NotAPicture;
+    default: return platform::PathFileAccessFailure;
+    }
+}
+
 // Loads a picture file; a reader failure becomes the failure code of its cause. Only a regular file
 // within the picture cap is opened, and decoding may allocate at most the picture allocation limit,
 // so neither a FIFO nor a picture declaring huge dimensions can hold or exhaust the program.
 QImage loadPicture(const QString &path)
 {
-    platform::DocumentStatus status;
-    const std::unique_ptr<QFile> file = platform::openDocument(path, platform::caps::kPictureFile, &status);
-    if (!file) {
-        switch (status.error) {
-        case platform::DocumentError::NotFound:
-        case platform::DocumentError::FolderNotFound: throw Failure(platform::FileNotFound);
-        case platform::DocumentError::TooLarge: throw Failure(platform::NotAPicture);
-        default: throw Failure(platform::PathFileAccessFailure);
-        }
-    }
+    const std::unique_ptr<QFile> file =
+        platform::openForReading(path, platform::caps::kPictureFile, {.codeOf = pictureFailureCode});
     QImageReader::setAllocationLimit(platform::caps::kPictureAllocationMegabytes);
     QImageReader reader(file.get());
     QImage picture = reader.read();

@@ -40,10 +40,14 @@ Converters &converters()
 // Length of the UTF-8 sequence starting with lead byte b (1 for a stray byte).
 int utf8Length(unsigned char b)
 {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xE0) == 0xC0)
+        return 2;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF8) == 0xF0)
+        return 4;
     return 1;
 }
 
@@ -113,8 +117,9 @@ QString fromCp932(const char *data, qsizetype size)
         return {};
     QByteArray out;
     static const QByteArray replacement("\xEF\xBF\xBD");
-    convert(converters().decode, data, static_cast<size_t>(size), out, replacement,
-            [](unsigned char) { return 1; }, false);
+    convert(
+        converters().decode, data, static_cast<size_t>(size), out, replacement,
+        [](unsigned char) { return 1; }, false);
     return QString::fromUtf8(out);
 }
 
@@ -136,6 +141,39 @@ qsizetype firstNonCp932(const QString &text)
         i += len;
     }
     return -1;
+}
+
+bool isCp932LeadByte(unsigned char b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+qint32 cp932Length(const QString &text)
+{
+    return static_cast<qint32>(toCp932(text).size());
+}
+
+QString cp932Mid(const QString &text, qint32 start, qint32 count)
+{
+    if (start < 1 || count < 1)
+        return {};
+    const QByteArray bytes = toCp932(text);
+    const qsizetype from = start - 1;
+    const qsizetype to = std::min<qsizetype>(bytes.size(), from + count);
+    if (from >= to)
+        return {};
+    // Walk the characters from the start, so that the halves of a cut character are known,
+    // and keep only the characters lying wholly inside the range.
+    QByteArray kept;
+    qsizetype i = 0;
+    while (i < to) {
+        const qsizetype len =
+            (isCp932LeadByte(static_cast<unsigned char>(bytes.at(i))) && i + 1 < bytes.size()) ? 2 : 1;
+        if (i >= from && i + len <= to)
+            kept.append(bytes.constData() + i, len);
+        i += len;
+    }
+    return fromCp932(kept);
 }
 
 } // namespace platform

@@ -67,6 +67,14 @@ int failureCodeOf(DocumentError error)
     return PathFileAccessFailure;
 }
 
+Failure readFailure(const DocumentStatus &status, const ReadFailures &how)
+{
+    const int code = how.codeOf(status.error);
+    if (how.sayNameTooLong && status.error == DocumentError::NameTooLong)
+        return Failure(code, QStringLiteral("ファイル名が長すぎます。"));
+    return Failure(code);
+}
+
 QString describeDocumentError(DocumentError error)
 {
     switch (error) {
@@ -219,6 +227,23 @@ DocumentBytes readDocument(const QString &path, qint64 maxBytes)
     }
     result.bytes = std::move(bytes);
     return result;
+}
+
+std::unique_ptr<QFile> openForReading(const QString &path, qint64 maxBytes, const ReadFailures &how)
+{
+    DocumentStatus status;
+    std::unique_ptr<QFile> file = openDocument(path, maxBytes, &status);
+    if (!file)
+        throw readFailure(status, how);
+    return file;
+}
+
+QByteArray readForReading(const QString &path, qint64 maxBytes, const ReadFailures &how)
+{
+    DocumentBytes document = readDocument(path, maxBytes);
+    if (!document.ok())
+        throw readFailure(document.status, how);
+    return std::move(document.bytes);
 }
 
 } // namespace platform

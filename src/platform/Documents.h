@@ -6,6 +6,8 @@
 // opened descriptor is a regular file no larger than the reader's cap. A FIFO, socket, directory or
 // device is refused before a byte is read, so nothing put in place of a document can hang a reader.
 
+#include "platform/Failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -67,6 +69,16 @@ struct DocumentStatus {
 // 0 for None.
 int failureCodeOf(DocumentError error);
 
+// How a reader turns a document's error into the failure it reports: failureCodeOf() unless the
+// reader has codes of its own, and for a name that is too long either the code's description or
+// a text saying so.
+struct ReadFailures {
+    int (*codeOf)(DocumentError error) = failureCodeOf;
+    bool sayNameTooLong = false;
+};
+// The failure a reader reports for a document it could not open or read.
+Failure readFailure(const DocumentStatus &status, const ReadFailures &how = {});
+
 // A short Japanese text for an error ("通常のファイルではありません"), for tools that print it.
 QString describeDocumentError(DocumentError error);
 
@@ -121,5 +133,10 @@ struct DocumentBytes {
 // Reads a whole document of at most maxBytes. A file that grows past the cap while it is read is
 // refused as TooLarge too; the bytes are empty on any failure.
 DocumentBytes readDocument(const QString &path, qint64 maxBytes);
+
+// The readers' way in: openDocument() and readDocument() that throw readFailure() when the
+// document cannot be opened or read.
+std::unique_ptr<QFile> openForReading(const QString &path, qint64 maxBytes, const ReadFailures &how = {});
+QByteArray readForReading(const QString &path, qint64 maxBytes, const ReadFailures &how = {});
 
 } // namespace platform

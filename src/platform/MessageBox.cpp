@@ -32,8 +32,8 @@ MsgResult messageBox(QWidget *parent, const QString &text, const QString &title,
                                      buttons);
 }
 
-MsgResult QtMessageBoxService::show(QWidget *parent, const QString &text, const QString &title,
-                                    MsgIcon icon, MsgButtons buttons)
+MsgResult QtMessageBoxService::show(QWidget *parent, const QString &text, const QString &title, MsgIcon icon,
+                                    MsgButtons buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
@@ -69,44 +69,16 @@ MsgResult QtMessageBoxService::show(QWidget *parent, const QString &text, const 
         box.setEscapeButton(no);
     box.exec();
     auto *clicked = box.clickedButton();
-    if (clicked == ok) return MsgResult::Ok;
-    if (clicked == yes) return MsgResult::Yes;
-    if (clicked == no) return MsgResult::No;
-    if (clicked == cancel) return MsgResult::Cancel;
+    if (clicked == ok)
+        return MsgResult::Ok;
+    if (clicked == yes)
+        return MsgResult::Yes;
+    if (clicked == no)
+        return MsgResult::No;
+    if (clicked == cancel)
+        return MsgResult::Cancel;
     // Closed by the window's close box.
     return no ? MsgResult::No : (cancel ? MsgResult::Cancel : MsgResult::Ok);
-}
-
-MessageBoxRecorder::MessageBoxRecorder()
-    : m_previous(g_service)
-{
-    setMessageBoxService(this);
-}
-
-MessageBoxRecorder::~MessageBoxRecorder()
-{
-    setMessageBoxService(m_previous);
-}
-
-MsgResult MessageBoxRecorder::show(QWidget *, const QString &text, const QString &title, MsgIcon icon,
-                                   MsgButtons buttons)
-{
-    m_entries.append({text, title, icon, buttons});
-    if (!m_answers.empty()) {
-        MsgResult answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
-    return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes
-                                                                                : MsgResult::Ok;
-}
-
-QStringList MessageBoxRecorder::texts() const
-{
-    QStringList out;
-    for (const auto &e : m_entries)
-        out << e.text;
-    return out;
 }
 
 } // namespace platform

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-
-#include <deque>
 
 class QWidget;
 
@@ -24,7 +21,7 @@ public:
                            MsgButtons buttons) = 0;
 };
 
-// Shows a modal message box through the installed service (QMessageBox unless a test installed one).
+// Shows a modal message box through the installed service (QMessageBox unless a test installed another).
 // An empty title shows applicationTitle().
 MsgResult messageBox(QWidget *parent, const QString &text, const QString &title = QString(),
                      MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok);
@@ -38,36 +35,6 @@ class QtMessageBoxService : public MessageBoxService {
 public:
     MsgResult show(QWidget *parent, const QString &text, const QString &title, MsgIcon icon,
                    MsgButtons buttons) override;
-};
-
-// Records every message and answers for the user. Installs itself while it lives.
-class MessageBoxRecorder : public MessageBoxService {
-public:
-    struct Entry {
-        QString text;
-        QString title;
-        MsgIcon icon;
-        MsgButtons buttons;
-    };
-
-    MessageBoxRecorder();
-    ~MessageBoxRecorder() override;
-    MessageBoxRecorder(const MessageBoxRecorder &) = delete;
-    MessageBoxRecorder &operator=(const MessageBoxRecorder &) = delete;
-
-    MsgResult show(QWidget *parent, const QString &text, const QString &title, MsgIcon icon,
-                   MsgButtons buttons) override;
-
-    // Answers are used in order; when none is queued the first button's answer (Ok or Yes) is given.
-    void queueAnswer(MsgResult answer) { m_answers.push_back(answer); }
-    const QList<Entry> &entries() const { return m_entries; }
-    QStringList texts() const;
-    void clear() { m_entries.clear(); }
-
-private:
-    QList<Entry> m_entries;
-    std::deque<MsgResult> m_answers;
-    MessageBoxService *m_previous;
 };
 
 } // namespace platform

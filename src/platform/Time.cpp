@@ -1,14 +1,11 @@
 #include "platform/Time.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 #include <memory>
 #include <vector>
@@ -19,6 +16,7 @@ namespace {
 SystemClock g_systemClock;
 Clock *g_clock = nullptr;
 YieldHook g_yieldHook;
+const ModalWindows *g_modalWindows = nullptr;
 
 // Holds back user input delivered while an operation runs and posts it again, in order, when the
 // outermost operation ends. Input from the window system is already kept queued by a painting
@@ -51,21 +49,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // True when the input goes to a modal window opened while the operation runs.
-    static QWidget *activeModal()
-    {
-        return qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
-                                                                          : nullptr;
-    }
+    static QObject *activeModal() { return g_modalWindows ? g_modalWindows->activeModal() : nullptr; }
 
+    // True when the input goes to a modal window opened while the operation runs.
     bool toNewModal(QObject *watched) const
     {
-        QWidget *modal = activeModal();
+        QObject *modal = activeModal();
         if (modal == nullptr || modal == m_modalAtStart)
             return false;
-        if (watched->isWidgetType())
-            return static_cast<QWidget *>(watched)->window() == modal;
-        return watched == modal->windowHandle();
+        return g_modalWindows->belongsTo(watched, modal);
     }
 
     struct Held {
@@ -73,7 +65,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::vector<Held> m_held;
-    QPointer<QWidget> m_modalAtStart;
+    QPointer<QObject> m_modalAtStart;
 };
 
 int g_depth = 0;
@@ -110,6 +102,11 @@ const QElapsedTimer &monotonic()
 }
 } // namespace
 
+void setModalWindows(const ModalWindows *windows)
+{
+    g_modalWindows = windows;
+}
+
 void setYieldHook(YieldHook hook)
 {
     g_yieldHook = std::move(hook);
@@ -126,8 +123,13 @@ Operation::Operation()
     if (g_depth++ > 0)
         return;
     if (!g_hold) {
-        if (auto *app = QCoreApplication::instance())
+        if (auto *app = QCoreApplication::instance()) {
+            // A program with windows has to say which input its modal windows take, or a message
+            // box opened inside an operation could never be answered.
+            if (g_modalWindows == nullptr && app->inherits("QApplication"))
+                qFatal("platform: a QApplication runs operations before installModalInput()");
             g_hold = new InputHold(app);
+        }
     }
     if (g_hold)
         g_hold->begin();
@@ -226,60 +228,6 @@ void SystemClock::doWaitPaintingUntil(const std::function<bool()> &done, int max
     });
     poll.start(2);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-FakeClock::FakeClock()
-    : m_now(QDateTime(QDate(2026, 12, 19), QTime(9, 30, 0)))
-    , m_previous(g_clock)
-{
-    setClock(this);
-}
-
-FakeClock::~FakeClock()
-{
-    setClock(m_previous);
-}
-
-void FakeClock::doYield(const char *point)
-{
-    ++m_yields;
-    reachYieldPoint(point);
-    if (onYield)
-        onYield();
-    QCoreApplication::processEvents();
-}
-
-void FakeClock::sleep(int ms)
-{
-    m_pauses.append({Kind::Sleep, ms});
-    if (ms > 0)
-        m_elapsed += ms;
-}
-
-void FakeClock::doWaitPainting(int ms, const char *point)
-{
-    m_pauses.append({Kind::WaitPainting, ms});
-    reachYieldPoint(point);
-    if (onYield)
-        onYield();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (ms > 0)
-        m_elapsed += ms;
-}
-
-void FakeClock::doWaitPaintingUntil(const std::function<bool()> &done, int maxMs, const char *point)
-{
-    m_pauses.append({Kind::WaitUntil, maxMs});
-    for (int waited = 0; !done() && (maxMs < 0 || waited < maxMs); ++waited) {
-        reachYieldPoint(point);
-        if (onYield)
-            onYield();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ++m_elapsed;
-        // An unlimited wait on a condition that never comes true would hang a test.
-        if (maxMs < 0 && waited > 600000)
-            break;
-    }
 }
 
 } // namespace platform

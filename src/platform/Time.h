@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 
 #include <functional>
+
+class QObject;
 
 namespace platform {
 
@@ -54,7 +55,22 @@ bool operationRunning();
 // User input events held back so far.
 int heldInputCount();
 
-// Yielding, sleeping and the clock, swapped for FakeClock in tests. Every yield and wait is an
+// The modal windows the input hold lets input through to. Windows belong to the Widgets layer,
+// which installs its answer at start (platform::installModalInput() in platform/ModalInput.h).
+// Without one all input is held back while an operation runs, so a QApplication that starts an
+// operation before installing it stops with a fatal message instead of leaving a box unanswerable.
+class ModalWindows {
+public:
+    virtual ~ModalWindows() = default;
+    // The modal window that takes the input now, or null.
+    virtual QObject *activeModal() const = 0;
+    // Whether input to watched (a widget or a window) goes to window.
+    virtual bool belongsTo(QObject *watched, QObject *window) const = 0;
+};
+// Installs the modal windows' answer (null: none). The caller keeps ownership.
+void setModalWindows(const ModalWindows *windows);
+
+// Yielding, sleeping and the clock, swapped for a fake clock in tests. Every yield and wait is an
 // Operation of its own, so input is held back at least for its length.
 class Clock {
 public:
@@ -95,54 +111,6 @@ protected:
     void doYield(const char *point) override;
     void doWaitPainting(int ms, const char *point) override;
     void doWaitPaintingUntil(const std::function<bool()> &done, int maxMs, const char *point) override;
-};
-
-// A clock that moves only when told to, and records the pauses asked for.
-// Installs itself while it lives.
-class FakeClock : public Clock {
-public:
-    enum class Kind { Sleep, WaitPainting, WaitUntil };
-    struct Pause {
-        Kind kind;
-        int ms;
-    };
-
-    FakeClock();
-    ~FakeClock() override;
-    FakeClock(const FakeClock &) = delete;
-    FakeClock &operator=(const FakeClock &) = delete;
-
-    void sleep(int ms) override;
-    qint64 elapsedMs() const override { return m_elapsed; }
-    QDateTime now() const override { return m_now.addMSecs(m_elapsed); }
-
-    // Moves time forward without any pause being recorded.
-    void advance(qint64 ms) { m_elapsed += ms; }
-    void setNow(const QDateTime &dt) { m_now = dt.addMSecs(-m_elapsed); }
-
-    const QList<Pause> &pauses() const { return m_pauses; }
-    int yields() const { return m_yields; }
-    void clearRecords()
-    {
-        m_pauses.clear();
-        m_yields = 0;
-    }
-    // Called at every yield and wait step, so a test can act "during" a pause.
-    std::function<void()> onYield;
-
-protected:
-    void doYield(const char *point) override;
-    // Advances the clock by ms and processes events (excluding user input) once.
-    void doWaitPainting(int ms, const char *point) override;
-    // Advances the clock in 1 ms steps, processing events, until done() or maxMs.
-    void doWaitPaintingUntil(const std::function<bool()> &done, int maxMs, const char *point) override;
-
-private:
-    qint64 m_elapsed = 0;
-    QDateTime m_now;
-    QList<Pause> m_pauses;
-    int m_yields = 0;
-    Clock *m_previous;
 };
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QtGlobal>
 
 namespace platform {
@@ -12,9 +11,5 @@ qint64 pixelsToTwips(int pixels);
 
 // Point sizes become pixel sizes at 96 dpi, rounded to the nearest (14.25 pt -> 19 px).
 int pointsToPixels(double points);
-
-// Colours are stored as 0x00BBGGRR: red is the low byte. The only conversions in the system.
-QColor colorFromBgr(quint32 bgr);
-quint32 bgrFromColor(const QColor &color);
 
 } // namespace platform

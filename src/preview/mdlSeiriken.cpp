@@ -169,7 +169,7 @@ qint32 RouteNumber(const QString &routeText)
 }
 
 void DrawSeirikenPrev(int n, const frmOption &options, SeirikenPicture &picture, const QComboBox *companies,
-                      const QString &ticketDate)
+                      const QString &ticketDate, const route::RouteState &route)
 {
     const QString dateText = TicketDateText(options, ticketDate);
     picture.Cls();
@@ -179,12 +179,12 @@ void DrawSeirikenPrev(int n, const frmOption &options, SeirikenPicture &picture,
     if (n < 1 || n > route::kMaxStops)
         return;
 
-    const route::StopRecord &stop = route::RouteTable()[static_cast<size_t>(n)];
+    const route::StopRecord &stop = route.table[static_cast<size_t>(n)];
     const qint16 company = companies ? static_cast<qint16>(companies->currentIndex()) : qint16(-1);
     {
         QPainter painter(&picture.image());
         pluginCalls().DrawSeiriken(options.txtSeiriPlgDir->text(), painter, stop.StopName, dateText,
-                                   TicketTimeText(), RouteNumber(route::RouteText), stop.TicketNumber,
+                                   TicketTimeText(), RouteNumber(route.RouteText), stop.TicketNumber,
                                    static_cast<qint16>(n), company);
     }
     picture.update();

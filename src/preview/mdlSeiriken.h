@@ -1,6 +1,7 @@
 #pragma once
 
 #include "companion/Plugin.h"
+#include "route/RouteData.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,11 +57,11 @@ QString TicketTimeText();
 // "abc" are 0), rounded half to even and held within the 32-bit range.
 qint32 RouteNumber(const QString &routeText);
 
-// The preview step of the fare display for stop n (1-based entry of the route table): clears the
+// The preview step of the fare display for stop n (1-based entry of the route's table): clears the
 // picture and, while chkUseSeiriPrev is checked, has the plug-in of txtSeiriPlgDir draw the
 // ticket of that stop with the date and time of now, the route number, the stop's ticket number,
 // n and the chosen company (-1 when none).
 void DrawSeirikenPrev(int n, const frmOption &options, SeirikenPicture &picture, const QComboBox *companies,
-                      const QString &ticketDate);
+                      const QString &ticketDate, const route::RouteState &route);
 
 } // namespace mdlSeiriken

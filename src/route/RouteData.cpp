@@ -15,15 +15,14 @@
 
 namespace route {
 
-qint16 StopCount = 0;
-qint16 CurrentIndex = 0;
-qint16 SectionNumber = 1;
-QString RouteText;
-
-std::array<StopRecord, kMaxStops + 1> &RouteTable()
+void RouteState::adopt(ReadOutcome &outcome)
 {
-    static std::array<StopRecord, kMaxStops + 1> table;
-    return table;
+    if (!outcome.table)
+        return;
+    table = std::move(*outcome.table);
+    outcome.table.reset();
+    StopCount = outcome.stopCount;
+    CurrentIndex = static_cast<qint16>(SectionNumber - 1);
 }
 
 namespace {
@@ -36,21 +35,30 @@ void checkIndex(qint16 entry, qint16 field)
 
 // Stores a whole stop the way StoreField stores its fields 1..152 one by one: an entry out of range
 // fails before anything is stored.
-void storeStop(qint16 entry, const FileStop &stop)
+void storeStop(RouteTable &table, qint16 entry, const FileStop &stop)
 {
     checkIndex(entry, 1);
-    StopRecord &record = RouteTable()[static_cast<size_t>(entry)];
+    StopRecord &record = table[static_cast<size_t>(entry)];
     record.StopName = platform::fromCp932(stop.nameBytes);
     record.TicketNumber = stop.ticketNumber;
     record.Columns = stop.columns;
 }
 
-ReadOutcome failed(const platform::Failure &failure)
+ReadOutcome outcomeOf(ReadOutcome::Kind kind, int code = 0, const QString &description = {})
 {
-    return {ReadOutcome::Failed, failure.code(), failure.description()};
+    ReadOutcome outcome;
+    outcome.kind = kind;
+    outcome.code = code;
+    outcome.description = description;
+    return outcome;
 }
 
-template <typename Source> ReadOutcome readFrom(Source &source)
+ReadOutcome failed(const platform::Failure &failure)
+{
+    return outcomeOf(ReadOutcome::Failed, failure.code(), failure.description());
+}
+
+template <typename Source> ReadOutcome readFrom(Source &source, qint16 sectionNumber)
 {
     unsigned char countBytes[2] = {0, 0};
     if (source.read(reinterpret_cast<char *>(countBytes), 2) < 0)
@@ -58,12 +66,12 @@ template <typename Source> ReadOutcome readFrom(Source &source)
     const qint16 count = detail::le16At(countBytes);
 
     if (count == 0)
-        return {ReadOutcome::NoStops, 0, {}};
+        return outcomeOf(ReadOutcome::NoStops);
     // The section must be at most count - 1, computed in 16 bits; -32768 - 1 does not fit.
     if (count == std::numeric_limits<qint16>::min())
         return failed(platform::Failure(platform::Overflow));
-    if (count - 1 < SectionNumber)
-        return {ReadOutcome::SectionRefused, 0, {}};
+    if (count - 1 < sectionNumber)
+        return outcomeOf(ReadOutcome::SectionRefused);
 
     // Entry 302 fails whatever it holds, so no record after it is needed.
     const int buffered = qMin<int>(count, kMaxStops + 1);
@@ -73,46 +81,52 @@ template <typename Source> ReadOutcome readFrom(Source &source)
             return failed(platform::Failure(platform::DeviceIoFailure));
     }
 
-    CurrentIndex = static_cast<qint16>(SectionNumber - 1);
-    DataIo::ClearRouteTable();
+    // A fresh table is empty, as the cleared table of a route setting is.
+    auto table = std::make_unique<RouteTable>();
     int stored = 0;
     try {
         for (int e = 1; e <= buffered; ++e) {
-            storeStop(static_cast<qint16>(e), buffer[static_cast<size_t>(e - 1)]);
+            storeStop(*table, static_cast<qint16>(e), buffer[static_cast<size_t>(e - 1)]);
             stored = e;
         }
     } catch (const platform::Failure &failure) {
         // The table keeps the stops stored so far; stepping must stay inside them.
-        StopCount = static_cast<qint16>(stored);
-        return failed(failure);
+        ReadOutcome outcome = failed(failure);
+        outcome.table = std::move(table);
+        outcome.stopCount = static_cast<qint16>(stored);
+        return outcome;
     }
-    StopCount = count;
-    return {ReadOutcome::Read, 0, {}};
+    ReadOutcome outcome = outcomeOf(ReadOutcome::Read);
+    outcome.table = std::move(table);
+    outcome.stopCount = count;
+    return outcome;
 }
 
 } // namespace
 
-ReadOutcome readRoute(QIODevice &device)
+ReadOutcome readRoute(QIODevice &device, qint16 sectionNumber)
 {
     if (!device.isOpen() || !device.isReadable())
         return failed(platform::Failure(platform::BadFileNameOrNumber));
     detail::DeviceSource source(device);
-    return readFrom(source);
+    return readFrom(source, sectionNumber);
 }
 
-ReadOutcome readRoute(const QByteArray &bytes)
+ReadOutcome readRoute(const QByteArray &bytes, qint16 sectionNumber)
 {
     detail::MemorySource source(bytes.constData(), bytes.size());
-    return readFrom(source);
+    return readFrom(source, sectionNumber);
 }
 
-ReadOutcome readRouteFile(const QString &path)
+ReadOutcome readRouteFile(const QString &path, qint16 sectionNumber)
 {
-    platform::DocumentStatus status;
-    const std::unique_ptr<QFile> file = platform::openDocument(path, platform::caps::kRouteFile, &status);
-    if (!file)
-        return failed(platform::Failure(platform::failureCodeOf(status.error)));
-    return readRoute(*file);
+    std::unique_ptr<QFile> file;
+    try {
+        file = platform::openForReading(path, platform::caps::kRouteFile);
+    } catch (const platform::Failure &failure) {
+        return failed(failure);
+    }
+    return readRoute(*file, sectionNumber);
 }
 
 } // namespace route
@@ -174,9 +188,8 @@ qint16 toInteger16(const QVariant &value)
 
 } // namespace
 
-void ClearRouteTable()
+void ClearRouteTable(route::RouteTable &table)
 {
-    auto &table = route::RouteTable();
     for (int e = 1; e <= route::kMaxStops; ++e) {
         route::StopRecord &stop = table[static_cast<size_t>(e)];
         stop.StopName.clear();
@@ -185,10 +198,10 @@ void ClearRouteTable()
     }
 }
 
-void StoreField(qint16 entry, qint16 field, const QVariant &value)
+void StoreField(route::RouteTable &table, qint16 entry, qint16 field, const QVariant &value)
 {
     route::checkIndex(entry, field);
-    route::StopRecord &stop = route::RouteTable()[static_cast<size_t>(entry)];
+    route::StopRecord &stop = table[static_cast<size_t>(entry)];
     if (field == 1) {
         stop.StopName = value.toString();
         return;

@@ -1,7 +1,7 @@
 #include "settings/OptionWidgets.h"
 
 #include "platform/Failure.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

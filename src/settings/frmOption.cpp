@@ -4,7 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 #include "settings/Records.h"
 #include "settings/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
@@ -67,18 +67,6 @@ QString startFolder(const QString &value, bool isFolder,
         folder = parent;
     }
     return folder;
-}
-
-// A file-picker filter: description and pattern pairs, each followed by NUL, ended by one more NUL.
-QString filterList(std::initializer_list<const char16_t *> parts)
-{
-    QString s;
-    for (const char16_t *part : parts) {
-        s += QString::fromUtf16(part);
-        s += QChar(0);
-    }
-    s += QChar(0);
-    return s;
 }
 
 QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &r, bool wrap = false)
@@ -820,7 +808,7 @@ bool frmOption::SetPlgin(const QString &path)
     return onSetPlgin ? onSetPlgin(path) : false;
 }
 
-QString frmOption::GetPathString(const QString &)
+QString frmOption::GetPathString()
 {
     return Kv3FolderDlg(this, kFolderTitle, m_pickerStart);
 }
@@ -828,7 +816,7 @@ QString frmOption::GetPathString(const QString &)
 void frmOption::pickFolder(int k)
 {
     m_pickerStart = startFolder(Text2[k]->text(), true, {Text2[1 - k]});
-    const QString folder = GetPathString(QString());
+    const QString folder = GetPathString();
     m_pickerStart.clear();
     if (!folder.isEmpty())
         Text2[k]->setText(folder);
@@ -849,10 +837,10 @@ void frmOption::openFolder(int k)
 
 void frmOption::pickSound(int k)
 {
-    static const QString filter =
-        filterList({u"Waveサウンド(*.wav)", u"*.wav", u"MIDIサウンド(*.mid)", u"*.mid"});
+    static const QStringList filters = {QStringLiteral("Waveサウンド(*.wav)"),
+                                        QStringLiteral("MIDIサウンド(*.mid)")};
     const QString path =
-        Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"),
+        Kv3FileDlg(this, filters, QStringLiteral("サウンドの選択"),
                    startFolder(txtSelectSound[k]->text(), false,
                                {txtSelectSound[0], txtSelectSound[1], txtSelectSound[7], txtSelectSound[8],
                                 txtSelectSound[9], txtSelectSound[10], txtSelectSound[3], txtSelectSound[4],
@@ -863,9 +851,9 @@ void frmOption::pickSound(int k)
 
 void frmOption::pickPanel(int k)
 {
-    static const QString filter = filterList(
-        {u"ビットマップ(*.bmp)", u"*.bmp", u"GIF画像(*.gif)", u"*.gif", u"JPEG画像(*.jpg)", u"*.jpg"});
-    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"),
+    static const QStringList filters = {QStringLiteral("ビットマップ(*.bmp)"),
+                                        QStringLiteral("GIF画像(*.gif)"), QStringLiteral("JPEG画像(*.jpg)")};
+    const QString path = Kv3FileDlg(this, filters, QStringLiteral("パネル画像の選択"),
                                     startFolder(txtSelectPanel[k]->text(), false,
                                                 {txtSelectPanel[0], txtSelectPanel[1], txtSelectPanel[2]}));
     if (!path.isEmpty())
@@ -874,8 +862,8 @@ void frmOption::pickPanel(int k)
 
 void frmOption::pickPlugin()
 {
-    static const QString filter = filterList({u"整理券プラグイン(*.4SP)", u"*.4SP"});
-    const QString path = Kv3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"),
+    static const QStringList filters = {QStringLiteral("整理券プラグイン(*.4SP)")};
+    const QString path = Kv3FileDlg(this, filters, QStringLiteral("プラグインの選択"),
                                     startFolder(txtSeiriPlgDir->text(), false));
     if (path.isEmpty())
         return;

@@ -53,8 +53,8 @@ public:
     // chosen file.
     std::function<void()> onClearCompanyList;
 
-    // Folder picker; the argument is accepted and not used. Empty when cancelled.
-    QString GetPathString(const QString &defaultPath = QString());
+    // Folder picker; empty when cancelled.
+    QString GetPathString();
     // Colour chooser for one colour button; its colour changes only when a colour was chosen.
     void GetBtnColor(settings::ColorButton *button);
     // Runs onSetProp.

@@ -513,15 +513,10 @@ void loadRecordsFile(const QString &path, SettingsRecords &records)
 {
     if (QFileInfo(path).fileName().isEmpty())
         throw platform::Failure(platform::BadFileNameOrNumber);
-    const platform::DocumentBytes document = platform::readDocument(path, platform::caps::kSettingsFile);
-    if (!document.ok()) {
-        const int code = platform::failureCodeOf(document.status.error);
-        if (document.status.error == platform::DocumentError::NameTooLong)
-            throw platform::Failure(code, QStringLiteral("ファイル名が長すぎます。"));
-        throw platform::Failure(code);
-    }
+    const QByteArray bytes =
+        platform::readForReading(path, platform::caps::kSettingsFile, {.sayNameTooLong = true});
     std::vector<QByteArray> stored;
-    decodeRecords(document.bytes, records, &stored);
+    decodeRecords(bytes, records, &stored);
     // Only after a complete read: the extras belong to the whole file.
     const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
     if (extras.ok() && !extras.bytes.isEmpty())

@@ -8,12 +8,6 @@
 
 namespace sound {
 
-AudioOutput &AudioOutput::instance()
-{
-    static AudioOutput output;
-    return output;
-}
-
 AudioOutput::AudioOutput()
 {
     if (!openDevice()) {

@@ -8,12 +8,14 @@ namespace sound {
 
 class Mixer;
 
-// The process's audio output: an SDL device pulling Mixer::instance() from SDL's audio thread,
-// as interleaved stereo float. It opens the default device; when that fails it falls back to
-// SDL's "dummy" driver in the same process, so everything runs, silently. Created on first use.
+// An SDL audio device pulling its own mixer from SDL's audio thread, as interleaved stereo
+// float. It opens the default device; when that fails it falls back to SDL's "dummy" driver in
+// the same process, so everything runs, silently. The fallback's driver choice is an SDL hint,
+// which holds for the whole process: once the default device has failed, outputs opened later
+// use the dummy driver too. The board's sound channels (mdlSndAPI) own one.
 class AudioOutput {
 public:
-    static AudioOutput &instance();
+    AudioOutput();
     ~AudioOutput();
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
@@ -25,7 +27,6 @@ public:
     int bufferFrames() const { return m_bufferFrames; }
 
 private:
-    AudioOutput();
     bool openDevice();
     static void callback(void *userdata, unsigned char *stream, int length);
 

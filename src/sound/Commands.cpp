@@ -85,27 +85,4 @@ int CommandInterpreter::play(const QStringList &words)
     return NoError;
 }
 
-namespace {
-CommandInterpreter &interpreter()
-{
-    static CommandInterpreter i(Mixer::instance());
-    return i;
-}
-} // namespace
-
-int sendCommand(const QString &command)
-{
-    return interpreter().execute(command);
-}
-
-QStringList commandLog()
-{
-    return interpreter().log();
-}
-
-void clearCommandLog()
-{
-    interpreter().clearLog();
-}
-
 } // namespace sound

@@ -42,10 +42,4 @@ private:
     QStringList m_log;
 };
 
-// The process-wide interpreter, driving Mixer::instance(). Returns a CommandError.
-int sendCommand(const QString &command);
-// What sendCommand received, for tests.
-QStringList commandLog();
-void clearCommandLog();
-
 } // namespace sound

@@ -2,7 +2,6 @@
 
 #include "platform/Documents.h"
 #include "platform/Time.h"
-#include "sound/AudioOutput.h"
 #include "sound/Sources.h"
 
 #include <QFile>
@@ -43,11 +42,6 @@ Mixer::~Mixer()
     for (auto &entry : m_synths)
         m_soundFont->deleteSynth(entry.second);
     m_synths.clear();
-}
-
-Mixer &Mixer::instance()
-{
-    return AudioOutput::instance().mixer();
 }
 
 QString Mixer::soundFontPath()

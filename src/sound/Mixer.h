@@ -29,7 +29,7 @@ class SoundFont;
 // output calls mix() from its own thread; the two meet only under one short lock.
 //
 // Playing a buffer (speech engine):
-//   sound::Mixer &m = sound::Mixer::instance();
+//   sound::Mixer &m = channels.mixer();                     // the board's mdlSndAPI
 //   m.playBuffer(QStringLiteral("speech"), samples, 22050); // mono floats in [-1, 1]
 //   m.isPlaying(QStringLiteral("speech"));                   // true until the last sample is out
 //   m.waitUntilEnded(QStringLiteral("speech"));              // or wait, windows painting
@@ -47,15 +47,12 @@ public:
     // Highest peak the limiter lets through.
     static constexpr float ceiling() { return 0.999f; }
 
-    // A mixer that nobody pulls: tests and benchmarks call mix() themselves.
+    // A mixer that nobody pulls until an AudioOutput does; tests and benchmarks call mix()
+    // themselves.
     explicit Mixer(int sampleRate = 48000);
     ~Mixer();
     Mixer(const Mixer &) = delete;
     Mixer &operator=(const Mixer &) = delete;
-
-    // The process-wide mixer, pulled by the audio output (opened on first use: the default
-    // device, else SDL's "dummy" driver, which plays silently).
-    static Mixer &instance();
 
     int sampleRate() const { return m_sampleRate; }
 

@@ -2,9 +2,9 @@
 
 #include "platform/Files.h"
 #include "platform/Time.h"
+#include "sound/AudioOutput.h"
 #include "sound/Commands.h"
-
-namespace mdlSndAPI {
+#include "sound/Mixer.h"
 
 namespace {
 // The program's base name with the channel. The commands are split at spaces and the path is
@@ -21,12 +21,53 @@ QString aliasOf(const QString &channel)
 }
 } // namespace
 
-void SndPlayFile(const QString &path, const QString &channel, bool waitForEnd, int pauseMs)
+mdlSndAPI::mdlSndAPI() = default;
+
+mdlSndAPI::mdlSndAPI(sound::Mixer &mixer)
+    : m_mixer(&mixer)
+{
+}
+
+mdlSndAPI::~mdlSndAPI() = default;
+
+sound::Mixer &mdlSndAPI::mixer()
+{
+    if (!m_mixer) {
+        m_output = std::make_unique<sound::AudioOutput>();
+        m_mixer = &m_output->mixer();
+    }
+    return *m_mixer;
+}
+
+sound::CommandInterpreter &mdlSndAPI::interpreter()
+{
+    if (!m_interpreter)
+        m_interpreter = std::make_unique<sound::CommandInterpreter>(mixer());
+    return *m_interpreter;
+}
+
+int mdlSndAPI::sendCommand(const QString &command)
+{
+    return interpreter().execute(command);
+}
+
+QStringList mdlSndAPI::commandLog() const
+{
+    return m_interpreter ? m_interpreter->log() : QStringList();
+}
+
+void mdlSndAPI::clearCommandLog()
+{
+    if (m_interpreter)
+        m_interpreter->clearLog();
+}
+
+void mdlSndAPI::SndPlayFile(const QString &path, const QString &channel, bool waitForEnd, int pauseMs)
 {
     if (path.isEmpty() || !platform::fileExists(path))
         return;
     const QString alias = aliasOf(channel);
-    sound::sendCommand(QStringLiteral("close ") + alias);
+    sendCommand(QStringLiteral("close ") + alias);
 
     const QString extension = path.right(3).toUpper().trimmed();
     QString type;
@@ -41,23 +82,21 @@ void SndPlayFile(const QString &path, const QString &channel, bool waitForEnd, i
     if (path.contains(QLatin1Char('"')))
         return;
 
-    sound::sendCommand(QStringLiteral("open \"") + path + QStringLiteral("\" type ") + type +
-                       QStringLiteral(" alias ") + alias + QStringLiteral(" wait"));
+    sendCommand(QStringLiteral("open \"") + path + QStringLiteral("\" type ") + type +
+                QStringLiteral(" alias ") + alias + QStringLiteral(" wait"));
     if (waitForEnd) {
-        sound::sendCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0 wait"));
+        sendCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0 wait"));
         if (pauseMs > 0)
             platform::clock().waitPainting(pauseMs, platform::yieldpoint::SoundPause);
     } else {
-        sound::sendCommand(QStringLiteral("stop ") + alias);
-        sound::sendCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0"));
+        sendCommand(QStringLiteral("stop ") + alias);
+        sendCommand(QStringLiteral("play ") + alias + QStringLiteral(" from 0"));
         platform::clock().sleep(0);
     }
 }
 
-void SndCloseAll()
+void mdlSndAPI::SndCloseAll()
 {
     for (const char *channel : {"S1", "S2", "S3", "S4"})
-        sound::sendCommand(QStringLiteral("close ") + aliasOf(QLatin1String(channel)));
+        sendCommand(QStringLiteral("close ") + aliasOf(QLatin1String(channel)));
 }
-
-} // namespace mdlSndAPI

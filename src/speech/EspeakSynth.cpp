@@ -45,6 +45,10 @@ EspeakSynth::~EspeakSynth()
         espeak_Terminate();
 }
 
+// The one instance of the process, and on purpose: espeak-ng keeps its voice, its output mode and
+// its callback in global state, and once espeak_Terminate() has run it cannot be initialised again.
+// So the synthesiser is opened once and lives to the end of the process, while every speech
+// engine that uses it is owned by someone (the board's announcements own theirs).
 EspeakSynth &EspeakSynth::shared()
 {
     static EspeakSynth synth;

@@ -1,6 +1,6 @@
 #include "widgets/ChimeiCanvas.h"
 
-#include "platform/Units.h"
+#include "platform/Colors.h"
 
 #include <QPaintEvent>
 #include <QPainter>

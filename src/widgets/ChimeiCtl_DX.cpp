@@ -1,6 +1,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 
-#include "companion/Companion.h"
+#include "platform/Colors.h"
+#include "platform/Cp932.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
 
@@ -289,7 +290,7 @@ void ChimeiCtl_DX::SetChimei(const QString &name)
     m_stopScroll = true;
     endScroll();
 
-    const qint32 bytes = LenB_ASCII(name);
+    const qint32 bytes = platform::cp932Length(name);
     const qint32 cells = bytes / 2;
     Picture1->move(cells < 9 ? 0 : Picture2->width(), Picture1->y());
     Picture1->setCanvasWidth(chimei::kViewWidth);
@@ -307,7 +308,7 @@ void ChimeiCtl_DX::SetChimei(const QString &name)
         }
         if (x >= chimei::kMaxCanvasWidth)
             break; // beyond any canvas
-        DrawDot54(static_cast<qint32>(x), 0, MidB_ASCII(name, 2 * k - 1, 2));
+        DrawDot54(static_cast<qint32>(x), 0, platform::cp932Mid(name, 2 * k - 1, 2));
     }
     setAccessibleName(prefix ? QStringLiteral("次は") + name : name);
 

@@ -2,7 +2,7 @@
 
 #include "companion/Companion.h"
 #include "platform/Fonts.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

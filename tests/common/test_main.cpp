@@ -1,4 +1,5 @@
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 
 #include <QApplication>
 
@@ -34,5 +35,6 @@ int main(int argc, char **argv)
     g_defaultHandler = qInstallMessageHandler(filterMessages);
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
+    platform::installModalInput();
     return RUN_ALL_TESTS();
 }

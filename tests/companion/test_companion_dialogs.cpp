@@ -1,7 +1,7 @@
 #include "companion/Companion.h"
 #include "companion/DialogHook.h"
 
-#include "platform/Units.h"
+#include "platform/Colors.h"
 
 #include "TestSupport.h"
 
@@ -167,7 +167,7 @@ TEST_F(Dlg110, ShowsTheTextModallyOverTheOwner)
         modal = dlg.windowModality() != Qt::NonModal;
         dlg.accept();
     });
-    Call_dlg110(&owner, 1, QStringLiteral("ミラトス\nバージョン 1.0.0"));
+    Call_dlg110(&owner, QStringLiteral("ミラトス\nバージョン 1.0.0"));
     EXPECT_EQ(shown, QStringLiteral("ミラトス\nバージョン 1.0.0"));
     EXPECT_EQ(parent, &owner);
     EXPECT_TRUE(modal);
@@ -211,72 +211,6 @@ TEST_F(Dlg111, StartsOnTheGivenDateAndCancelChangesNothing)
     EXPECT_EQ(t.wDay, 31);
 }
 
-TEST(FileFilter, ParsesPairsUpToTheEmptyEntry)
-{
-    const QString filter = QStringLiteral("Waveサウンド(*.wav)") + QChar(u'\0') + QStringLiteral("*.wav") +
-                           QChar(u'\0') + QStringLiteral("MIDIサウンド(*.mid)") + QChar(u'\0') +
-                           QStringLiteral("*.mid;*.midi") + QChar(u'\0') + QChar(u'\0');
-    const QList<companion::FileFilter> parsed = companion::parseFileFilter(filter);
-    ASSERT_EQ(parsed.size(), 2);
-    EXPECT_EQ(parsed[0].description, QStringLiteral("Waveサウンド(*.wav)"));
-    EXPECT_EQ(parsed[0].patterns, QStringList{QStringLiteral("*.wav")});
-    EXPECT_EQ(parsed[1].patterns, (QStringList{QStringLiteral("*.mid"), QStringLiteral("*.midi")}));
-    const QStringList qt = companion::qtNameFilters(parsed);
-    EXPECT_EQ(qt, (QStringList{QStringLiteral("Waveサウンド(*.wav)"),
-                               QStringLiteral("MIDIサウンド(*.mid) (*.mid *.midi)")}));
-}
-
-// A description that already shows its patterns is offered as it is; any other gets them added,
-// so that Qt finds the patterns in the last parentheses.
-TEST(FileFilter, QtNameFiltersNameEachPatternOnce)
-{
-    struct Row {
-        const char16_t *description;
-        QStringList patterns;
-        const char16_t *expected;
-    };
-    const QString wav = QStringLiteral("*.wav");
-    const std::vector<Row> rows = {
-        {.description = u"Waveサウンド(*.wav)", .patterns = {wav}, .expected = u"Waveサウンド(*.wav)"},
-        {.description = u"整理券プラグイン(*.4SP)",
-         .patterns = {QStringLiteral("*.4SP")},
-         .expected = u"整理券プラグイン(*.4SP)"},
-        {.description = u"Sounds (*.wav;*.mid)",
-         .patterns = {wav, QStringLiteral("*.mid")},
-         .expected = u"Sounds (*.wav;*.mid)"},
-        {.description = u"Sounds (*.wav *.mid)",
-         .patterns = {wav, QStringLiteral("*.mid")},
-         .expected = u"Sounds (*.wav *.mid)"},
-        {.description = u"Waveサウンド", .patterns = {wav}, .expected = u"Waveサウンド (*.wav)"},
-        {.description = u"Waveサウンド(*.wav)",
-         .patterns = {wav, QStringLiteral("*.wave")},
-         .expected = u"Waveサウンド(*.wav) (*.wav *.wave)"},
-        {.description = u"Wave (new)", .patterns = {wav}, .expected = u"Wave (new) (*.wav)"},
-        {.description = u"Wave(*.WAV)", .patterns = {wav}, .expected = u"Wave(*.WAV) (*.wav)"},
-        {.description = u"Wave（*.wav）", .patterns = {wav}, .expected = u"Wave（*.wav） (*.wav)"},
-    };
-    for (const Row &row : rows) {
-        const QString description = QString::fromUtf16(row.description);
-        EXPECT_EQ(companion::qtNameFilters({{description, row.patterns}}),
-                  QStringList{QString::fromUtf16(row.expected)})
-            << description.toStdString();
-    }
-}
-
-TEST(FileFilter, OddAndEmptyLists)
-{
-    const QChar nul(u'\0');
-    EXPECT_TRUE(companion::parseFileFilter(QString()).isEmpty());
-    EXPECT_TRUE(companion::parseFileFilter(QString(nul) + nul).isEmpty());
-    // A list without its final NUL still holds its pairs; a description without patterns ends it.
-    EXPECT_EQ(companion::parseFileFilter(QStringLiteral("A") + nul + QStringLiteral("*.a")).size(), 1);
-    EXPECT_EQ(companion::parseFileFilter(QStringLiteral("A") + nul + QStringLiteral("*.a") + nul +
-                                         QStringLiteral("B") + nul + nul + QStringLiteral("C") + nul +
-                                         QStringLiteral("*.c") + nul)
-                  .size(),
-              1);
-}
-
 struct MatchCase {
     const char *name;
     const char *patterns;
@@ -312,11 +246,12 @@ TEST_F(FileDialog, ListsFilesOfAnyCaseAndReturnsTheChoice)
     const QString dir = testsupport::tempFolder();
     for (const char *n : {"A.WAV", "b.wav", "c.Mid", "d.txt"})
         touch(dir + QLatin1Char('/') + QLatin1String(n));
-    const QChar nul(u'\0');
-    const QString filter = QStringLiteral("Waveサウンド(*.wav)") + nul + QStringLiteral("*.wav") + nul +
-                           QStringLiteral("MIDIサウンド(*.mid)") + nul + QStringLiteral("*.mid") + nul + nul;
+    const QStringList filters = {QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("MIDIサウンド(*.mid)"),
+                                 QStringLiteral("Sounds (*.wav *.mid)")};
+    QStringList offered;
     QStringList listedWave;
     QStringList listedMidi;
+    QStringList listedBoth;
     QString title;
     bool native = true;
     hook([&](QDialog &d) {
@@ -324,17 +259,23 @@ TEST_F(FileDialog, ListsFilesOfAnyCaseAndReturnsTheChoice)
         title = dlg.windowTitle();
         native = dlg.testOption(QFileDialog::DontUseNativeDialog) == false;
         dlg.setDirectory(dir);
+        offered = dlg.nameFilters();
         listedWave = listedNames(dlg);
         dlg.selectNameFilter(dlg.nameFilters().at(1));
         listedMidi = listedNames(dlg);
+        dlg.selectNameFilter(dlg.nameFilters().at(2));
+        listedBoth = listedNames(dlg);
         dlg.selectFile(dir + QStringLiteral("/A.WAV"));
         d.accept();
     });
-    const QString chosen = Kv3FileDlg(nullptr, 0, filter, QString(), QStringLiteral("サウンドの選択"));
+    const QString chosen = Kv3FileDlg(nullptr, filters, QStringLiteral("サウンドの選択"));
     EXPECT_EQ(title, QStringLiteral("サウンドの選択"));
+    EXPECT_EQ(offered, filters) << "the filters are offered as given, in their order";
     EXPECT_FALSE(native);
     EXPECT_EQ(listedWave, (QStringList{QStringLiteral("A.WAV"), QStringLiteral("b.wav")}));
     EXPECT_EQ(listedMidi, QStringList{QStringLiteral("c.Mid")});
+    EXPECT_EQ(listedBoth,
+              (QStringList{QStringLiteral("A.WAV"), QStringLiteral("b.wav"), QStringLiteral("c.Mid")}));
     EXPECT_EQ(QFileInfo(chosen).canonicalFilePath(),
               QFileInfo(dir + QStringLiteral("/A.WAV")).canonicalFilePath());
 }
@@ -342,11 +283,9 @@ TEST_F(FileDialog, ListsFilesOfAnyCaseAndReturnsTheChoice)
 TEST_F(FileDialog, CancelGivesAnEmptyText)
 {
     hook([](QDialog &d) { d.reject(); });
-    const QChar nul(u'\0');
-    EXPECT_EQ(Kv3FileDlg(nullptr, 0,
-                         QStringLiteral("ビットマップ(*.bmp)") + nul + QStringLiteral("*.bmp") + nul + nul,
-                         QString(), QStringLiteral("パネル画像の選択")),
-              QString());
+    EXPECT_EQ(
+        Kv3FileDlg(nullptr, {QStringLiteral("ビットマップ(*.bmp)")}, QStringLiteral("パネル画像の選択")),
+        QString());
 }
 
 TEST_F(FileDialog, FolderDialogReturnsTheFolder)

@@ -3,9 +3,10 @@
 #include "platform/Cp932.h"
 #include "platform/Files.h"
 #include "route/RouteData.h"
-#include "sound/Commands.h"
+#include "sound/mdlSndAPI.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "WaveWriter.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -53,78 +54,24 @@ QList<TestStop> numberedStops(int n)
 QString writeWav(const QString &folder, const QString &name, int frames)
 {
     // 8 kHz mono 16-bit silence.
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << static_cast<quint32>(36 + frames * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
-        << quint16(16);
-    out.writeRawData("data", 4);
-    out << static_cast<quint32>(frames * 2);
-    for (int i = 0; i < frames; ++i)
-        out << qint16(0);
     const QString path = folder + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (testsupport::writeWave(path, std::vector<float>(static_cast<size_t>(frames), 0.0f), 8000, 1,
+                               testsupport::WaveFormat::Pcm16)
+            .isEmpty())
         ADD_FAILURE() << "cannot write " << path.toStdString();
     return path;
-}
-
-QStringList soundLog()
-{
-    return sound::commandLog();
-}
-
-QStringList playsOn(const QString &channel)
-{
-    QStringList plays;
-    const QString prefix = QStringLiteral("play ") + platform::programBaseName() + channel;
-    for (const QString &command : sound::commandLog())
-        if (command.startsWith(prefix))
-            plays.append(command);
-    return plays;
-}
-
-QStringList opensOn(const QString &channel)
-{
-    // The file opened for each play on the channel, in order.
-    QStringList opens;
-    const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
-    for (const QString &command : sound::commandLog()) {
-        if (command.startsWith(QStringLiteral("open \"")) && command.contains(alias)) {
-            const qsizetype end = command.indexOf(QLatin1Char('"'), 6);
-            opens.append(command.mid(6, end - 6));
-        }
-    }
-    return opens;
-}
-
-void clearSoundLog()
-{
-    sound::clearCommandLog();
-}
-
-void resetRouteState()
-{
-    DataIo::ClearRouteTable();
-    route::StopCount = 0;
-    route::CurrentIndex = 0;
-    route::SectionNumber = 0;
-    route::RouteText.clear();
 }
 
 } // namespace boardtest
 
 void BoardTest::SetUp()
 {
-    boardtest::resetRouteState();
     board = std::make_unique<Board>();
+    prepareBoard(*board);
     board->start();
     folder = testsupport::tempFolder();
     options().Text2[0]->setText(folder);
-    boardtest::clearSoundLog();
+    clearSoundLog();
     messages.clear();
     clock.clearRecords();
 }
@@ -134,7 +81,6 @@ void BoardTest::TearDown()
     clock.onYield = nullptr;
     platform::setYieldHook({});
     board.reset();
-    boardtest::resetRouteState();
 }
 
 void BoardTest::pressKeys(const QString &keys)
@@ -161,6 +107,40 @@ QStringList BoardTest::cellTexts()
     for (int i = 1; i <= 23; ++i)
         texts.append(panel().Degit[i]->shownText());
     return texts;
+}
+
+QStringList BoardTest::soundLog() const
+{
+    return board->sound().commandLog();
+}
+
+QStringList BoardTest::playsOn(const QString &channel) const
+{
+    QStringList plays;
+    const QString prefix = QStringLiteral("play ") + platform::programBaseName() + channel;
+    for (const QString &command : soundLog())
+        if (command.startsWith(prefix))
+            plays.append(command);
+    return plays;
+}
+
+QStringList BoardTest::opensOn(const QString &channel) const
+{
+    // The file opened for each play on the channel, in order.
+    QStringList opens;
+    const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
+    for (const QString &command : soundLog()) {
+        if (command.startsWith(QStringLiteral("open \"")) && command.contains(alias)) {
+            const qsizetype end = command.indexOf(QLatin1Char('"'), 6);
+            opens.append(command.mid(6, end - 6));
+        }
+    }
+    return opens;
+}
+
+void BoardTest::clearSoundLog()
+{
+    board->sound().clearCommandLog();
 }
 
 QList<QVariant> BoardTest::cellValues()

@@ -7,6 +7,8 @@
 #include "platform/Time.h"
 #include "settings/frmOption.h"
 #include "speech/SpeechEngine.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QList>
 #include <QString>
@@ -33,13 +35,6 @@ QString writeRoute(const QString &folder, const QString &number, const QList<Tes
 QList<TestStop> numberedStops(int n);
 // A silent WAV file, 8 kHz mono, of the given length (10 ms by default); returns its path.
 QString writeWav(const QString &folder, const QString &name, int frames = 80);
-// The sound commands sent since the last clear, and the "play" ones on a channel.
-QStringList soundLog();
-QStringList playsOn(const QString &channel);
-QStringList opensOn(const QString &channel);
-void clearSoundLog();
-// Puts the route table and the route state back to program start.
-void resetRouteState();
 
 // A speech engine that only records the sentences it is asked to say.
 class RecordingEngine : public SpeechEngine {
@@ -69,6 +64,7 @@ protected:
     frmCtl &ctl() { return board->control(); }
     Form1 &panel() { return board->panel(); }
     frmOption &options() { return board->options(); }
+    route::RouteState &routeState() { return board->route(); }
 
     // Writes the route and sets it on the keypad: "系統" route, "区間" section, "リセット".
     void setRouteOnKeypad(const QString &route, const QString &section);
@@ -76,6 +72,16 @@ protected:
     // The text each fare cell 1..23 shows.
     QStringList cellTexts();
     QList<QVariant> cellValues();
+    // The sound commands the board sent since the last clear, the "play" ones on a channel and
+    // the files opened on it.
+    QStringList soundLog() const;
+    QStringList playsOn(const QString &channel) const;
+    QStringList opensOn(const QString &channel) const;
+    void clearSoundLog();
+
+    // Runs between the board's construction and its start: a fixture installs its speech engine
+    // here, before the control panel's load creates it.
+    virtual void prepareBoard(Board &) {}
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;

@@ -19,23 +19,19 @@ namespace {
 // A board whose speech engine records what it is asked to say (or cannot be created).
 class AnnouncementTest : public BoardTest {
 protected:
-    void SetUp() override
+    void prepareBoard(Board &b) override
     {
-        mdlM_Tape::resetForTests();
-        mdlM_Tape::setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
+        b.tape().setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
             if (!engineAvailable)
                 return nullptr;
             return std::make_unique<boardtest::RecordingEngine>(&said);
         });
+    }
+    void SetUp() override
+    {
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
         boardtest::writeRoute(folder, QStringLiteral("1"), boardtest::numberedStops(5));
-    }
-    void TearDown() override
-    {
-        BoardTest::TearDown();
-        mdlM_Tape::ReleaseSpeech();
-        mdlM_Tape::setEngineFactory({});
     }
     void writeTape(const QString &text)
     {
@@ -63,24 +59,24 @@ TEST_F(AnnouncementTest, LoadAtRouteSettingEnablesTheButtonsAndNextStepsTheBoard
         "ご乗車ありがとうございます,0,0\r\n次は、停留所2です。,1,0\r\n次は、停留所3です。,1,0\r\n"));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_TRUE(buttonsEnabled());
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
 
     ctl().cmdTapeNext->click(); // line 1: no step
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     ctl().cmdTapeNext->click(); // line 2: steps to stop 2
-    EXPECT_EQ(route::CurrentIndex, 1);
+    EXPECT_EQ(routeState().CurrentIndex, 1);
     EXPECT_TRUE(panel().ChimeiCtl->accessibleName().endsWith(QStringLiteral("停留所2")));
     ctl().cmdTapeNext->click();
     // At the last line further presses say nothing, but its step flag still moves the board.
     ctl().cmdTapeNext->click();
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
     EXPECT_EQ(said,
               QStringList({QStringLiteral("ご乗車ありがとうございます"),
                            QStringLiteral("次は、停留所2です。"), QStringLiteral("次は、停留所3です。")}));
 
     // "戻し" from line 3 to line 2 (step flag 1) steps the board back.
     ctl().cmdTapeBack->click();
-    EXPECT_EQ(route::CurrentIndex, 2);
+    EXPECT_EQ(routeState().CurrentIndex, 2);
     EXPECT_EQ(said.last(), QStringLiteral("次は、停留所2です。"));
 }
 
@@ -111,12 +107,12 @@ TEST_F(AnnouncementTest, PreAnnouncementSoundsUseTheirChannels)
     options().Option2[2]->setChecked(true);
     writeTape(QStringLiteral("a,0,1\r\nb,0,1\r\n"));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
-    boardtest::clearSoundLog();
+    clearSoundLog();
     ctl().cmdTapeNext->click();
     ctl().cmdTapeNext->click();
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S3")), QStringList({always, always}));
+    EXPECT_EQ(opensOn(QStringLiteral("S3")), QStringList({always, always}));
     ctl().cmdTapeBack->click();
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S2")), QStringList{flag1});
+    EXPECT_EQ(opensOn(QStringLiteral("S2")), QStringList{flag1});
 }
 
 class NoSpeechTest : public AnnouncementTest {
@@ -143,19 +139,12 @@ TEST_F(NoSpeechTest, GroupStaysDisabledWithItsCaption)
 } // namespace
 
 #include "sound/Mixer.h"
+#include "sound/mdlSndAPI.h"
 
 namespace {
 
-// The real engine: with the demo announcements loaded, "送り" puts speech on the mixer.
-class RealSpeechTest : public BoardTest {
-protected:
-    void SetUp() override
-    {
-        mdlM_Tape::resetForTests();
-        mdlM_Tape::setEngineFactory({});
-        BoardTest::SetUp();
-    }
-};
+// The real engine: with the demo announcements loaded, "送り" puts speech on the board's mixer.
+class RealSpeechTest : public BoardTest {};
 
 TEST_F(RealSpeechTest, NextSpeaksTheDemoRoutesFirstSentence)
 {
@@ -163,16 +152,16 @@ TEST_F(RealSpeechTest, NextSpeaksTheDemoRoutesFirstSentence)
     options().Text2[0]->setText(demo);
     options().Text2[1]->setText(demo);
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
-    ASSERT_TRUE(mdlM_Tape::SpeechAvailable());
+    ASSERT_TRUE(board->tape().SpeechAvailable());
     ASSERT_TRUE(ctl().cmdTapeNext->isEnabled());
     ctl().cmdTapeNext->click();
     // Synthesis runs on the engine's thread; its audio reaches the mixer through the event loop.
     const QString alias = QStringLiteral("speech");
-    for (int i = 0; i < 500 && !sound::Mixer::instance().isPlaying(alias); ++i)
+    for (int i = 0; i < 500 && !board->sound().mixer().isPlaying(alias); ++i)
         QTest::qWait(10);
-    EXPECT_TRUE(sound::Mixer::instance().isPlaying(alias));
+    EXPECT_TRUE(board->sound().mixer().isPlaying(alias));
     ctl().cmdTapeStop->click();
-    EXPECT_FALSE(sound::Mixer::instance().isPlaying(alias));
+    EXPECT_FALSE(board->sound().mixer().isPlaying(alias));
 }
 
 } // namespace

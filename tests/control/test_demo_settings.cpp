@@ -7,11 +7,13 @@
 #include "preview/SeirikenPicture.h"
 #include "route/RouteData.h"
 #include "settings/frmOption.h"
-#include "sound/Commands.h"
+#include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -38,25 +40,22 @@ protected:
         ASSERT_TRUE(tool.waitForFinished(30000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         ASSERT_TRUE(QDir::setCurrent(QStringLiteral(MIRATOS_BINARY_DIR "/demo")));
-        mdlM_Tape::resetForTests();
-        DataIo::ClearRouteTable();
         board = std::make_unique<Board>();
         board->start();
-        sound::clearCommandLog();
+        board->sound().clearCommandLog();
     }
     void TearDown() override
     {
         board.reset();
-        mdlM_Tape::ReleaseSpeech();
         platform::setProgramPathOverride(QString());
         QDir::setCurrent(m_previousDir);
     }
     // The files opened on a channel, in order.
-    static QStringList opened(const QString &channel)
+    QStringList opened(const QString &channel) const
     {
         QStringList files;
         const QString alias = QStringLiteral(" alias ") + platform::programBaseName() + channel;
-        for (const QString &c : sound::commandLog())
+        for (const QString &c : board->sound().commandLog())
             if (c.startsWith(QStringLiteral("open \"")) && c.contains(alias))
                 files << c.section(QLatin1Char('"'), 1, 1);
         return files;
@@ -90,12 +89,12 @@ TEST_F(DemoSettings, ChimesNamesAndTicketAlongTheDemoRoute)
         ctl.CommandButton1[static_cast<size_t>(key)]->click();
     ctl.Command1[1]->click();
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_GE(route::StopCount, 20);
+    ASSERT_GE(board->route().StopCount, 20);
     // Every key clicks; the reset chimes.
     EXPECT_EQ(opened(QStringLiteral("S1")).count(QStringLiteral("sounds/click.wav")), 4);
     EXPECT_TRUE(opened(QStringLiteral("S1")).contains(QStringLiteral("sounds/chime_route.wav")));
 
-    sound::clearCommandLog();
+    board->sound().clearCommandLog();
     // Twelve steps to "緑ヶ丘", a short name that stands still, shown without the prefix.
     for (int i = 0; i < 12; ++i)
         ctl.Command2[1]->click();
@@ -127,13 +126,13 @@ TEST_F(DemoSettings, Route57FromTheSampleFeed)
         ctl.CommandButton1[static_cast<size_t>(key)]->click();
     ctl.Command1[1]->click();
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(route::StopCount, 21);
-    EXPECT_EQ(route::RouteTable()[1].StopName, QStringLiteral("川崎駅西口"));
+    ASSERT_EQ(board->route().StopCount, 21);
+    EXPECT_EQ(board->route().table[1].StopName, QStringLiteral("川崎駅西口"));
     // Twenty steps to the terminal 川崎駅西口, stop 21: ticket 1 (taken at 川崎駅西口) pays 280 yen,
     // ticket 20 (南幸町二丁目) 190 yen; nobody boards here, so there is no ticket 21.
     for (int i = 0; i < 20; ++i)
         ctl.Command2[1]->click();
-    EXPECT_EQ(route::CurrentIndex, 20);
+    EXPECT_EQ(board->route().CurrentIndex, 20);
     EXPECT_TRUE(board->panel().ChimeiCtl->accessibleName().contains(QStringLiteral("川崎駅西口")))
         << board->panel().ChimeiCtl->accessibleName().toStdString();
     const int fares[] = {280, 270, 270, 260, 260, 250, 250, 240, 240, 230, 230, 220,

@@ -106,7 +106,7 @@ public:
     Snapshot snapshot()
     {
         Snapshot s;
-        s.position = route::CurrentIndex;
+        s.position = routeState().CurrentIndex;
         s.cleared = ctl().Check1->isChecked();
         s.night = ctl().Check2->isChecked();
         s.backlight = ctl().selectedBacklight();
@@ -140,7 +140,7 @@ public:
         }
         ASSERT_GE(s.position, 0);
         ASSERT_LT(s.position, kStops);
-        const route::StopRecord &stop = route::RouteTable()[s.position + 1];
+        const route::StopRecord &stop = routeState().table[s.position + 1];
         EXPECT_EQ(s.name, stop.StopName) << "the name of the stop at the position";
         // All fares of one stop, all shown plain or all doubled.
         int plain = 0;
@@ -156,12 +156,15 @@ public:
             << written;
     }
 
-    void SetUp() override
+    void prepareBoard(Board &b) override
     {
-        mdlM_Tape::resetForTests();
-        mdlM_Tape::setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
+        b.tape().setEngineFactory([this]() -> std::unique_ptr<SpeechEngine> {
             return std::make_unique<boardtest::RecordingEngine>(&said);
         });
+    }
+
+    void SetUp() override
+    {
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
         QList<TestStop> stops = boardtest::numberedStops(kStops);
@@ -185,8 +188,6 @@ public:
     {
         platform::setYieldHook({});
         BoardTest::TearDown();
-        mdlM_Tape::ReleaseSpeech();
-        mdlM_Tape::setEngineFactory({});
     }
 
     // The state every case starts from: the route set at its section, the display shown, plain
@@ -207,7 +208,7 @@ public:
         settle();
         said.clear();
         messages.clear();
-        ASSERT_EQ(route::CurrentIndex, kSection - 1);
+        ASSERT_EQ(routeState().CurrentIndex, kSection - 1);
         ASSERT_FALSE(panel().ChimeiCtl->accessibleName().isEmpty());
     }
 
@@ -425,8 +426,8 @@ TEST_F(ReentrancyTest, DoubleDisplayClearAndAStepDuringTheLampTest)
     click(ctl().Command1[1]);
     platform::setYieldHook({});
     settle();
-    EXPECT_EQ(route::CurrentIndex, kSection);
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), route::RouteTable()[kSection + 1].StopName);
+    EXPECT_EQ(routeState().CurrentIndex, kSection);
+    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), routeState().table[kSection + 1].StopName);
     expectWhole(snapshot());
 }
 

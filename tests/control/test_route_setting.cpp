@@ -6,6 +6,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -100,7 +101,7 @@ TEST_F(RouteSettingTest, NonFilesInPlaceOfRouteAndAnnouncementFiles)
             setRouteOnKeypad(goodRoute, QStringLiteral("1"));
         }
         EXPECT_TRUE(messages.entries().isEmpty()) << what;
-        EXPECT_EQ(route::StopCount, 3) << what;
+        EXPECT_EQ(routeState().StopCount, 3) << what;
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(RouteSettingTest, FolderWithOrWithoutSeparatorReadsTheSameFile)
         options().Text2[0]->setText(text);
         setRouteOnKeypad(QStringLiteral("7"), QStringLiteral("1"));
         EXPECT_TRUE(messages.entries().isEmpty()) << text.toStdString();
-        EXPECT_EQ(route::StopCount, 3);
+        EXPECT_EQ(routeState().StopCount, 3);
     }
 }
 
@@ -126,12 +127,12 @@ TEST_F(RouteSettingTest, KeypadLimitsAndTargets)
     EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("42"));
     EXPECT_TRUE(ctl().Label2[0]->text().isEmpty());
 
-    boardtest::clearSoundLog();
+    clearSoundLog();
     pressKeys(QStringLiteral("K123456"));
     EXPECT_EQ(ctl().Label2[0]->text(), QStringLiteral("12345"));
     // Every key sounds, also the sixth digit that changes nothing.
-    EXPECT_EQ(boardtest::playsOn(QStringLiteral("S1")).size(), 7);
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList(7, keySound));
+    EXPECT_EQ(playsOn(QStringLiteral("S1")).size(), 7);
+    EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList(7, keySound));
 
     pressKeys(QStringLiteral("S9876"));
     EXPECT_EQ(ctl().Label2[2]->text(), QStringLiteral("987"));
@@ -148,10 +149,10 @@ TEST_F(RouteSettingTest, ListsWithoutSelectionLookForRouteZeroAtSectionOne)
     writeRoute(folder, QStringLiteral("0"), numberedStops(4));
     ctl().Command1[0]->click();
     EXPECT_TRUE(messages.entries().isEmpty());
-    EXPECT_EQ(route::RouteText, QString());
-    EXPECT_EQ(route::SectionNumber, 1);
-    EXPECT_EQ(route::StopCount, 4);
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().RouteText, QString());
+    EXPECT_EQ(routeState().SectionNumber, 1);
+    EXPECT_EQ(routeState().StopCount, 4);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     EXPECT_EQ(panel().Degit[1]->Value().toInt(), 11);
 }
 
@@ -165,9 +166,9 @@ TEST_F(RouteSettingTest, ListSelectionsJoinInOrder)
     ctl().List3[2]->setCurrentRow(4);
     ctl().Command1[0]->click();
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
-    EXPECT_EQ(route::RouteText, QStringLiteral("00305"));
-    EXPECT_EQ(route::SectionNumber, 4);
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().RouteText, QStringLiteral("00305"));
+    EXPECT_EQ(routeState().SectionNumber, 4);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
 }
 
 TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
@@ -178,24 +179,24 @@ TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
     options().txtSelectSound[1]->setText(resetSound);
     ctl().List2[1]->setCurrentRow(3);
     ctl().List3[0]->setCurrentRow(2);
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
+    EXPECT_EQ(opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
 }
 
 TEST_F(RouteSettingTest, SectionsAreClamped)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(5));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("000"));
-    EXPECT_EQ(route::SectionNumber, 1);
+    EXPECT_EQ(routeState().SectionNumber, 1);
     EXPECT_TRUE(messages.entries().isEmpty());
 
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("999"));
-    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(routeState().SectionNumber, 300);
     EXPECT_EQ(messages.texts(), QStringList{kM3});
 
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("301"));
-    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(routeState().SectionNumber, 300);
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("300"));
-    EXPECT_EQ(route::SectionNumber, 300);
+    EXPECT_EQ(routeState().SectionNumber, 300);
 }
 
 TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
@@ -209,8 +210,8 @@ TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
 
     setRouteOnKeypad(QStringLiteral("00012"), QStringLiteral("1"));
     EXPECT_TRUE(messages.entries().isEmpty());
-    EXPECT_EQ(route::RouteText, QStringLiteral("00012"));
-    EXPECT_EQ(route::StopCount, 3);
+    EXPECT_EQ(routeState().RouteText, QStringLiteral("00012"));
+    EXPECT_EQ(routeState().StopCount, 3);
     EXPECT_EQ(tapeCalls, (QStringList{QStringLiteral("/announcements/"), QStringLiteral("12")}));
     // The route-number digit shows the text as entered (a 3-position cell shows its last three).
     EXPECT_EQ(panel().Degit[7]->Value().toString(), QStringLiteral("00012"));
@@ -234,8 +235,8 @@ TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
     EXPECT_EQ(panel().ChimeiCtl->accessibleName(), nameBefore);
     EXPECT_EQ(panel().ChimeiCtl->renderView(), viewBefore);
     EXPECT_TRUE(ctl().Command2[0]->isEnabled());
-    EXPECT_EQ(route::RouteText, QStringLiteral("2"));
-    EXPECT_EQ(route::SectionNumber, 4);
+    EXPECT_EQ(routeState().RouteText, QStringLiteral("2"));
+    EXPECT_EQ(routeState().SectionNumber, 4);
 
     // A missing file too; stepping then goes on along the old route from cell 4 on.
     messages.clear();
@@ -324,7 +325,7 @@ TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
     const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(routeSound);
     ctl().Command1[1]->click();
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S1")), QStringList{routeSound});
+    EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList{routeSound});
     EXPECT_EQ(messages.texts(), QStringList{kM1});
 }
 
@@ -390,11 +391,11 @@ TEST_F(RouteSettingTest, AClickDuringTheLampTestRunsAfterTheStopIsShown)
         platform::setYieldHook({});
         ASSERT_TRUE(pressed);
         // Route setting has finished with the starting stop; the click has not run yet.
-        EXPECT_EQ(route::CurrentIndex, 2);
+        EXPECT_EQ(routeState().CurrentIndex, 2);
         EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所3"));
         QCoreApplication::processEvents();
 
-        EXPECT_EQ(route::CurrentIndex, c.position);
+        EXPECT_EQ(routeState().CurrentIndex, c.position);
         EXPECT_EQ(ctl().Check1->isChecked(), c.cleared);
         if (c.cleared) {
             EXPECT_TRUE(panel().ChimeiCtl->accessibleName().isEmpty());

@@ -11,6 +11,8 @@
 #include "settings/frmOption.h"
 #include "speech/mdlM_Tape.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,22 +31,16 @@ protected:
         root = testsupport::tempFolder();
         platform::setProgramPathOverride(root + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("bin")));
-        mdlM_Tape::resetForTests();
-        DataIo::ClearRouteTable();
     }
     void TearDown() override
     {
         board.reset();
-        mdlM_Tape::ReleaseSpeech();
         platform::setProgramPathOverride(QString());
-        DataIo::ClearRouteTable();
     }
 
     void restart()
     {
         board.reset();
-        DataIo::ClearRouteTable();
-        route::StopCount = 0;
         board = std::make_unique<Board>();
         board->start();
     }
@@ -96,7 +92,7 @@ TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
         setRoute1();
         EXPECT_TRUE(messages.entries().isEmpty())
             << row.what << ": " << messages.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_GE(route::StopCount, 2) << row.what;
+        EXPECT_GE(board->route().StopCount, 2) << row.what;
         messages.clear();
     }
 }

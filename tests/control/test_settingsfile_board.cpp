@@ -18,6 +18,8 @@
 #include "settings/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -30,7 +30,7 @@ protected:
         writeRoute(folder, QStringLiteral("1"), stops);
         setRouteOnKeypad(QStringLiteral("1"), section);
         ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
-        boardtest::clearSoundLog();
+        clearSoundLog();
     }
     QString shownName() { return panel().ChimeiCtl->accessibleName(); }
 };
@@ -44,27 +44,27 @@ TEST_F(SteppingTest, BoundsAreSilent)
     // Back from entry 3 to entry 1, each step with its sound.
     ctl().Command2[0]->click();
     ctl().Command2[0]->click();
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     EXPECT_EQ(shownName(), QStringLiteral("停留所1"));
-    EXPECT_EQ(boardtest::playsOn(QStringLiteral("S2")).size(), 2);
+    EXPECT_EQ(playsOn(QStringLiteral("S2")).size(), 2);
 
     // At entry 1 "データ戻し" does nothing at all.
-    boardtest::clearSoundLog();
+    clearSoundLog();
     const QList<QVariant> before = cellValues();
     ctl().Command2[0]->click();
-    EXPECT_EQ(route::CurrentIndex, 0);
-    EXPECT_TRUE(boardtest::soundLog().isEmpty());
+    EXPECT_EQ(routeState().CurrentIndex, 0);
+    EXPECT_TRUE(soundLog().isEmpty());
     EXPECT_EQ(cellValues(), before);
 
     // Forward to the last stop; one more "データ送り" does nothing.
     for (int i = 0; i < 3; ++i)
         ctl().Command2[1]->click();
-    EXPECT_EQ(route::CurrentIndex, 3);
+    EXPECT_EQ(routeState().CurrentIndex, 3);
     EXPECT_EQ(shownName(), QStringLiteral("停留所4")) << "no prefix option chosen";
-    boardtest::clearSoundLog();
+    clearSoundLog();
     ctl().Command2[1]->click();
-    EXPECT_EQ(route::CurrentIndex, 3);
-    EXPECT_TRUE(boardtest::soundLog().isEmpty());
+    EXPECT_EQ(routeState().CurrentIndex, 3);
+    EXPECT_TRUE(soundLog().isEmpty());
 }
 
 TEST_F(SteppingTest, StepSoundChannelAndWaiting)
@@ -74,16 +74,16 @@ TEST_F(SteppingTest, StepSoundChannelAndWaiting)
     setRoute(numberedStops(4), QStringLiteral("1"));
 
     ctl().Command2[1]->click();
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S2")), QStringList{chime});
-    const QStringList plays = boardtest::playsOn(QStringLiteral("S2"));
+    EXPECT_EQ(opensOn(QStringLiteral("S2")), QStringList{chime});
+    const QStringList plays = playsOn(QStringLiteral("S2"));
     ASSERT_EQ(plays.size(), 1);
     EXPECT_FALSE(plays.first().endsWith(QStringLiteral(" wait"))) << "asynchronous by default";
 
     options().Option6[0]->setChecked(true);
-    boardtest::clearSoundLog();
+    clearSoundLog();
     ctl().Command2[1]->click();
-    ASSERT_EQ(boardtest::playsOn(QStringLiteral("S2")).size(), 1);
-    EXPECT_TRUE(boardtest::playsOn(QStringLiteral("S2")).first().endsWith(QStringLiteral(" wait")));
+    ASSERT_EQ(playsOn(QStringLiteral("S2")).size(), 1);
+    EXPECT_TRUE(playsOn(QStringLiteral("S2")).first().endsWith(QStringLiteral(" wait")));
 }
 
 TEST_F(SteppingTest, FlagColumnChoosesTheSound)
@@ -105,18 +105,18 @@ TEST_F(SteppingTest, FlagColumnChoosesTheSound)
 
     QStringList played;
     for (int s = 1; s < 7; ++s) {
-        boardtest::clearSoundLog();
+        clearSoundLog();
         ctl().Command2[1]->click();
-        played << boardtest::opensOn(QStringLiteral("S2")).join(u',');
-        EXPECT_EQ(route::CurrentIndex, s) << "the display steps whatever the flag";
+        played << opensOn(QStringLiteral("S2")).join(u',');
+        EXPECT_EQ(routeState().CurrentIndex, s) << "the display steps whatever the flag";
     }
     EXPECT_EQ(played, (QStringList{sounds[0], sounds[1], sounds[2], QString(), QString(), QString()}));
 
     // Stepping back uses the flag of the stop arrived at.
-    boardtest::clearSoundLog();
+    clearSoundLog();
     for (int i = 0; i < 3; ++i)
         ctl().Command2[0]->click();
-    EXPECT_EQ(boardtest::opensOn(QStringLiteral("S2")), QStringList{sounds[2]});
+    EXPECT_EQ(opensOn(QStringLiteral("S2")), QStringList{sounds[2]});
 }
 
 TEST_F(SteppingTest, LateNightFareDoublesInThirtyTwoBits)
@@ -227,7 +227,7 @@ TEST_F(SteppingTest, CellsBelowTheSectionKeepTheirZero)
     setRoute(numberedStops(8), QStringLiteral("5"));
     for (int i = 0; i < 4; ++i)
         ctl().Command2[0]->click();
-    EXPECT_EQ(route::CurrentIndex, 0);
+    EXPECT_EQ(routeState().CurrentIndex, 0);
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(panel().Degit[i]->Value().toInt(), 0) << i;
     EXPECT_EQ(panel().Degit[5]->Value().toInt(), 15);

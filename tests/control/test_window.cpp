@@ -13,6 +13,8 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -137,7 +139,7 @@ TEST_F(WindowTest, CloseAnsweredNoChangesNothing)
     writeRoute(folder, QStringLiteral("1"), numberedStops(3));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     messages.clear();
-    boardtest::clearSoundLog();
+    clearSoundLog();
     int saved = 0;
     int ended = 0;
     ctl().hooks.SaveSettings = [&] { ++saved; };
@@ -155,7 +157,7 @@ TEST_F(WindowTest, CloseAnsweredNoChangesNothing)
     EXPECT_TRUE(ctl().isVisible());
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ended, 0);
-    EXPECT_TRUE(boardtest::soundLog().isEmpty());
+    EXPECT_TRUE(soundLog().isEmpty());
     EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所1"));
     EXPECT_FALSE(ctl().KeyRegion[0].isEmpty());
 }
@@ -164,11 +166,11 @@ TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(3));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
-    boardtest::clearSoundLog();
+    clearSoundLog();
     QStringList steps;
     ctl().hooks.ReleaseSpeech = [&] {
         steps << QStringLiteral("ReleaseSpeech:") + panel().ChimeiCtl->accessibleName() + QLatin1Char(':') +
-                     QString::number(boardtest::soundLog().size());
+                     QString::number(soundLog().size());
     };
     ctl().hooks.SaveSettings = [&] { steps << QStringLiteral("SaveSettings"); };
     ctl().hooks.EndProgram = [&] { steps << QStringLiteral("End"); };
@@ -179,10 +181,10 @@ TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
     EXPECT_EQ(steps, (QStringList{QStringLiteral("ReleaseSpeech::4"), QStringLiteral("SaveSettings"),
                                   QStringLiteral("End")}));
     const QString base = platform::programBaseName();
-    EXPECT_EQ(boardtest::soundLog(), (QStringList{QStringLiteral("close ") + base + QStringLiteral("S1"),
-                                                  QStringLiteral("close ") + base + QStringLiteral("S2"),
-                                                  QStringLiteral("close ") + base + QStringLiteral("S3"),
-                                                  QStringLiteral("close ") + base + QStringLiteral("S4")}));
+    EXPECT_EQ(soundLog(), (QStringList{QStringLiteral("close ") + base + QStringLiteral("S1"),
+                                       QStringLiteral("close ") + base + QStringLiteral("S2"),
+                                       QStringLiteral("close ") + base + QStringLiteral("S3"),
+                                       QStringLiteral("close ") + base + QStringLiteral("S4")}));
     for (const QRegion &region : ctl().KeyRegion)
         EXPECT_TRUE(region.isEmpty());
     // The keys keep their outline; the panel keeps its shape.

@@ -41,11 +41,12 @@ protected:
 
 TEST_F(SampleFeed, Route57HasTheTwentyOneStopsAndTheirFares)
 {
-    route::SectionNumber = 1;
-    const route::ReadOutcome outcome = route::readRouteFile(QDir(m_dir).filePath("57.hy3"));
+    route::RouteState state;
+    route::ReadOutcome outcome = route::readRouteFile(QDir(m_dir).filePath("57.hy3"), state.SectionNumber);
     ASSERT_EQ(outcome.kind, route::ReadOutcome::Read) << outcome.description.toStdString();
-    ASSERT_EQ(route::StopCount, 21);
-    const auto &table = route::RouteTable();
+    state.adopt(outcome);
+    ASSERT_EQ(state.StopCount, 21);
+    const auto &table = state.table;
     const QStringList names{"川崎駅西口",
                             "南幸町二丁目１番のりば",
                             "南幸町１番のりば",
@@ -126,13 +127,15 @@ TEST(SampleFeedRoutes, ListsBothRoutesAndTheFlatFareRoute)
                                flat),
               0)
         << flat.err.toStdString();
-    route::SectionNumber = 1;
-    ASSERT_EQ(route::readRouteFile(QDir(dir).filePath("56.hy3")).kind, route::ReadOutcome::Read);
-    ASSERT_EQ(route::StopCount, 22);
+    route::RouteState state;
+    route::ReadOutcome outcome = route::readRouteFile(QDir(dir).filePath("56.hy3"), state.SectionNumber);
+    ASSERT_EQ(outcome.kind, route::ReadOutcome::Read);
+    state.adopt(outcome);
+    ASSERT_EQ(state.StopCount, 22);
     // One fare, 210 yen, for every ticket up to the stop's number.
     for (int i = 1; i <= 22; ++i)
-        for (int k = 1; k <= route::RouteTable()[static_cast<size_t>(i)].TicketNumber; ++k)
-            ASSERT_EQ(route::RouteTable()[static_cast<size_t>(i)].Columns[static_cast<size_t>(k)], 210)
+        for (int k = 1; k <= state.table[static_cast<size_t>(i)].TicketNumber; ++k)
+            ASSERT_EQ(state.table[static_cast<size_t>(i)].Columns[static_cast<size_t>(k)], 210)
                 << i << " " << k;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "settings/frmOption.h"
+#include "MessageBoxRecorder.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "panel/mdlModelPanel.h"
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
+#include "MessageBoxRecorder.h"
 
 #include <QLabel>
 

@@ -106,6 +106,73 @@ TEST(Documents, MissingAndBadNames)
     }
 }
 
+// The readers' way in: the same refusals become the failure each reader reports, by the common
+// codes or the reader's own, with a too-long name said as such only where the reader asks for it.
+int ownCode(DocumentError error)
+{
+    return error == DocumentError::NotFound ? platform::InternalFailure : platform::Overflow;
+}
+
+TEST(Documents, ReadersThrowTheFailureOfTheirError)
+{
+    const QString dir = testsupport::tempFolder();
+    const QString plain = writeFile(dir + QStringLiteral("/plain"), "abc");
+    const QString tooLong = dir + QLatin1Char('/') + QString(300, QLatin1Char('n'));
+    const QString nameTooLong = QStringLiteral("ファイル名が長すぎます。");
+    struct Case {
+        const char *what;
+        QString path;
+        qint64 cap;
+        platform::ReadFailures how;
+        int code;
+        QString description; // empty: the code's own
+    } cases[] = {
+        {"missing file", dir + QStringLiteral("/missing"), platform::kNoCap, {}, platform::FileNotFound, {}},
+        {"missing folder",
+         dir + QStringLiteral("/none/file"),
+         platform::kNoCap,
+         {},
+         platform::PathNotFound,
+         {}},
+        {"a folder", dir, platform::kNoCap, {}, platform::PathFileAccessFailure, {}},
+        {"too large", plain, 2, {}, platform::PathFileAccessFailure, {}},
+        {"long name", tooLong, platform::kNoCap, {}, platform::BadFileNameOrNumber, {}},
+        {"long name, said",
+         tooLong,
+         platform::kNoCap,
+         {.sayNameTooLong = true},
+         platform::BadFileNameOrNumber,
+         nameTooLong},
+        {"own codes",
+         dir + QStringLiteral("/missing"),
+         platform::kNoCap,
+         {.codeOf = ownCode},
+         platform::InternalFailure,
+         {}},
+        {"own codes, too large", plain, 2, {.codeOf = ownCode}, platform::Overflow, {}},
+    };
+    for (const Case &c : cases) {
+        const QString description =
+            c.description.isEmpty() ? platform::failureDescription(c.code) : c.description;
+        for (const bool whole : {false, true}) {
+            try {
+                if (whole)
+                    platform::readForReading(c.path, c.cap, c.how);
+                else
+                    platform::openForReading(c.path, c.cap, c.how);
+                ADD_FAILURE() << c.what << ": no failure";
+            } catch (const platform::Failure &failure) {
+                EXPECT_EQ(failure.code(), c.code) << c.what;
+                EXPECT_EQ(failure.description(), description) << c.what;
+            }
+        }
+    }
+    EXPECT_EQ(platform::readForReading(plain, 3), QByteArray("abc"));
+    const std::unique_ptr<QFile> file = platform::openForReading(plain, 3);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->readAll(), QByteArray("abc"));
+}
+
 // The cap is inclusive: a file of exactly the cap is read, one byte more is refused by every form.
 TEST(Documents, SizeCap)
 {

@@ -1,5 +1,6 @@
 #include "platform/Time.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
 
 #include <QApplication>
 #include <QDialog>

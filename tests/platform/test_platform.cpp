@@ -2,8 +2,11 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
+#include "platform/Colors.h"
 #include "platform/Units.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,23 +15,6 @@ QString samplePlugin(const char *name)
     return QDir(QStringLiteral(MIRATOS_BINARY_DIR "/demo/plugins")).filePath(QString::fromUtf8(name));
 }
 
-companion::DialogHook pickFile(const QString &path, QString *title, QStringList *filters)
-{
-    return [=](QDialog &d) {
-        auto &fd = dynamic_cast<QFileDialog &>(d);
-        if (title)
-            *title = fd.windowTitle();
-        if (filters)
-            *filters = fd.nameFilters();
-        if (path.isEmpty()) {
-            fd.reject();
-            return;
-        }
-        fd.selectFile(path);
-        static_cast<QDialog &>(fd).done(QDialog::Accepted);
-    };
-}
-
 qint32 CallRecorder::GetPlgInfo(const QString &path, PlgInfo &info)
 {
     infoCalls << path;
@@ -63,8 +46,6 @@ PreviewTest::PreviewTest()
 {
     clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 5, 9)));
     mdlIniIoEx::resetRecords();
-    DataIo::ClearRouteTable();
-    route::RouteText.clear();
     options = std::make_unique<frmOption>();
     panel = std::make_unique<QWidget>();
     picture = new SeirikenPicture(panel.get());
@@ -77,17 +58,15 @@ PreviewTest::PreviewTest()
 PreviewTest::~PreviewTest()
 {
     companion::setDialogHook({});
-    DataIo::ClearRouteTable();
-    route::RouteText.clear();
 }
 
 void PreviewTest::fillRoute(int count)
 {
     for (int n = 1; n <= count; ++n) {
-        DataIo::StoreField(static_cast<qint16>(n), 1, QStringLiteral("停留所%1").arg(n));
-        DataIo::StoreField(static_cast<qint16>(n), 2, n + 10);
+        DataIo::StoreField(routeState.table, static_cast<qint16>(n), 1, QStringLiteral("停留所%1").arg(n));
+        DataIo::StoreField(routeState.table, static_cast<qint16>(n), 2, n + 10);
     }
-    route::StopCount = static_cast<qint16>(count);
+    routeState.StopCount = static_cast<qint16>(count);
 }
 
 } // namespace previewtest

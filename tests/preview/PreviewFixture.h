@@ -3,9 +3,12 @@
 #include "preview/SeirikenPicture.h"
 #include "preview/mdlSeiriken.h"
 #include "companion/DialogHook.h"
+#include "FilePick.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QComboBox>
 #include <QList>
@@ -22,7 +25,7 @@ namespace previewtest {
 QString samplePlugin(const char *name);
 
 // Answers the next file picker with path (empty: cancels), noting its title and filters.
-companion::DialogHook pickFile(const QString &path, QString *title = nullptr, QStringList *filters = nullptr);
+using testsupport::pickFile;
 
 // One call of the companion library's drawing, with its arguments.
 struct DrawCall {
@@ -63,8 +66,11 @@ protected:
     ~PreviewTest() override;
 
     // Route table entries 1..count with names "停留所<n>" and ticket numbers n + 10.
-    static void fillRoute(int count);
-    void draw(int n) { mdlSeiriken::DrawSeirikenPrev(n, *options, *picture, companies, ticketDate); }
+    void fillRoute(int count);
+    void draw(int n)
+    {
+        mdlSeiriken::DrawSeirikenPrev(n, *options, *picture, companies, ticketDate, routeState);
+    }
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
@@ -74,6 +80,7 @@ protected:
     SeirikenPicture *picture = nullptr;
     QComboBox *companies = nullptr;
     QString ticketDate;
+    route::RouteState routeState;
 };
 
 } // namespace previewtest

@@ -8,6 +8,8 @@
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "route/RouteData.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -45,21 +47,11 @@ bool nearlyEqual(const QImage &a, const QImage &b)
     return true;
 }
 
-void resetRoute()
-{
-    DataIo::ClearRouteTable();
-    route::StopCount = 0;
-    route::CurrentIndex = 0;
-    route::SectionNumber = 0;
-    route::RouteText.clear();
-}
-
 class BoardPreview : public ::testing::Test {
 protected:
     BoardPreview()
     {
         clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 5, 9)));
-        resetRoute();
         board = std::make_unique<Board>();
         board->start();
         board->options().Text2[0]->setText(QStringLiteral(MIRATOS_BINARY_DIR "/demo"));
@@ -69,11 +61,11 @@ protected:
     {
         companion::setDialogHook({});
         board.reset();
-        resetRoute();
     }
 
     frmCtl &ctl() { return board->control(); }
     frmOption &options() { return board->options(); }
+    route::RouteState &routeState() { return board->route(); }
 
     // The operator's way: route and section on the keypad, then "リセット".
     void setRoute(const QString &routeNumber, const QString &section)
@@ -122,7 +114,7 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
 
     setRoute(QStringLiteral("1"), QStringLiteral("1"));
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_GE(route::StopCount, 4);
+    ASSERT_GE(routeState().StopCount, 4);
 
     const auto plugin = ticketplugin::loadPlugin(path);
     ASSERT_TRUE(plugin);
@@ -131,11 +123,11 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
     for (int step = 0; step < 4; ++step) {
         if (step > 0)
             ctl().Command2[1]->click();
-        const int n = route::CurrentIndex + 1;
+        const int n = routeState().CurrentIndex + 1;
         ASSERT_EQ(n, step + 1);
         ASSERT_FALSE(calls.draws.isEmpty());
         const DrawCall &call = calls.draws.last();
-        const route::StopRecord &stop = route::RouteTable()[static_cast<size_t>(n)];
+        const route::StopRecord &stop = routeState().table[static_cast<size_t>(n)];
         EXPECT_EQ(call.stopName, stop.StopName);
         EXPECT_EQ(call.ticketNumber, stop.TicketNumber);
         EXPECT_EQ(call.stopIndex, n);

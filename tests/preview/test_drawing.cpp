@@ -113,7 +113,7 @@ TEST_F(PreviewTest, DrawingCallCarriesTheStop)
     const QString path = samplePlugin("Nw7Barcode.4SP");
     options->txtSeiriPlgDir->setText(path);
     ASSERT_TRUE(options->SetPlgin(path));
-    route::RouteText = QStringLiteral("00012");
+    routeState.RouteText = QStringLiteral("00012");
     ASSERT_EQ(companies->currentIndex(), -1);
 
     draw(5);
@@ -169,7 +169,7 @@ TEST(RouteNumber, ReadsTheRouteTextAsANumber)
 TEST_F(PreviewTest, TicketOfTheStopAppearsInThePicture)
 {
     fillRoute(4);
-    route::RouteText = QStringLiteral("00012");
+    routeState.RouteText = QStringLiteral("00012");
     options->chkUseSeiriPrev->click();
     const QString path = samplePlugin("Classic.4SP");
     options->txtSeiriPlgDir->setText(path);
@@ -197,7 +197,7 @@ TEST_F(PreviewTest, TicketOfTheStopAppearsInThePicture)
     // The ticket number's pixels: a different number at the same stop changes its box only.
     const QRect numberBox(6, 40, 168, 120);
     EXPECT_GT(inkIn(ticket13, numberBox), 500);
-    DataIo::StoreField(3, 2, 8);
+    DataIo::StoreField(routeState.table, 3, 2, 8);
     draw(3);
     const QRect changed = differences(ticket13, picture->image());
     EXPECT_FALSE(changed.isEmpty());
@@ -208,7 +208,7 @@ TEST_F(PreviewTest, TicketOfTheStopAppearsInThePicture)
 TEST_F(PreviewTest, EveryStopChangeRedrawsItsTicket)
 {
     fillRoute(3);
-    route::RouteText = QStringLiteral("7");
+    routeState.RouteText = QStringLiteral("7");
     options->chkUseSeiriPrev->click();
     const QString path = samplePlugin("Minimal.4SP");
     options->txtSeiriPlgDir->setText(path);

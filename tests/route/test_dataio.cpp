@@ -8,17 +8,17 @@ namespace {
 
 class StoreFieldTest : public ::testing::Test {
 protected:
-    void SetUp() override { DataIo::ClearRouteTable(); }
-    static const route::StopRecord &entry(int e) { return route::RouteTable()[static_cast<size_t>(e)]; }
+    const route::StopRecord &entry(int e) const { return table[static_cast<size_t>(e)]; }
+    route::RouteTable table;
 };
 
 TEST_F(StoreFieldTest, FieldsMapToNameTicketAndColumns)
 {
-    DataIo::StoreField(1, 1, QStringLiteral("駅前"));
-    DataIo::StoreField(1, 2, 7);
-    DataIo::StoreField(1, 3, 180);
-    DataIo::StoreField(301, 152, -1);
-    DataIo::StoreField(301, 1, 42);
+    DataIo::StoreField(table, 1, 1, QStringLiteral("駅前"));
+    DataIo::StoreField(table, 1, 2, 7);
+    DataIo::StoreField(table, 1, 3, 180);
+    DataIo::StoreField(table, 301, 152, -1);
+    DataIo::StoreField(table, 301, 1, 42);
     EXPECT_EQ(entry(1).StopName, QStringLiteral("駅前"));
     EXPECT_EQ(entry(1).TicketNumber, 7);
     EXPECT_EQ(entry(1).Columns[1], 180);
@@ -33,7 +33,7 @@ TEST_F(StoreFieldTest, OutOfRangeIndexStoresNothing)
     for (const auto &[e, f] : bad) {
         SCOPED_TRACE(testing::Message() << "entry " << e << " field " << f);
         try {
-            DataIo::StoreField(static_cast<qint16>(e), static_cast<qint16>(f), 5);
+            DataIo::StoreField(table, static_cast<qint16>(e), static_cast<qint16>(f), 5);
             ADD_FAILURE() << "no failure";
         } catch (const platform::Failure &failure) {
             EXPECT_EQ(failure.code(), platform::IndexOutOfRange);
@@ -75,9 +75,9 @@ TEST_F(StoreFieldTest, NumbersBecomeSixteenBitIntegers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString());
-        DataIo::StoreField(3, 4, 99);
+        DataIo::StoreField(table, 3, 4, 99);
         try {
-            DataIo::StoreField(3, 4, c.value);
+            DataIo::StoreField(table, 3, 4, c.value);
             EXPECT_FALSE(c.failure);
             EXPECT_EQ(entry(3).Columns[2], c.expected);
         } catch (const platform::Failure &failure) {
@@ -91,11 +91,11 @@ TEST_F(StoreFieldTest, NumbersBecomeSixteenBitIntegers)
 TEST_F(StoreFieldTest, ClearEmptiesEveryEntry)
 {
     for (int e : {1, 150, 301}) {
-        DataIo::StoreField(static_cast<qint16>(e), 1, QStringLiteral("名"));
-        DataIo::StoreField(static_cast<qint16>(e), 2, 3);
-        DataIo::StoreField(static_cast<qint16>(e), 152, 4);
+        DataIo::StoreField(table, static_cast<qint16>(e), 1, QStringLiteral("名"));
+        DataIo::StoreField(table, static_cast<qint16>(e), 2, 3);
+        DataIo::StoreField(table, static_cast<qint16>(e), 152, 4);
     }
-    DataIo::ClearRouteTable();
+    DataIo::ClearRouteTable(table);
     for (int e = 1; e <= route::kMaxStops; ++e) {
         const route::StopRecord &s = entry(e);
         EXPECT_TRUE(s.StopName.isEmpty());

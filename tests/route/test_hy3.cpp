@@ -474,12 +474,14 @@ namespace {
 
 TEST(DemoRoute, BuiltFileIsReadByRouteSetting)
 {
-    route::SectionNumber = 1;
-    const route::ReadOutcome outcome = route::readRouteFile(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1.hy3"));
+    route::RouteState state;
+    route::ReadOutcome outcome =
+        route::readRouteFile(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1.hy3"), state.SectionNumber);
     ASSERT_EQ(outcome.kind, route::ReadOutcome::Read) << outcome.description.toStdString();
-    EXPECT_EQ(route::StopCount, 26);
-    EXPECT_EQ(route::RouteTable()[1].StopName, QStringLiteral("中央駅前"));
-    EXPECT_EQ(route::RouteTable()[26].Columns[24], 3);
+    state.adopt(outcome);
+    EXPECT_EQ(state.StopCount, 26);
+    EXPECT_EQ(state.table[1].StopName, QStringLiteral("中央駅前"));
+    EXPECT_EQ(state.table[26].Columns[24], 3);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FailDevice.h"
 #include "RouteFixtures.h"
 #include "TestSupport.h"
 #include "platform/Documents.h"
@@ -24,32 +25,33 @@ using testsupport::le16;
 using Kind = route::ReadOutcome::Kind;
 
 // Loads a previous route of 20 stops "旧1".."旧20", shown at entry 5.
-void loadPreviousRoute()
+void loadPreviousRoute(route::RouteState &state)
 {
-    DataIo::ClearRouteTable();
+    DataIo::ClearRouteTable(state.table);
     for (int e = 1; e <= 20; ++e) {
-        DataIo::StoreField(static_cast<qint16>(e), 1, QStringLiteral("旧%1").arg(e));
-        DataIo::StoreField(static_cast<qint16>(e), 2, 50 + e);
-        DataIo::StoreField(static_cast<qint16>(e), 3, 1000 + e);
+        DataIo::StoreField(state.table, static_cast<qint16>(e), 1, QStringLiteral("旧%1").arg(e));
+        DataIo::StoreField(state.table, static_cast<qint16>(e), 2, 50 + e);
+        DataIo::StoreField(state.table, static_cast<qint16>(e), 3, 1000 + e);
     }
-    route::StopCount = 20;
-    route::CurrentIndex = 4;
+    state.StopCount = 20;
+    state.CurrentIndex = 4;
 }
 
-void expectPreviousRoute()
+// The state after a read's outcome is adopted, as route setting adopts it: the previous route.
+void expectPreviousRoute(const route::RouteState &state)
 {
-    const auto &table = route::RouteTable();
-    EXPECT_EQ(route::StopCount, 20);
-    EXPECT_EQ(route::CurrentIndex, 4);
+    const auto &table = state.table;
+    EXPECT_EQ(state.StopCount, 20);
+    EXPECT_EQ(state.CurrentIndex, 4);
     EXPECT_EQ(table[1].StopName, QStringLiteral("旧1"));
     EXPECT_EQ(table[20].StopName, QStringLiteral("旧20"));
     EXPECT_EQ(table[20].TicketNumber, 70);
     EXPECT_EQ(table[20].Columns[1], 1020);
 }
 
-bool entryEmpty(int e)
+bool entryEmpty(const route::RouteState &state, int e)
 {
-    const route::StopRecord &stop = route::RouteTable()[static_cast<size_t>(e)];
+    const route::StopRecord &stop = state.table[static_cast<size_t>(e)];
     for (int k = 1; k <= route::kColumnCount; ++k)
         if (stop.Columns[static_cast<size_t>(k)] != 0)
             return false;
@@ -341,30 +343,35 @@ class RouteReading : public ::testing::TestWithParam<std::tuple<ReadCase, Via>> 
 TEST_P(RouteReading, GivesOutcomeAndTable)
 {
     const auto &[c, via] = GetParam();
-    loadPreviousRoute();
-    route::SectionNumber = static_cast<qint16>(c.section);
+    route::RouteState state;
+    loadPreviousRoute(state);
+    state.SectionNumber = static_cast<qint16>(c.section);
 
     route::ReadOutcome outcome;
     if (via == Via::Bytes) {
-        outcome = route::readRoute(c.bytes);
+        outcome = route::readRoute(c.bytes, state.SectionNumber);
     } else {
         QBuffer buffer;
         buffer.setData(c.bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        outcome = route::readRoute(buffer);
+        outcome = route::readRoute(buffer, state.SectionNumber);
     }
 
     EXPECT_EQ(outcome.kind, c.kind);
     EXPECT_EQ(outcome.code, c.code);
     EXPECT_EQ(outcome.description, c.code ? platform::failureDescription(c.code) : QString());
-    EXPECT_EQ(route::SectionNumber, c.section);
+    // Only a read that reached the table hands one over.
+    EXPECT_EQ(outcome.table != nullptr, !c.keepsPrevious);
+    state.adopt(outcome);
+    EXPECT_EQ(outcome.table, nullptr) << "adopting takes the table";
+    EXPECT_EQ(state.SectionNumber, c.section);
     if (c.keepsPrevious) {
-        expectPreviousRoute();
+        expectPreviousRoute(state);
         return;
     }
-    EXPECT_EQ(route::StopCount, c.stopCount);
-    EXPECT_EQ(route::CurrentIndex, c.currentIndex);
-    const auto &table = route::RouteTable();
+    EXPECT_EQ(state.StopCount, c.stopCount);
+    EXPECT_EQ(state.CurrentIndex, c.currentIndex);
+    const auto &table = state.table;
     for (const Probe &p : c.probes) {
         SCOPED_TRACE(p.entry);
         const route::StopRecord &s = table[static_cast<size_t>(p.entry)];
@@ -373,7 +380,7 @@ TEST_P(RouteReading, GivesOutcomeAndTable)
         EXPECT_EQ(s.Columns[static_cast<size_t>(p.column)], p.value);
     }
     for (int e = c.emptyFrom; c.emptyFrom > 0 && e <= route::kMaxStops; ++e)
-        EXPECT_TRUE(entryEmpty(e)) << "entry " << e;
+        EXPECT_TRUE(entryEmpty(state, e)) << "entry " << e;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RouteReading,
@@ -384,61 +391,36 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RouteReading,
                                     (std::get<1>(p.param) == Via::Bytes ? "_Bytes" : "_Device");
                          });
 
-// A device whose reads fail after a number of bytes.
-class FailDevice : public QIODevice {
-public:
-    FailDevice(QByteArray data, qint64 failAfter)
-        : m_data(std::move(data))
-        , m_failAfter(failAfter)
-    {
-        open(QIODevice::ReadOnly);
-    }
-
-protected:
-    qint64 readData(char *out, qint64 max) override
-    {
-        if (m_pos >= m_failAfter)
-            return -1;
-        const qint64 n = qMin(max, qMin<qint64>(m_data.size(), m_failAfter) - m_pos);
-        memcpy(out, m_data.constData() + m_pos, static_cast<size_t>(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_failAfter;
-    qint64 m_pos = 0;
-};
+using testsupport::FailDevice;
 
 TEST(RouteReadingDevice, ReadFailureLeavesTableAlone)
 {
     for (qint64 failAfter : {0, 1, 2, 500, 900}) {
         SCOPED_TRACE(failAfter);
-        loadPreviousRoute();
-        route::SectionNumber = 1;
+        route::RouteState state;
+        loadPreviousRoute(state);
         FailDevice device(numberedStops(3, 3), failAfter);
-        const route::ReadOutcome outcome = route::readRoute(device);
+        route::ReadOutcome outcome = route::readRoute(device, 1);
         EXPECT_EQ(outcome.kind, Kind::Failed);
         EXPECT_EQ(outcome.code, platform::DeviceIoFailure);
-        expectPreviousRoute();
+        state.adopt(outcome);
+        expectPreviousRoute(state);
     }
 }
 
 TEST(RouteReadingDevice, ClosedDeviceFails)
 {
     QBuffer buffer;
-    const route::ReadOutcome outcome = route::readRoute(buffer);
+    const route::ReadOutcome outcome = route::readRoute(buffer, 1);
     EXPECT_EQ(outcome.kind, Kind::Failed);
     EXPECT_EQ(outcome.code, platform::BadFileNameOrNumber);
+    EXPECT_EQ(outcome.table, nullptr);
 }
 
 TEST(RouteReadingFile, OpeningFailuresHaveTheirCodes)
 {
     const QString dir = testsupport::tempFolder();
     QDir(dir).mkdir(QStringLiteral("folder.hy3"));
-    route::SectionNumber = 1;
     struct Case {
         QString path;
         int code;
@@ -448,12 +430,14 @@ TEST(RouteReadingFile, OpeningFailuresHaveTheirCodes)
         {.path = dir + QStringLiteral("/folder.hy3"), .code = platform::PathFileAccessFailure},
     };
     for (const Case &c : cases) {
-        loadPreviousRoute();
-        const route::ReadOutcome outcome = route::readRouteFile(c.path);
+        route::RouteState state;
+        loadPreviousRoute(state);
+        route::ReadOutcome outcome = route::readRouteFile(c.path, state.SectionNumber);
         EXPECT_EQ(outcome.kind, Kind::Failed) << c.path.toStdString();
         EXPECT_EQ(outcome.code, c.code) << c.path.toStdString();
         EXPECT_EQ(outcome.description, platform::failureDescription(c.code));
-        expectPreviousRoute();
+        state.adopt(outcome);
+        expectPreviousRoute(state);
     }
 }
 
@@ -462,7 +446,6 @@ TEST(RouteReadingFile, OpeningFailuresHaveTheirCodes)
 TEST(RouteReadingFile, NonFilesAndOversizedFilesAreAccessFailures)
 {
     const QString dir = testsupport::tempFolder();
-    route::SectionNumber = 1;
     std::vector<std::pair<std::string, QString>> cases;
     for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
         const QString path = dir + QStringLiteral("/%1.hy3").arg(int(kind));
@@ -473,13 +456,15 @@ TEST(RouteReadingFile, NonFilesAndOversizedFilesAreAccessFailures)
     ASSERT_TRUE(testsupport::makeSizedFile(big, platform::caps::kRouteFile + 1));
     cases.emplace_back("over the cap", big);
     for (const auto &[what, path] : cases) {
-        loadPreviousRoute();
+        route::RouteState state;
+        loadPreviousRoute(state);
         route::ReadOutcome outcome;
-        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { outcome = route::readRouteFile(path); }))
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { outcome = route::readRouteFile(path, 1); }))
             << what << " blocked the reader";
         EXPECT_EQ(outcome.kind, Kind::Failed) << what;
         EXPECT_EQ(outcome.code, platform::PathFileAccessFailure) << what;
-        expectPreviousRoute();
+        state.adopt(outcome);
+        expectPreviousRoute(state);
     }
     // A route file of the largest size the cap allows is still read.
     QFile file(big);
@@ -488,7 +473,7 @@ TEST(RouteReadingFile, NonFilesAndOversizedFilesAreAccessFailures)
     ASSERT_TRUE(file.seek(0));
     file.write(numberedStops(3, 3));
     file.close();
-    EXPECT_EQ(route::readRouteFile(big).kind, Kind::Read);
+    EXPECT_EQ(route::readRouteFile(big, 1).kind, Kind::Read);
 }
 
 TEST(RouteReadingFile, UnreadableFileIsAccessFailure)
@@ -501,7 +486,7 @@ TEST(RouteReadingFile, UnreadableFileIsAccessFailure)
     file.write(numberedStops(3, 3));
     file.close();
     ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
-    EXPECT_EQ(route::readRouteFile(path).code, platform::PathFileAccessFailure);
+    EXPECT_EQ(route::readRouteFile(path, 1).code, platform::PathFileAccessFailure);
 }
 
 // The saved file pins the byte layout: written by another program, read and written again here.
@@ -551,20 +536,22 @@ TEST_F(SavedRouteFile, InspectionFindsTheStops)
 
 TEST_F(SavedRouteFile, ReaderFillsTheTable)
 {
-    loadPreviousRoute();
-    route::SectionNumber = 2;
-    const route::ReadOutcome outcome =
-        route::readRouteFile(QStringLiteral(MIRATOS_TEST_DATA_DIR "/sample.hy3"));
+    route::RouteState state;
+    loadPreviousRoute(state);
+    state.SectionNumber = 2;
+    route::ReadOutcome outcome =
+        route::readRouteFile(QStringLiteral(MIRATOS_TEST_DATA_DIR "/sample.hy3"), state.SectionNumber);
     ASSERT_EQ(outcome.kind, Kind::Read);
-    const auto &table = route::RouteTable();
-    EXPECT_EQ(route::StopCount, 3);
-    EXPECT_EQ(route::CurrentIndex, 1);
+    state.adopt(outcome);
+    const auto &table = state.table;
+    EXPECT_EQ(state.StopCount, 3);
+    EXPECT_EQ(state.CurrentIndex, 1);
     EXPECT_EQ(table[1].StopName, QStringLiteral("駅前"));
     EXPECT_EQ(table[2].StopName, QStringLiteral("市民病院～東口"));
     EXPECT_EQ(table[2].Columns[25], 37);
     EXPECT_EQ(table[3].StopName, QString());
     EXPECT_EQ(table[3].Columns[1], -32768);
-    EXPECT_TRUE(entryEmpty(4));
+    EXPECT_TRUE(entryEmpty(state, 4));
 }
 
 TEST(RouteFileInspection, ReportsShortAndLongData)

@@ -5,9 +5,12 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 #include "settings/Records.h"
 #include "settings/frmOption.h"
+#include "FakeClock.h"
+#include "FilePick.h"
+#include "MessageBoxRecorder.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
@@ -65,27 +68,7 @@ QString touch(const QString &folder, const QString &name)
     return path;
 }
 
-// A file-dialog hook that checks the title, remembers the offered filters and the folder the
-// dialog opened in, and picks path (or cancels when path is empty).
-companion::DialogHook filePick(const QString &path, QString *title = nullptr, QStringList *filters = nullptr,
-                               QString *startFolder = nullptr)
-{
-    return [=](QDialog &d) {
-        auto &fd = dynamic_cast<QFileDialog &>(d);
-        if (title)
-            *title = fd.windowTitle();
-        if (filters)
-            *filters = fd.nameFilters();
-        if (startFolder)
-            *startFolder = fd.directory().absolutePath();
-        if (path.isEmpty()) {
-            fd.reject();
-            return;
-        }
-        fd.selectFile(path);
-        static_cast<QDialog &>(fd).done(QDialog::Accepted);
-    };
-}
+using testsupport::pickFile;
 
 companion::DialogHook colourPick(const QColor &colour)
 {
@@ -419,12 +402,12 @@ TEST_F(OptionDialog, FolderPicker)
     const QString folder = testsupport::tempFolder();
     for (int k = 0; k < 2; ++k) {
         QString title;
-        companion::setDialogHook(filePick(folder, &title));
+        companion::setDialogHook(pickFile(folder, &title));
         dlg->Command3[k]->click();
         EXPECT_EQ(title, QStringLiteral("フォルダーを選択してください"));
         EXPECT_EQ(QDir(dlg->Text2[k]->text()), QDir(folder)) << k;
 
-        companion::setDialogHook(filePick(QString()));
+        companion::setDialogHook(pickFile(QString()));
         dlg->Command3[k]->click();
         EXPECT_EQ(QDir(dlg->Text2[k]->text()), QDir(folder)) << "cancel keeps the text";
     }
@@ -438,7 +421,7 @@ TEST_F(OptionDialog, SoundAndPicturePickers)
     for (int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10}) {
         QString title;
         QStringList filters;
-        companion::setDialogHook(filePick(wav, &title, &filters));
+        companion::setDialogHook(pickFile(wav, &title, &filters));
         dlg->cmdSelectSound[k]->click();
         EXPECT_EQ(title, QStringLiteral("サウンドの選択"));
         ASSERT_EQ(filters.size(), 2);
@@ -446,7 +429,7 @@ TEST_F(OptionDialog, SoundAndPicturePickers)
         EXPECT_TRUE(filters[1].startsWith(QStringLiteral("MIDIサウンド(*.mid)")));
         EXPECT_EQ(dlg->txtSelectSound[k]->text(), wav) << k;
 
-        companion::setDialogHook(filePick(QString()));
+        companion::setDialogHook(pickFile(QString()));
         dlg->cmdSelectSound[k]->click();
         EXPECT_EQ(dlg->txtSelectSound[k]->text(), wav) << "cancel keeps slot " << k;
     }
@@ -457,7 +440,7 @@ TEST_F(OptionDialog, SoundAndPicturePickers)
     for (int k = 0; k < 3; ++k) {
         QString title;
         QStringList filters;
-        companion::setDialogHook(filePick(bmp, &title, &filters));
+        companion::setDialogHook(pickFile(bmp, &title, &filters));
         dlg->Command6[k]->click();
         EXPECT_EQ(title, QStringLiteral("パネル画像の選択"));
         ASSERT_EQ(filters.size(), 3);
@@ -466,7 +449,7 @@ TEST_F(OptionDialog, SoundAndPicturePickers)
         EXPECT_TRUE(filters[2].startsWith(QStringLiteral("JPEG画像(*.jpg)")));
         EXPECT_EQ(dlg->txtSelectPanel[k]->text(), bmp);
 
-        companion::setDialogHook(filePick(QString()));
+        companion::setDialogHook(pickFile(QString()));
         dlg->Command6[k]->click();
         EXPECT_EQ(dlg->txtSelectPanel[k]->text(), bmp);
     }
@@ -494,7 +477,7 @@ TEST_F(OptionDialog, PickersOfferTheirFiltersAsWritten)
     dlg->chkUseSeiriPrev->click();
     for (const Row &row : rows) {
         QStringList filters;
-        companion::setDialogHook(filePick(QString(), nullptr, &filters));
+        companion::setDialogHook(pickFile(QString(), nullptr, &filters));
         row.button->click();
         EXPECT_EQ(filters, row.filters) << row.what;
     }
@@ -568,7 +551,7 @@ TEST_F(OptionDialog, PickersOpenInTheFolderOfTheCurrentValue)
     for (const Row &row : rows) {
         row.prepare();
         QString opened;
-        companion::setDialogHook(filePick(QString(), nullptr, nullptr, &opened));
+        companion::setDialogHook(pickFile(QString(), nullptr, nullptr, &opened));
         row.button->click();
         EXPECT_EQ(QDir(opened), QDir(row.expected)) << row.what << ": " << opened.toStdString();
     }
@@ -705,7 +688,7 @@ TEST_F(OptionDialog, PluginPicker)
     dlg->chkUseSeiriPrev->click();
 
     // Cancelled: nothing at all.
-    companion::setDialogHook(filePick(QString()));
+    companion::setDialogHook(pickFile(QString()));
     dlg->Command1->click();
     EXPECT_TRUE(loaded.isEmpty());
     EXPECT_EQ(cleared, 0);
@@ -714,7 +697,7 @@ TEST_F(OptionDialog, PluginPicker)
     // Refused by the loader: the message, the old path kept, the company list emptied.
     QString title;
     QStringList filters;
-    companion::setDialogHook(filePick(plugin, &title, &filters));
+    companion::setDialogHook(pickFile(plugin, &title, &filters));
     dlg->Command1->click();
     EXPECT_EQ(title, QStringLiteral("プラグインの選択"));
     ASSERT_EQ(filters.size(), 1);

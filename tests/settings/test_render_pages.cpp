@@ -2,6 +2,7 @@
 
 #include "platform/Time.h"
 #include "settings/frmOption.h"
+#include "FakeClock.h"
 
 #include <QImage>
 

@@ -10,6 +10,8 @@
 #include "settings/Records.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -67,26 +67,6 @@ mdlIniIoEx::SettingsRecords everyFieldChanged()
     return r;
 }
 
-FailDevice::FailDevice(qint64 failAfter, QIODevice *target)
-    : m_failAfter(failAfter)
-    , m_target(target)
-{
-}
-
-qint64 FailDevice::writeData(const char *data, qint64 size)
-{
-    const qint64 room = m_failAfter - m_accepted.size();
-    if (room <= 0) {
-        setErrorString(QStringLiteral("write failed"));
-        return -1;
-    }
-    const qint64 n = std::min(room, size);
-    if (m_target != nullptr && m_target->write(data, n) != n)
-        return -1;
-    m_accepted.append(data, n);
-    return n;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/mdlIniIoEx.h"
+#include "FailDevice.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -17,23 +18,8 @@ constexpr qint32 kGoldenCtlTop = 4500;
 // texts and list indices of -1.
 mdlIniIoEx::SettingsRecords everyFieldChanged();
 
-// A device that takes failAfter bytes and then fails every write, passing what it takes on to
-// target when there is one.
-class FailDevice : public QIODevice {
-public:
-    explicit FailDevice(qint64 failAfter, QIODevice *target = nullptr);
-
-    const QByteArray &accepted() const { return m_accepted; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override;
-
-private:
-    qint64 m_failAfter;
-    QIODevice *m_target;
-    QByteArray m_accepted;
-};
+// A device that takes failAfter bytes and then fails every write.
+using testsupport::FailDevice;
 
 // The whole content of a file, or a null array when it cannot be read.
 QByteArray fileBytes(const QString &path);

@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <sndfile.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -80,20 +78,6 @@ std::vector<float> tone(double hz, double seconds, int rate, float amplitude)
 std::vector<float> constant(float value, double seconds, int rate)
 {
     return std::vector<float>(size_t(seconds * rate), value);
-}
-
-QString writeWave(const QString &path, const std::vector<float> &interleaved, int rate, int channels)
-{
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return {};
-    sf_writef_float(file, interleaved.data(), sf_count_t(interleaved.size() / size_t(channels)));
-    sf_close(file);
-    return path;
 }
 
 QString writeBytes(const QString &path, const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WaveWriter.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +18,7 @@ std::vector<float> tone(double hz, double seconds, int rate, float amplitude);
 std::vector<float> constant(float value, double seconds, int rate);
 
 // Writes interleaved float samples as a 32-bit float WAV (exact values); returns the path.
-QString writeWave(const QString &path, const std::vector<float> &interleaved, int rate, int channels = 1);
+using testsupport::writeWave;
 QString writeBytes(const QString &path, const QByteArray &bytes);
 
 // A format 0 MIDI file at 480 ticks per quarter and 120 beats per minute: one program, then the

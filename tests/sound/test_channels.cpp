@@ -7,6 +7,7 @@
 #include "sound/Commands.h"
 #include "sound/Mixer.h"
 #include "sound/mdlSndAPI.h"
+#include "FakeClock.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -27,16 +28,8 @@ constexpr int kRate = 48000;
 // The program is pretended to be /opt/bus/miratos, so the aliases are "miratosS1" ...
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::setProgramPathOverride(QStringLiteral("/opt/bus/miratos"));
-        sound::clearCommandLog();
-    }
-    void TearDown() override
-    {
-        sound::Mixer::instance().closeAll();
-        platform::setProgramPathOverride(QString());
-    }
+    void SetUp() override { platform::setProgramPathOverride(QStringLiteral("/opt/bus/miratos")); }
+    void TearDown() override { platform::setProgramPathOverride(QString()); }
     QString file(const QString &name) const { return m_folder + QLatin1Char('/') + name; }
     QString shortWave(const QString &name) const
     {
@@ -48,6 +41,8 @@ protected:
     }
 
     const QString m_folder = testsupport::tempFolder();
+    // The channels under test, on an audio output of their own (SDL's dummy driver in tests).
+    mdlSndAPI channels;
 };
 
 struct PlayCase {
@@ -81,16 +76,16 @@ TEST_P(PlayFileCommands, SendsExactlyTheseCommands)
         createFile(file(create));
     const QString path = QByteArray(c.path).isEmpty() ? QString() : file(QString::fromUtf8(c.path));
 
-    mdlSndAPI::SndPlayFile(path, QStringLiteral("S2"), c.wait, 0);
+    channels.SndPlayFile(path, QStringLiteral("S2"), c.wait, 0);
 
     QStringList expected;
     for (const char *command : c.commands)
         expected << QString::fromUtf8(command)
                         .replace(QLatin1String("%P"), path)
                         .replace(QLatin1String("%A"), QLatin1String("miratosS2"));
-    EXPECT_EQ(sound::commandLog(), expected);
+    EXPECT_EQ(channels.commandLog(), expected);
     const bool opened = expected.size() > 1;
-    EXPECT_EQ(sound::Mixer::instance().isOpen(QStringLiteral("miratosS2")), opened);
+    EXPECT_EQ(channels.mixer().isOpen(QStringLiteral("miratosS2")), opened);
 }
 
 const std::vector<const char *> kWaveNoWait = {"close %A", "open \"%P\" type waveaudio alias %A wait",
@@ -173,30 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChannelTest, CloseAllClosesTheFourChannelsInOrder)
 {
-    mdlSndAPI::SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S1"), false, 0);
-    mdlSndAPI::SndPlayFile(longWave(QStringLiteral("b.wav")), QStringLiteral("S3"), false, 0);
-    sound::clearCommandLog();
-    mdlSndAPI::SndCloseAll();
-    EXPECT_EQ(sound::commandLog(),
+    channels.SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S1"), false, 0);
+    channels.SndPlayFile(longWave(QStringLiteral("b.wav")), QStringLiteral("S3"), false, 0);
+    channels.clearCommandLog();
+    channels.SndCloseAll();
+    EXPECT_EQ(channels.commandLog(),
               QStringList({QStringLiteral("close miratosS1"), QStringLiteral("close miratosS2"),
                            QStringLiteral("close miratosS3"), QStringLiteral("close miratosS4")}));
-    EXPECT_FALSE(sound::Mixer::instance().isOpen(QStringLiteral("miratosS1")));
-    EXPECT_FALSE(sound::Mixer::instance().isOpen(QStringLiteral("miratosS3")));
+    EXPECT_FALSE(channels.mixer().isOpen(QStringLiteral("miratosS1")));
+    EXPECT_FALSE(channels.mixer().isOpen(QStringLiteral("miratosS3")));
 }
 
 TEST_F(ChannelTest, ChannelsOverlapAndAMissingFileLeavesTheSoundPlaying)
 {
-    sound::Mixer &mixer = sound::Mixer::instance();
-    mdlSndAPI::SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S3"), false, 0);
-    mdlSndAPI::SndPlayFile(longWave(QStringLiteral("b.wav")), QStringLiteral("S2"), false, 0);
+    sound::Mixer &mixer = channels.mixer();
+    channels.SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S3"), false, 0);
+    channels.SndPlayFile(longWave(QStringLiteral("b.wav")), QStringLiteral("S2"), false, 0);
     EXPECT_TRUE(mixer.isPlaying(QStringLiteral("miratosS3")));
     EXPECT_TRUE(mixer.isPlaying(QStringLiteral("miratosS2")));
 
-    mdlSndAPI::SndPlayFile(file(QStringLiteral("gone.wav")), QStringLiteral("S3"), false, 0);
+    channels.SndPlayFile(file(QStringLiteral("gone.wav")), QStringLiteral("S3"), false, 0);
     EXPECT_TRUE(mixer.isPlaying(QStringLiteral("miratosS3")));
-    mdlSndAPI::SndPlayFile(file(QStringLiteral("other.mp3")), QStringLiteral("S2"), false, 0);
+    channels.SndPlayFile(file(QStringLiteral("other.mp3")), QStringLiteral("S2"), false, 0);
     EXPECT_TRUE(mixer.isPlaying(QStringLiteral("miratosS2"))) << "other.mp3 does not exist";
-    mdlSndAPI::SndPlayFile(createFile(file(QStringLiteral("real.mp3"))), QStringLiteral("S2"), false, 0);
+    channels.SndPlayFile(createFile(file(QStringLiteral("real.mp3"))), QStringLiteral("S2"), false, 0);
     EXPECT_FALSE(mixer.isOpen(QStringLiteral("miratosS2"))) << "an existing .mp3 closes the channel";
     EXPECT_TRUE(mixer.isPlaying(QStringLiteral("miratosS3")));
 }
@@ -205,11 +200,11 @@ TEST_F(ChannelTest, CorruptFilesSendTheCommandsButPlayNothing)
 {
     const QString wave = writeBytes(file(QStringLiteral("bad.wav")), QByteArray(300, 'x'));
     const QString midi = writeBytes(file(QStringLiteral("bad.mid")), QByteArray("MThd\0\0\0\6", 8));
-    mdlSndAPI::SndPlayFile(wave, QStringLiteral("S1"), true, 0);
-    mdlSndAPI::SndPlayFile(midi, QStringLiteral("S2"), false, 0);
-    EXPECT_EQ(sound::commandLog().size(), 7);
-    EXPECT_FALSE(sound::Mixer::instance().isOpen(QStringLiteral("miratosS1")));
-    EXPECT_FALSE(sound::Mixer::instance().isOpen(QStringLiteral("miratosS2")));
+    channels.SndPlayFile(wave, QStringLiteral("S1"), true, 0);
+    channels.SndPlayFile(midi, QStringLiteral("S2"), false, 0);
+    EXPECT_EQ(channels.commandLog().size(), 7);
+    EXPECT_FALSE(channels.mixer().isOpen(QStringLiteral("miratosS1")));
+    EXPECT_FALSE(channels.mixer().isOpen(QStringLiteral("miratosS2")));
 }
 
 TEST_F(ChannelTest, WaitingPlayEndsWithTheSoundAndDefersInput)
@@ -230,13 +225,13 @@ TEST_F(ChannelTest, WaitingPlayEndsWithTheSoundAndDefersInput)
     QTimer::singleShot(120, [&] { clicksSeenDuringWait = int(clicked.count()); });
 
     const qint64 t0 = real.elapsedMs();
-    mdlSndAPI::SndPlayFile(path, QStringLiteral("S2"), true, 0);
+    channels.SndPlayFile(path, QStringLiteral("S2"), true, 0);
     const qint64 waited = real.elapsedMs() - t0;
     platform::setClock(nullptr);
 
     EXPECT_GE(waited, 200);
     EXPECT_LT(waited, 1500) << "neither the stall guard nor a late end";
-    EXPECT_FALSE(sound::Mixer::instance().isPlaying(QStringLiteral("miratosS2")));
+    EXPECT_FALSE(channels.mixer().isPlaying(QStringLiteral("miratosS2")));
     EXPECT_EQ(clicksSeenDuringWait, 0);
     EXPECT_GE(ticks, 5) << "timers, and so painting, went on during the wait";
     QCoreApplication::processEvents();
@@ -248,7 +243,7 @@ TEST_F(ChannelTest, WaitingMidiPlayEndsSoonAfterTheLastNote)
     platform::SystemClock real;
     const QString path = writeBytes(file(QStringLiteral("tune.mid")), midiFile({{72, 0.5}, {76, 0.5}}));
     const qint64 t0 = real.elapsedMs();
-    mdlSndAPI::SndPlayFile(path, QStringLiteral("S3"), true, 0);
+    channels.SndPlayFile(path, QStringLiteral("S3"), true, 0);
     const qint64 waited = real.elapsedMs() - t0;
     EXPECT_GE(waited, 500);
     EXPECT_LT(waited, 2000);
@@ -257,11 +252,11 @@ TEST_F(ChannelTest, WaitingMidiPlayEndsSoonAfterTheLastNote)
 TEST_F(ChannelTest, WaitWithAFakeClockRecordsOnePaintingWait)
 {
     platform::FakeClock fake;
-    mdlSndAPI::SndPlayFile(shortWave(QStringLiteral("a.wav")), QStringLiteral("S2"), true, 0);
+    channels.SndPlayFile(shortWave(QStringLiteral("a.wav")), QStringLiteral("S2"), true, 0);
     ASSERT_EQ(fake.pauses().size(), 1);
     EXPECT_EQ(fake.pauses()[0].kind, platform::FakeClock::Kind::WaitUntil);
     fake.clearRecords();
-    mdlSndAPI::SndPlayFile(shortWave(QStringLiteral("b.wav")), QStringLiteral("S2"), false, 0);
+    channels.SndPlayFile(shortWave(QStringLiteral("b.wav")), QStringLiteral("S2"), false, 0);
     ASSERT_EQ(fake.pauses().size(), 1);
     EXPECT_EQ(fake.pauses()[0].kind, platform::FakeClock::Kind::Sleep);
     EXPECT_EQ(fake.pauses()[0].ms, 0);
@@ -281,14 +276,14 @@ TEST_P(ProgramName, GivesOneWordAliasesThatPlay)
     const NameCase &c = GetParam();
     platform::setProgramPathOverride(QString::fromUtf8(c.program));
     const QString alias = QString::fromUtf8(c.alias);
-    sound::Mixer &mixer = sound::Mixer::instance();
-    mdlSndAPI::SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S2"), false, 0);
+    sound::Mixer &mixer = channels.mixer();
+    channels.SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S2"), false, 0);
     EXPECT_TRUE(mixer.isPlaying(alias));
-    const QStringList log = sound::commandLog();
+    const QStringList log = channels.commandLog();
     ASSERT_EQ(log.size(), 4);
     EXPECT_EQ(log[0], QStringLiteral("close ") + alias);
     EXPECT_TRUE(log[1].endsWith(QStringLiteral(" alias ") + alias + QStringLiteral(" wait")));
-    mdlSndAPI::SndCloseAll();
+    channels.SndCloseAll();
     EXPECT_FALSE(mixer.isOpen(alias));
 }
 
@@ -303,10 +298,45 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{.name = "Japanese", .program = "/opt/bus/ミラトス 2", .alias = "ミラトス_2S2"}),
     [](const auto &p) { return std::string(p.param.name); });
 
+// Two sets of channels, each on a mixer of its own, share nothing: neither a sound nor a command.
+TEST_F(ChannelTest, TwoSetsOfChannelsAreIndependent)
+{
+    sound::Mixer otherMixer(kRate);
+    mdlSndAPI other(otherMixer);
+    channels.SndPlayFile(longWave(QStringLiteral("a.wav")), QStringLiteral("S2"), false, 0);
+    other.SndPlayFile(longWave(QStringLiteral("b.wav")), QStringLiteral("S3"), false, 0);
+
+    EXPECT_TRUE(channels.mixer().isPlaying(QStringLiteral("miratosS2")));
+    EXPECT_FALSE(channels.mixer().isOpen(QStringLiteral("miratosS3")));
+    EXPECT_TRUE(otherMixer.isOpen(QStringLiteral("miratosS3")));
+    EXPECT_FALSE(otherMixer.isOpen(QStringLiteral("miratosS2")));
+    EXPECT_EQ(&other.mixer(), &otherMixer);
+    EXPECT_EQ(other.output(), nullptr) << "a set driving a caller's mixer opens no device";
+    ASSERT_EQ(channels.commandLog().size(), 4);
+    ASSERT_EQ(other.commandLog().size(), 4);
+    EXPECT_TRUE(channels.commandLog()[1].endsWith(QStringLiteral(" alias miratosS2 wait")));
+    EXPECT_TRUE(other.commandLog()[1].endsWith(QStringLiteral(" alias miratosS3 wait")));
+
+    other.SndCloseAll();
+    EXPECT_FALSE(otherMixer.isOpen(QStringLiteral("miratosS3")));
+    EXPECT_TRUE(channels.mixer().isPlaying(QStringLiteral("miratosS2"))) << "closing one set left the other";
+}
+
+TEST(ChannelOutput, OpensOnFirstUse)
+{
+    mdlSndAPI channels;
+    EXPECT_EQ(channels.output(), nullptr);
+    EXPECT_TRUE(channels.commandLog().isEmpty());
+    channels.SndCloseAll();
+    ASSERT_NE(channels.output(), nullptr);
+    EXPECT_EQ(&channels.mixer(), &channels.output()->mixer());
+}
+
 TEST(AudioOutput, RunsOnTheDummyDriverInTests)
 {
-    EXPECT_EQ(sound::AudioOutput::instance().driver(), QStringLiteral("dummy"));
-    EXPECT_GT(sound::AudioOutput::instance().sampleRate(), 0);
+    sound::AudioOutput output;
+    EXPECT_EQ(output.driver(), QStringLiteral("dummy"));
+    EXPECT_GT(output.sampleRate(), 0);
 }
 
 TEST(AudioOutputDeathTest, FallsBackToDummyWhenTheDeviceCannotBeOpened)
@@ -315,7 +345,8 @@ TEST(AudioOutputDeathTest, FallsBackToDummyWhenTheDeviceCannotBeOpened)
     EXPECT_EXIT(
         {
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-            const bool dummy = sound::AudioOutput::instance().driver() == QLatin1String("dummy");
+            const sound::AudioOutput output;
+            const bool dummy = output.driver() == QLatin1String("dummy");
             std::_Exit(dummy ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "platform/Documents.h"
 #include "platform/MessageBox.h"
+#include "MessageBoxRecorder.h"
 
 #include <QDir>
 #include <QFile>

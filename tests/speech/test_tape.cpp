@@ -1,8 +1,8 @@
 #include "speech/TapeFile.h"
 #include "speech/mdlM_Tape.h"
 #include "platform/Cp932.h"
+#include "sound/Mixer.h"
 #include "sound/mdlSndAPI.h"
-#include "sound/Commands.h"
 #include "TestSupport.h"
 #include "platform/Documents.h"
 
@@ -194,17 +194,9 @@ protected:
             QFile f(host.sounds[i]);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        mdlM_Tape::resetForTests();
-        mdlM_Tape::setHost(&host);
-        mdlM_Tape::setEngineFactory([this] { return std::make_unique<FakeEngine>(&said, &stops); });
-        mdlM_Tape::InitSpeech();
-        sound::clearCommandLog();
-    }
-    void TearDown() override
-    {
-        mdlM_Tape::ReleaseSpeech();
-        mdlM_Tape::setEngineFactory({});
-        mdlM_Tape::setHost(nullptr);
+        tape.setHost(&host);
+        tape.setEngineFactory([this] { return std::make_unique<FakeEngine>(&said, &stops); });
+        tape.InitSpeech();
     }
     void write(const QString &name, const QString &text)
     {
@@ -216,7 +208,7 @@ protected:
     QStringList playedFiles() const
     {
         QStringList out;
-        for (const QString &c : sound::commandLog()) {
+        for (const QString &c : audio.commandLog()) {
             if (c.startsWith(QStringLiteral("open ")))
                 out << c.section(QLatin1Char('"'), 1, 1).section(QLatin1Char('/'), -1);
         }
@@ -226,18 +218,22 @@ protected:
     FakeHost host;
     QStringList said;
     int stops = 0;
+    // The sound channels on a mixer nobody pulls: the tests read the commands sent.
+    sound::Mixer mixer{48000};
+    mdlSndAPI audio{mixer};
+    mdlM_Tape tape{audio};
 };
 
 TEST_F(TapeModule, InitSpeechEnablesTheGroupWithoutTheButtons)
 {
-    EXPECT_TRUE(mdlM_Tape::SpeechAvailable());
+    EXPECT_TRUE(tape.SpeechAvailable());
     EXPECT_TRUE(host.enabled);
     EXPECT_EQ(host.caption, QStringLiteral("音合使用可"));
     EXPECT_EQ(host.buttonEnables, 0);
 
-    mdlM_Tape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
-    mdlM_Tape::InitSpeech();
-    EXPECT_FALSE(mdlM_Tape::SpeechAvailable());
+    tape.setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
+    tape.InitSpeech();
+    EXPECT_FALSE(tape.SpeechAvailable());
     EXPECT_FALSE(host.enabled);
     EXPECT_EQ(host.caption, QStringLiteral("音合使用不可"));
 }
@@ -245,29 +241,29 @@ TEST_F(TapeModule, InitSpeechEnablesTheGroupWithoutTheButtons)
 TEST_F(TapeModule, NextAndBackAtTheBoundsWithStepFlags)
 {
     write(QStringLiteral("123tp.csv"), QStringLiteral("一,0,0\r\n二,0,0\r\n三,1,0\r\n"));
-    mdlM_Tape::LoadTapeData(dir, QStringLiteral("123"));
-    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 3);
-    EXPECT_EQ(mdlM_Tape::GetTapeIndex(), 0);
+    tape.LoadTapeData(dir, QStringLiteral("123"));
+    EXPECT_EQ(tape.GetTapeCount(), 3);
+    EXPECT_EQ(tape.GetTapeIndex(), 0);
     EXPECT_EQ(host.buttonEnables, 1);
 
     // "戻し" right after a load goes to line 1 without speaking; "送り" then speaks line 2.
-    mdlM_Tape::TapeBack();
-    EXPECT_EQ(mdlM_Tape::GetTapeIndex(), 1);
+    tape.TapeBack();
+    EXPECT_EQ(tape.GetTapeIndex(), 1);
     EXPECT_TRUE(said.isEmpty());
-    mdlM_Tape::TapeNext();
+    tape.TapeNext();
     EXPECT_EQ(said, QStringList{QStringLiteral("二")});
-    mdlM_Tape::TapeNext();
-    mdlM_Tape::TapeNext();
-    mdlM_Tape::TapeNext();
+    tape.TapeNext();
+    tape.TapeNext();
+    tape.TapeNext();
     // At the last line further presses say nothing and stay there; its step flag still reads 1.
     EXPECT_EQ(said, QStringList({QStringLiteral("二"), QStringLiteral("三")}));
-    qint32 index = mdlM_Tape::GetTapeIndex();
+    qint32 index = tape.GetTapeIndex();
     EXPECT_EQ(index, 3);
-    EXPECT_EQ(mdlM_Tape::GetTapeStepFlag(index), 1);
+    EXPECT_EQ(tape.GetTapeStepFlag(index), 1);
     qint32 outside = 4;
-    EXPECT_EQ(mdlM_Tape::GetTapeStepFlag(outside), 0);
+    EXPECT_EQ(tape.GetTapeStepFlag(outside), 0);
     outside = 0;
-    EXPECT_EQ(mdlM_Tape::GetTapeSoundFlag(outside), 0);
+    EXPECT_EQ(tape.GetTapeSoundFlag(outside), 0);
 }
 
 TEST_F(TapeModule, SoundChoiceForNextAndBack)
@@ -285,19 +281,19 @@ TEST_F(TapeModule, SoundChoiceForNextAndBack)
     };
     for (const auto &c : cases) {
         host.always = c.always;
-        mdlM_Tape::LoadTapeData(dir, QStringLiteral("7"));
-        sound::clearCommandLog();
+        tape.LoadTapeData(dir, QStringLiteral("7"));
+        audio.clearCommandLog();
         for (int i = 0; i < 4; ++i)
-            mdlM_Tape::TapeNext();
+            tape.TapeNext();
         EXPECT_EQ(playedFiles(), c.next) << c.always;
-        const QStringList channels = sound::commandLog().filter(QStringLiteral("open "));
+        const QStringList channels = audio.commandLog().filter(QStringLiteral("open "));
         for (const QString &open : channels)
             EXPECT_TRUE(open.contains(QStringLiteral("S3"))) << open.toStdString();
-        sound::clearCommandLog();
+        audio.clearCommandLog();
         for (int i = 0; i < 3; ++i)
-            mdlM_Tape::TapeBack();
+            tape.TapeBack();
         EXPECT_EQ(playedFiles(), c.back) << c.always;
-        for (const QString &open : sound::commandLog().filter(QStringLiteral("open ")))
+        for (const QString &open : audio.commandLog().filter(QStringLiteral("open ")))
             EXPECT_TRUE(open.contains(QStringLiteral("S2"))) << open.toStdString();
     }
     EXPECT_EQ(said.size(), 14);
@@ -308,26 +304,26 @@ TEST_F(TapeModule, FailedLoadsDisableTheGroupAndKeepWhatTheSpecSays)
     write(QStringLiteral("1tp.csv"), QStringLiteral("一,0,0\r\n二,0,0\r\n"));
     write(QStringLiteral("2tp.csv"), QStringLiteral("x,0,0\r\ny,0,0\r\nz,0,0\r\n"));
     write(QStringLiteral("3tp.csv"), QString());
-    mdlM_Tape::LoadTapeData(dir, QStringLiteral("1"));
+    tape.LoadTapeData(dir, QStringLiteral("1"));
     ASSERT_TRUE(host.enabled);
 
     // A missing file leaves the previous route's announcements.
-    mdlM_Tape::LoadTapeData(dir, QStringLiteral("9"));
+    tape.LoadTapeData(dir, QStringLiteral("9"));
     EXPECT_FALSE(host.enabled);
-    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 2);
-    EXPECT_EQ(mdlM_Tape::TapeData().value(1).Text, QStringLiteral("二"));
+    EXPECT_EQ(tape.GetTapeCount(), 2);
+    EXPECT_EQ(tape.TapeData().value(1).Text, QStringLiteral("二"));
 
     // A second route's file replaces the first completely.
-    mdlM_Tape::LoadTapeData(dir, QStringLiteral("2"));
+    tape.LoadTapeData(dir, QStringLiteral("2"));
     EXPECT_TRUE(host.enabled);
-    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 3);
-    EXPECT_EQ(mdlM_Tape::TapeData().value(0).Text, QStringLiteral("x"));
+    EXPECT_EQ(tape.GetTapeCount(), 3);
+    EXPECT_EQ(tape.TapeData().value(0).Text, QStringLiteral("x"));
 
     // An empty file counts no lines and fails.
-    mdlM_Tape::LoadTapeData(dir, QStringLiteral("3"));
+    tape.LoadTapeData(dir, QStringLiteral("3"));
     EXPECT_FALSE(host.enabled);
-    EXPECT_EQ(mdlM_Tape::GetTapeCount(), 0);
-    mdlM_Tape::TapeNext();
+    EXPECT_EQ(tape.GetTapeCount(), 0);
+    tape.TapeNext();
     EXPECT_TRUE(said.isEmpty());
 }
 
@@ -375,24 +371,87 @@ TEST_F(TapeModule, NonFilesAndOversizedFilesFailLikeAMissingFile)
     for (const Case &c : cases) {
         const QString number = QString::number(route++);
         ASSERT_TRUE(c.make(dir + number + QStringLiteral("tp.csv"))) << c.what;
-        mdlM_Tape::LoadTapeData(dir, QStringLiteral("1"));
+        tape.LoadTapeData(dir, QStringLiteral("1"));
         ASSERT_TRUE(host.enabled);
-        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { mdlM_Tape::LoadTapeData(dir, number); }))
+        ASSERT_TRUE(testsupport::finishesWithin(5000, [&] { tape.LoadTapeData(dir, number); }))
             << c.what << " blocked the load";
         EXPECT_FALSE(host.enabled) << c.what;
-        EXPECT_EQ(mdlM_Tape::GetTapeCount(), 2) << c.what;
-        EXPECT_EQ(mdlM_Tape::TapeData().value(1).Text, QStringLiteral("二")) << c.what;
+        EXPECT_EQ(tape.GetTapeCount(), 2) << c.what;
+        EXPECT_EQ(tape.TapeData().value(1).Text, QStringLiteral("二")) << c.what;
     }
 }
 
 TEST_F(TapeModule, QuotedSentenceWithCommasIsSpokenWhole)
 {
     write(QStringLiteral("5tp.csv"), QStringLiteral("\"次は、市役所前、です。\",0,0\r\n"));
-    mdlM_Tape::LoadTapeData(dir, QStringLiteral("5"));
-    mdlM_Tape::TapeNext();
+    tape.LoadTapeData(dir, QStringLiteral("5"));
+    tape.TapeNext();
     EXPECT_EQ(said, QStringList{QStringLiteral("次は、市役所前、です。")});
     // Each line is preceded by a stop of whatever was being spoken.
     EXPECT_GE(stops, 1);
+}
+
+// Two boards' announcements share nothing: each has its own lines, position, engine, host and
+// sound channels, so loading, stepping and releasing one leaves the other as it was.
+TEST_F(TapeModule, TwoAnnouncementObjectsAreIndependent)
+{
+    write(QStringLiteral("1tp.csv"), QStringLiteral("一,0,1\r\n二,1,0\r\n"));
+    write(QStringLiteral("2tp.csv"), QStringLiteral("x,0,0\r\ny,0,2\r\nz,1,0\r\n"));
+    FakeHost otherHost;
+    for (int i = 3; i <= 6; ++i)
+        otherHost.sounds[i] = host.sounds[i];
+    QStringList otherSaid;
+    int otherStops = 0;
+    sound::Mixer otherMixer{48000};
+    mdlSndAPI otherChannels{otherMixer};
+    mdlM_Tape other{otherChannels};
+    other.setHost(&otherHost);
+    other.setEngineFactory([&] { return std::make_unique<FakeEngine>(&otherSaid, &otherStops); });
+
+    // Only the object asked creates an engine and enables its group.
+    EXPECT_FALSE(other.SpeechAvailable());
+    EXPECT_FALSE(otherHost.enabled);
+    other.InitSpeech();
+    ASSERT_TRUE(other.SpeechAvailable());
+
+    tape.LoadTapeData(dir, QStringLiteral("1"));
+    other.LoadTapeData(dir, QStringLiteral("2"));
+    EXPECT_EQ(tape.GetTapeCount(), 2);
+    EXPECT_EQ(other.GetTapeCount(), 3);
+    EXPECT_EQ(host.buttonEnables, 1);
+    EXPECT_EQ(otherHost.buttonEnables, 1);
+
+    tape.TapeNext();
+    EXPECT_EQ(tape.GetTapeIndex(), 1);
+    EXPECT_EQ(other.GetTapeIndex(), 0);
+    EXPECT_EQ(said, QStringList{QStringLiteral("一")});
+    EXPECT_TRUE(otherSaid.isEmpty());
+    EXPECT_EQ(playedFiles(), QStringList{QStringLiteral("s4.wav")});
+    EXPECT_TRUE(otherChannels.commandLog().isEmpty()) << "the sound went to the first board's channels";
+
+    other.TapeNext();
+    other.TapeNext();
+    other.TapeNext();
+    qint32 index = other.GetTapeIndex();
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(other.GetTapeStepFlag(index), 1);
+    EXPECT_EQ(tape.GetTapeStepFlag(index), 0) << "line 3 does not exist in the first board's file";
+    EXPECT_EQ(otherSaid, QStringList({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")}));
+    EXPECT_EQ(said, QStringList{QStringLiteral("一")});
+    EXPECT_EQ(otherChannels.commandLog().filter(QStringLiteral("open ")).size(), 1);
+    EXPECT_EQ(playedFiles(), QStringList{QStringLiteral("s4.wav")});
+
+    // A failed load and a released engine on one leave the other's lines and engine alone.
+    other.LoadTapeData(dir, QStringLiteral("9"));
+    EXPECT_FALSE(otherHost.enabled);
+    EXPECT_TRUE(host.enabled);
+    other.ReleaseSpeech();
+    EXPECT_EQ(other.engine(), nullptr);
+    ASSERT_NE(tape.engine(), nullptr);
+    tape.TapeNext();
+    EXPECT_EQ(said, QStringList({QStringLiteral("一"), QStringLiteral("二")}));
+    EXPECT_EQ(tape.TapeData().value(1).Text, QStringLiteral("二"));
+    EXPECT_EQ(other.TapeData().value(2).Text, QStringLiteral("z"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "speech/JapaneseSpeech.h"
 #include "speech/VoiceDialog.h"
 #include "TestSupport.h"
+#include "MessageBoxRecorder.h"
 
 #include <QFile>
 #include <QPushButton>

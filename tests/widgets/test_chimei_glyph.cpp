@@ -1,5 +1,5 @@
 #include "widgets/ChimeiCtl_DX.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

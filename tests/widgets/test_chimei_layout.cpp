@@ -1,6 +1,6 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "platform/Cp932.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,8 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "platform/Time.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 #include "TestSupport.h"
+#include "FakeClock.h"
 
 #include <QSignalSpy>
 #include <QElapsedTimer>

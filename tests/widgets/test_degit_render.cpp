@@ -2,7 +2,7 @@
 
 #include "companion/DialogHook.h"
 #include "platform/Fonts.h"
-#include "platform/Units.h"
+#include "platform/Colors.h"
 
 #include "TestSupport.h"
 

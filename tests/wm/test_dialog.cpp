@@ -13,6 +13,8 @@
 #include "platform/Time.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -11,6 +11,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/mdlIniIoEx.h"
+#include "FakeClock.h"
+#include "MessageBoxRecorder.h"
 
 #include <QCheckBox>
 #include <QFile>

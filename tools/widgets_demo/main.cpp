@@ -4,9 +4,11 @@
 // the cells of the three styles into DIR/digits-cells.png.
 
 #include "platform/Fonts.h"
+#include "platform/ModalInput.h"
 #include "platform/Time.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "FakeClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -254,6 +256,7 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
+    platform::installModalInput();
     if (!pngDir.isEmpty())
         return writePictures(pngDir);
 

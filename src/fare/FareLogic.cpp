@@ -1,0 +1,95 @@
+#include "fare/FareLogic.h"
+
+namespace fare {
+
+namespace {
+
+// Option buttons hold -1 when selected; any value but 0 selects, as the dialog takes it.
+bool selected(qint16 optionValue)
+{
+    return optionValue != 0;
+}
+
+// Check boxes hold 0, 1 or 2 (greyed); both 1 and 2 show the box ticked.
+bool ticked(qint16 checkValue)
+{
+    return checkValue != 0;
+}
+
+} // namespace
+
+int FareLogic::lateNightFare(int fare, bool lateNight)
+{
+    return lateNight && fare != -1 ? fare * 2 : fare;
+}
+
+std::vector<CellWrite> FareLogic::cellWrites(int n, bool lateNight) const
+{
+    std::vector<CellWrite> writes;
+    if (n < 1 || n > route::kMaxStops)
+        return writes;
+    const route::StopRecord &stop = m_route.table[static_cast<size_t>(n)];
+
+    for (int i = m_route.SectionNumber; i <= kCellCount; ++i) {
+        if (i < 1)
+            continue;
+        writes.push_back({i, lateNightFare(stop.Columns[static_cast<size_t>(i)], lateNight)});
+    }
+
+    // Information digits, each over the fare of its chosen cell (a list position), in this order.
+    const DegitInfo &info = m_options.degitInfo;
+    const auto put = [&writes](qint16 listIndex, const QVariant &value) {
+        const int cell = listIndex + 1;
+        if (cell >= 1 && cell <= kCellCount)
+            writes.push_back({cell, value});
+    };
+    if (ticked(info.InfoStopShow))
+        put(info.InfoStopCell, ticked(info.InfoStopFromZero) ? n - 1 : n);
+    if (ticked(info.InfoSeiriShow))
+        put(info.InfoSeiriCell, static_cast<int>(stop.TicketNumber));
+    if (ticked(info.InfoKeitouShow))
+        put(info.InfoKeitouCell, m_route.RouteText);
+    if (ticked(info.InfoColumnShow)) {
+        const int column = info.InfoColumnIndex + 1;
+        if (column >= 1 && column <= route::kColumnCount)
+            put(info.InfoColumnCell, static_cast<int>(stop.Columns[static_cast<size_t>(column)]));
+    }
+    return writes;
+}
+
+int FareLogic::prefixMode() const
+{
+    return m_options.chimeiInfo.TsugiwaModeIndex;
+}
+
+StepSound FareLogic::stepSound() const
+{
+    const SoundInfo &sound = m_options.soundInfo;
+    const bool wait = selected(sound.StepSndSync);
+    if (selected(sound.StepSndAlways))
+        return {true, sound.StepSnd, wait};
+
+    const int entry = m_route.CurrentIndex + 1;
+    if (entry < 1 || entry > route::kMaxStops)
+        return {};
+    const route::StopRecord &stop = m_route.table[static_cast<size_t>(entry)];
+    const int column = sound.StepSndColumn + 1;
+    const int flag =
+        column >= 1 && column <= route::kColumnCount ? stop.Columns[static_cast<size_t>(column)] : 0;
+    switch (flag) {
+    case 1: return {true, sound.StepSnd1, wait};
+    case 2: return {true, sound.StepSnd2, wait};
+    case 3: return {true, sound.StepSnd3, wait};
+    default: return {};
+    }
+}
+
+QString FareLogic::ticketDate(const QDateTime &now) const
+{
+    const SeirikenInfo &ticket = m_options.seirikenInfo;
+    if (selected(ticket.DateEachPrint) || selected(ticket.DateAtKeitou))
+        return now.date().toString(QStringLiteral("MM-dd-yyyy"));
+    return ticket.FixedDate;
+}
+
+} // namespace fare
