@@ -20,6 +20,8 @@ formatted=1
 scripts/check-format.sh || formatted=0
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
+echo "== package (install tree, desktop entry, metainfo, the unpacked program)"
+scripts/package-check.sh build
 
 echo "== build (address and undefined-behaviour sanitizers)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIRATOS_SANITIZE=ON -DMIRATOS_BUILD_BENCH=OFF

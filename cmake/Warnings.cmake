@@ -53,10 +53,16 @@ include(GoogleTest)
 # The remaining arguments are test properties (LABELS, ENVIRONMENT, TIMEOUT, ...); a property's
 # value cannot be a list here (it would be split on the way), so a second variable goes in
 # ENVIRONMENT_MODIFICATION.
+# TEST_FILTER takes a --gtest_filter expression when only some of the program's cases belong here.
 function(miratos_discover_tests target prefix)
-  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." NO_PRETTY_VALUES
+  cmake_parse_arguments(ARG "" "TEST_FILTER" "" ${ARGN})
+  set(filter)
+  if(ARG_TEST_FILTER)
+    set(filter TEST_FILTER ${ARG_TEST_FILTER})
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." NO_PRETTY_VALUES ${filter}
                        DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ${ARGN})
+                       PROPERTIES ${ARG_UNPARSED_ARGUMENTS})
 endfunction()
 
 # One GoogleTest executable per subsystem, with the shared offscreen main; its cases are the CTest

@@ -1,10 +1,60 @@
 #include "control/Board.h"
 
+#include "MiratosVersion.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("miratos"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRATOS_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ミラトス: 路線バスの運賃表示器のシミュレーター"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+
+    // --help and --version answer before any window system is touched, so they work without a
+    // display. Qt's own options (-platform, -style, …) are left to QApplication below.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    parser.parse(args);
+    if (parser.isSet(help)) {
+        print(stdout,
+              parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("miratos")));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("miratos %1\n").arg(QStringLiteral(MIRATOS_VERSION)));
+        return 0;
+    }
+
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(MIRATOS_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/miratos/icon.svg")));
+    // What QApplication left over must be ours; anything else is a mistake, reported and ended.
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        print(stderr,
+              QStringLiteral("miratos: 引数は取りません: %1\n").arg(parser.positionalArguments().join(u' ')));
+        return 2;
+    }
     Board::prepareApplication(app);
 
     Board board;

@@ -1,5 +1,6 @@
 #include "control/Board.h"
 
+#include "control/KeyMap.h"
 #include "control/SetProp.h"
 #include "control/SettingsIo.h"
 #include "control/TapeWiring.h"
@@ -58,6 +59,7 @@ void Board::start()
     m_control = std::make_unique<frmCtl>(*m_panel, *m_options, *m_sound, m_route);
     m_panel->setControlPanel(m_control.get());
     wireOptions();
+    m_keyMap = std::make_unique<KeyMap>(*m_control, *m_panel);
     m_control->show();
     m_control->raise();
 

@@ -7,6 +7,7 @@
 
 class QApplication;
 class Form1;
+class KeyMap;
 class frmCtl;
 class frmOption;
 class mdlM_Tape;
@@ -55,4 +56,6 @@ private:
     std::unique_ptr<Form1> m_panel;
     std::unique_ptr<frmOption> m_options;
     std::unique_ptr<frmCtl> m_control;
+    // The keyboard operation of both windows; goes before them.
+    std::unique_ptr<KeyMap> m_keyMap;
 };

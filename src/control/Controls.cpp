@@ -32,6 +32,20 @@ void WrapButton::paintEvent(QPaintEvent *)
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.setFont(font());
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+
+    // The style's focus mark is a thin highlight at the edge, lost on the coloured faces (and cut
+    // off by the keys' rounded regions); a dotted frame inside, dark on a light face and light on
+    // a dark one, shows which button has the keyboard focus on every face.
+    if (option.state.testFlag(QStyle::State_HasFocus) &&
+        option.state.testFlag(QStyle::State_KeyboardFocusChange)) {
+        const QColor face = palette().color(QPalette::Button);
+        QPen pen(face.lightness() >= 128 ? Qt::black : Qt::white);
+        pen.setStyle(Qt::DotLine);
+        pen.setWidth(1);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
 }
 
 DigitList::DigitList(QWidget *parent)

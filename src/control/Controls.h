@@ -9,7 +9,8 @@
 // Small control kinds the control panel is built from.
 
 // A push button whose caption wraps onto several lines when it is wider than the button,
-// as the narrow graphical buttons of the control panel need ("データ戻し" in 43 pixels).
+// as the narrow graphical buttons of the control panel need ("データ戻し" in 43 pixels). Its
+// keyboard focus mark contrasts with whatever colour its face has.
 class WrapButton : public QPushButton {
     Q_OBJECT
 public:

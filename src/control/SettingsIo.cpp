@@ -5,10 +5,17 @@
 #include "panel/Form1.h"
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
+#include "platform/OwnFiles.h"
+#include "settings/DemoSettings.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <functional>
 #include <new>
@@ -18,10 +25,24 @@ namespace mdlIniIoEx {
 
 namespace {
 
-void showFailure(const platform::Failure &failure)
+// The message names the file, so that the user knows which one could not be read or written.
+void showFailure(const platform::Failure &failure, const QString &path)
 {
-    platform::messageBox(nullptr, failureMessage(failure), QString(), platform::MsgIcon::None,
-                         platform::MsgButtons::Ok);
+    platform::messageBox(
+        nullptr, failureMessage(failure) + QStringLiteral("\r\nファイル:") + QDir::toNativeSeparators(path),
+        QString(), platform::MsgIcon::None, platform::MsgButtons::Ok);
+}
+
+// An installed program started for the first time (no settings file anywhere) begins with the
+// demo's settings, pointing at the demo data installed with it.
+bool useInstalledDemo(const QString &path, SettingsRecords &records)
+{
+    const QString data = platform::installedDataFolder();
+    if (data.isEmpty() || QFileInfo::exists(path))
+        return false;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    records = demoRecords(data, screen ? screen->geometry() : QRect());
+    return true;
 }
 
 // Runs body and hands back the failure that ended it, if any: every failure counts, not only
@@ -44,7 +65,8 @@ std::optional<platform::Failure> failureOf(const std::function<void()> &body)
 
 void SaveSettings(Board &board)
 {
-    const auto failure = failureOf([&board] {
+    const QString path = settingsPath();
+    const auto failure = failureOf([&board, &path] {
         Form1 &panel = board.panel();
         cellCount = kDegitCellCount;
         for (int n = 1; n <= kDegitCellCount; ++n) {
@@ -58,19 +80,21 @@ void SaveSettings(Board &board)
         board.control().GetCtrlDataInfo();
         panel.GetFormInfo();
 
-        saveRecordsFile(settingsPath(), stagedRecords());
+        saveRecordsFile(path, stagedRecords());
     });
     if (failure)
-        showFailure(*failure);
+        showFailure(*failure, path);
 }
 
 void LoadSettings(Board &board)
 {
-    const auto failure = failureOf([&board] {
+    const QString path = platform::ownFileToRead(QStringLiteral(".in4"));
+    const auto failure = failureOf([&board, &path] {
         // What was read before a failure stays in the records.
         SettingsRecords records = stagedRecords();
         try {
-            loadRecordsFile(settingsPath(), records);
+            if (!useInstalledDemo(path, records))
+                loadRecordsFile(path, records);
         } catch (...) {
             stageRecords(records);
             throw;
@@ -113,7 +137,7 @@ void LoadSettings(Board &board)
     // A file that is not there (or cannot be named) leaves the defaults without a word.
     if (failure && failure->code() != platform::FileNotFound &&
         failure->code() != platform::BadFileNameOrNumber)
-        showFailure(*failure);
+        showFailure(*failure, path);
 }
 
 } // namespace mdlIniIoEx

@@ -694,7 +694,9 @@ void frmCtl::applyPreviewWidth(bool open)
     // The window's outer width in twips; the client area is that less the fixed dialog border.
     constexpr int kBorder = 6;
     const int outerTwips = open ? 9000 : 5385;
-    setFixedSize(platform::twipsToPixels(outerTwips) - kBorder, kHeight);
+    // Opening moves the window left as far as the preview needs to stay on screen; closing
+    // brings it back.
+    platform::setFixedSizeOnScreen(this, QSize(platform::twipsToPixels(outerTwips) - kBorder, kHeight));
 }
 
 void frmCtl::Check4_Click()
@@ -740,8 +742,8 @@ void frmCtl::SetCtrlDataInfo()
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
     const CtrlDataInfo &info = mdlIniIoEx::ctrlDataInfo;
-    // The frame's corner, as GetCtrlDataInfo stored it.
-    platform::moveFrameTo(
+    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off.
+    platform::restoreFrameTo(
         this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
     setHScrollValue(0, scrollValueFor(HScroll1[0], info.ScrollSpeedValue));
     setHScrollValue(1, scrollValueFor(HScroll1[1], info.ScrollWaitValue));

@@ -107,8 +107,9 @@ void Form1::GetFormInfo()
 
 void Form1::SetFormInfo()
 {
-    platform::moveFrameTo(this, QPoint(platform::twipsToPixels(mdlIniIoEx::formInfo.PanelLeft),
-                                       platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop)));
+    // Brought back onto a screen when the stored place is off every screen there is now.
+    platform::restoreFrameTo(this, QPoint(platform::twipsToPixels(mdlIniIoEx::formInfo.PanelLeft),
+                                          platform::twipsToPixels(mdlIniIoEx::formInfo.PanelTop)));
 }
 
 void Form1::createRoundRegion()

@@ -1,13 +1,18 @@
 #include "platform/WindowPlace.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace platform {
@@ -15,6 +20,8 @@ namespace platform {
 namespace {
 
 const char kPlacerName[] = "miratos-frame-placer";
+// The frame position a window had before setFixedSizeOnScreen moved it left.
+const char kReturnPlace[] = "miratosReturnPlace";
 
 // True when Qt's frame of the window is the window manager's: a frameless window has none, and
 // a framed one is known once frame and client differ.
@@ -132,6 +139,141 @@ void moveFrameBottomRightTo(QWidget *window, const QPoint &corner)
         const QSize outer = guarded != nullptr ? guarded->frameGeometry().size() : QSize();
         return QPoint(corner.x() - outer.width() + 1, corner.y() - outer.height() + 1);
     });
+}
+
+QList<ScreenArea> screenAreas()
+{
+    QList<ScreenArea> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append({screen->geometry(), screen->availableGeometry()});
+    return areas;
+}
+
+int screenOf(const QRect &frame, const QList<ScreenArea> &screens)
+{
+    // An empty frame still stands somewhere: its top-left pixel.
+    const QRect f(frame.topLeft(), frame.size().expandedTo(QSize(1, 1)));
+    int best = -1;
+    qint64 bestOverlap = 0;
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect overlap = f.intersected(screens[i].geometry);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > bestOverlap) {
+            bestOverlap = area;
+            best = i;
+        }
+    }
+    if (best >= 0)
+        return best;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect &g = screens[i].geometry;
+        const qint64 dx = std::max({0, g.left() - f.right(), f.left() - g.right()});
+        const qint64 dy = std::max({0, g.top() - f.bottom(), f.top() - g.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// The work area of the screen a frame falls on; the whole screen when the window system gives no
+// work area; empty without screens.
+QRect workAreaOf(const QRect &frame, const QList<ScreenArea> &screens)
+{
+    const int s = screenOf(frame, screens);
+    if (s < 0)
+        return QRect();
+    const ScreenArea &screen = screens[s];
+    return screen.available.isEmpty() ? screen.geometry : screen.available;
+}
+
+// v moved into [low, high]; low wins when the range is empty (a window larger than the area
+// keeps its left or top edge inside).
+int clampInto(int v, int low, int high)
+{
+    return std::max(low, std::min(v, high));
+}
+
+} // namespace
+
+QPoint reachablePosition(const QRect &frame, int titleBar, const QList<ScreenArea> &screens)
+{
+    const QRect area = workAreaOf(frame, screens);
+    if (area.isEmpty())
+        return frame.topLeft();
+    // Reachable: at least kReachable of the window inside the area (all of a smaller one), with
+    // the title bar's rows, and the title bar's top not above the area, where it cannot be taken
+    // hold of.
+    const int keepWidth = std::min(kReachable.width(), std::max(frame.width(), 1));
+    const int keepHeight = std::max(std::min(kReachable.height(), std::max(frame.height(), 1)), titleBar);
+    const int shownWidth = std::min(frame.right(), area.right()) - std::max(frame.left(), area.left()) + 1;
+    const bool reachable =
+        shownWidth >= keepWidth && frame.top() >= area.top() && frame.top() <= area.bottom() + 1 - keepHeight;
+    if (reachable)
+        return frame.topLeft();
+    // Otherwise the whole frame goes into the area, as near as it can to where it was; a frame
+    // larger than the area keeps its left and top edges inside.
+    return {clampInto(frame.left(), area.left(), area.right() + 1 - frame.width()),
+            clampInto(frame.top(), area.top(), area.bottom() + 1 - frame.height())};
+}
+
+QPoint keptInArea(const QRect &frame, const QRect &area)
+{
+    if (area.isEmpty())
+        return frame.topLeft();
+    const int x = std::max(std::min(frame.left(), area.right() + 1 - frame.width()),
+                           std::min(frame.left(), area.left()));
+    return {x, frame.top()};
+}
+
+void restoreFrameTo(QWidget *window, const QPoint &framePosition)
+{
+    QPointer<QWidget> guarded(window);
+    place(window, [guarded, framePosition] {
+        if (guarded == nullptr)
+            return framePosition;
+        // Until the window manager has framed the window, its frame is its client area.
+        const QRect frame = guarded->frameGeometry();
+        const int titleBar = guarded->geometry().top() - frame.top();
+        return reachablePosition(QRect(framePosition, frame.size()), titleBar, screenAreas());
+    });
+}
+
+void setFixedSizeOnScreen(QWidget *window, const QSize &size)
+{
+    if (window == nullptr)
+        return;
+    const QRect before = window->frameGeometry();
+    const int growth = size.width() - window->width();
+    window->setFixedSize(size);
+    if (growth > 0) {
+        const QPoint from = before.topLeft();
+        window->setProperty(kReturnPlace, from);
+        QPointer<QWidget> guarded(window);
+        // The area of the screen the window stood on before it grew, for the frame it has now.
+        place(window, [guarded, from, growth] {
+            const QSize frame = guarded != nullptr ? guarded->frameGeometry().size() : QSize();
+            const QRect area = workAreaOf(QRect(from, frame - QSize(growth, 0)), screenAreas());
+            return keptInArea(QRect(from, frame), area);
+        });
+        return;
+    }
+    if (growth < 0) {
+        const QVariant returnPlace = window->property(kReturnPlace);
+        window->setProperty(kReturnPlace, QVariant());
+        if (!returnPlace.isValid())
+            return;
+        const QPoint from = returnPlace.toPoint();
+        const QRect area = workAreaOf(QRect(from, before.size() + QSize(growth, 0)), screenAreas());
+        // Back only from where the growth put it: a window the operator moved stays.
+        if (before.topLeft() == keptInArea(QRect(from, before.size()), area) && before.topLeft() != from)
+            moveFrameTo(window, from);
+    }
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/SafeWrite.h"
 #include "platform/Files.h"
+#include "platform/OwnFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -387,8 +388,7 @@ void decodeRecords(const QByteArray &bytes, SettingsRecords &records, std::vecto
 
 QString settingsPath()
 {
-    return platform::withSeparator(platform::programFolder()) + platform::programBaseName() +
-           QStringLiteral(".in4");
+    return platform::ownFilePath(QStringLiteral(".in4"));
 }
 
 void writeFileSafely(const QString &path, const std::function<void(QIODevice &)> &write)

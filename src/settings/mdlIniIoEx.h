@@ -49,7 +49,9 @@ void readRecords(QIODevice &device, SettingsRecords &records, std::vector<QByteA
 void decodeRecords(const QByteArray &bytes, SettingsRecords &records,
                    std::vector<QByteArray> *storedTexts = nullptr);
 
-// The settings file: the program's folder, the separator, the program's base name, ".in4".
+// Where the settings file is written: the program's folder, the separator, the program's base
+// name, ".in4"; the per-user configuration folder instead when the program's folder cannot be
+// written (platform::ownFilePath). It is read from platform::ownFileToRead(".in4").
 QString settingsPath();
 
 // Writes a file through platform::writeDocument: the bytes write() makes go to a temporary file in

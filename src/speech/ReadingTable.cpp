@@ -2,6 +2,7 @@
 
 #include "platform/Documents.h"
 #include "platform/Files.h"
+#include "platform/OwnFiles.h"
 
 #include <QStringDecoder>
 
@@ -18,8 +19,7 @@ bool isKana(QChar c)
 
 QString ReadingTable::defaultPath()
 {
-    return platform::withSeparator(platform::programFolder()) + platform::programBaseName() +
-           QStringLiteral(".yomi");
+    return platform::adoptOwnFile(QStringLiteral(".yomi"));
 }
 
 bool ReadingTable::isKanaReading(const QString &kana)

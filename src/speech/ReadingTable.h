@@ -17,7 +17,8 @@ public:
         bool operator==(const Entry &) const = default;
     };
 
-    // "<program folder>/<base name>.yomi"
+    // "<base name>.yomi" in the program's folder, or in the per-user configuration folder when
+    // the program's folder cannot be written (platform::adoptOwnFile)
     static QString defaultPath();
 
     enum class LoadResult { Loaded, Missing, Damaged };

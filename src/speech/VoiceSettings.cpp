@@ -2,14 +2,14 @@
 
 #include "platform/Documents.h"
 #include "platform/Files.h"
+#include "platform/OwnFiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 QString VoiceSettings::defaultPath()
 {
-    return platform::withSeparator(platform::programFolder()) + platform::programBaseName() +
-           QStringLiteral(".voice");
+    return platform::adoptOwnFile(QStringLiteral(".voice"));
 }
 
 VoiceSettings::LoadResult VoiceSettings::load(const QString &path)

@@ -15,7 +15,8 @@ struct VoiceSettings {
     int pitch = kDefaultPitch;
     int volume = kDefaultVolume;
 
-    // "<program folder>/<base name>.voice"
+    // "<base name>.voice" in the program's folder, or in the per-user configuration folder when
+    // the program's folder cannot be written (platform::adoptOwnFile)
     static QString defaultPath();
 
     enum class LoadResult { Loaded, Missing, Damaged };

@@ -1,6 +1,7 @@
 // The backlight switch follows the selection of its three buttons, however it is made: mouse,
-// arrow keys, space, the accessibility toggle or a program. The board's picture switches exactly
-// once per change and never when the selection stays.
+// the keys F5, F6 and F7, Shift+Space on a focused button, the accessibility toggle or a program.
+// The board's picture switches exactly once per change and never when the selection stays. The
+// arrow keys are the board's stepping keys, also on a focused backlight button.
 
 #include "BoardFixture.h"
 
@@ -101,64 +102,33 @@ TEST_P(BacklightSelection, SwitchesOncePerChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BacklightSelection,
-    ::testing::Values(KeyCase{.name = "RightArrowFromOff",
-                              .from = 0,
-                              .focus = 0,
-                              .act = [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_Right); },
-                              .expectedMode = 1,
-                              .expectedSwitches = 1},
-                      KeyCase{.name = "RightArrowTwice",
-                              .from = 0,
-                              .focus = 0,
-                              .act =
-                                  [](frmCtl &w) {
-                                      QTest::keyClick(w.Option4[0], Qt::Key_Right);
-                                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-                                  },
-                              .expectedMode = 2,
-                              .expectedSwitches = 2},
-                      KeyCase{.name = "LeftArrowFromOn2",
-                              .from = 2,
-                              .focus = 2,
-                              .act = [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Left); },
-                              .expectedMode = 1,
-                              .expectedSwitches = 1},
-                      KeyCase{.name = "SpaceOnAnotherButton",
-                              .from = 0,
-                              .focus = 2,
-                              .act = [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space); },
-                              .expectedMode = 2,
-                              .expectedSwitches = 1},
-                      KeyCase{.name = "AccessibleToggle",
-                              .from = 0,
-                              .focus = 0,
-                              .act = [](frmCtl &w) { toggleAccessibly(w.Option4[1]); },
-                              .expectedMode = 1,
-                              .expectedSwitches = 1},
-                      KeyCase{.name = "ProgramSelectsOn2",
-                              .from = 0,
-                              .focus = 0,
-                              .act = [](frmCtl &w) { w.Option4[2]->setChecked(true); },
-                              .expectedMode = 2,
-                              .expectedSwitches = 1},
-                      KeyCase{.name = "MouseClickOnOn1",
-                              .from = 0,
-                              .focus = 0,
-                              .act = [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); },
-                              .expectedMode = 1,
-                              .expectedSwitches = 1},
-                      KeyCase{.name = "MouseClickOnTheSelectedButton",
-                              .from = 1,
-                              .focus = 1,
-                              .act = [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); },
-                              .expectedMode = 1,
-                              .expectedSwitches = 0},
-                      KeyCase{.name = "ProgramSelectsTheSelectedButton",
-                              .from = 2,
-                              .focus = 2,
-                              .act = [](frmCtl &w) { w.Option4[2]->setChecked(true); },
-                              .expectedMode = 2,
-                              .expectedSwitches = 0}),
+    ::testing::Values(
+        KeyCase{"F6FromOff", 0, 0, [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_F6); }, 1, 1},
+        KeyCase{"F6ThenF7", 0, 0,
+                [](frmCtl &w) {
+                    QTest::keyClick(w.Option4[0], Qt::Key_F6);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+                },
+                2, 2},
+        KeyCase{"F6FromOn2", 2, 2, [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_F6); }, 1, 1},
+        KeyCase{"F7WithOn2Selected", 2, 0, [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_F7); }, 2,
+                0},
+        KeyCase{"RightArrowOnOffIsNoSwitch", 0, 0,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[0], Qt::Key_Right); }, 0, 0},
+        KeyCase{"LeftArrowOnOn2IsNoSwitch", 2, 2,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Left); }, 2, 0},
+        KeyCase{"SpaceOnAnotherButtonIsNoSwitch", 0, 2,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space); }, 0, 0},
+        KeyCase{"ShiftSpaceOnAnotherButton", 0, 2,
+                [](frmCtl &w) { QTest::keyClick(w.Option4[2], Qt::Key_Space, Qt::ShiftModifier); }, 2, 1},
+        KeyCase{"AccessibleToggle", 0, 0, [](frmCtl &w) { toggleAccessibly(w.Option4[1]); }, 1, 1},
+        KeyCase{"ProgramSelectsOn2", 0, 0, [](frmCtl &w) { w.Option4[2]->setChecked(true); }, 2, 1},
+        KeyCase{"MouseClickOnOn1", 0, 0, [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); },
+                1, 1},
+        KeyCase{"MouseClickOnTheSelectedButton", 1, 1,
+                [](frmCtl &w) { QTest::mouseClick(w.Option4[1], Qt::LeftButton); }, 1, 0},
+        KeyCase{"ProgramSelectsTheSelectedButton", 2, 2, [](frmCtl &w) { w.Option4[2]->setChecked(true); }, 2,
+                0}),
     [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // failing saves, and the start-up and close that read and write it.
 
 #include "TestSupport.h"
+#include "UnwritableFolder.h"
 
 #include "platform/Documents.h"
 
@@ -12,6 +13,7 @@
 #include "platform/Cp932.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
+#include "platform/OwnFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settings/frmOption.h"
@@ -270,6 +272,12 @@ protected:
         return texts;
     }
 
+    // A settings message with the line naming the file.
+    static QString naming(const QString &message, const QString &file)
+    {
+        return message + QStringLiteral("\r\nファイル:") + file;
+    }
+
     QStringList defaultState()
     {
         const QString saved = path + QStringLiteral(".kept");
@@ -507,8 +515,10 @@ TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
 
     messages.clear();
     start();
-    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("エラー Code:9\r\n内容:") +
-                                            platform::failureDescription(platform::IndexOutOfRange)});
+    ASSERT_EQ(messages.texts(),
+              QStringList{naming(QStringLiteral("エラー Code:9\r\n内容:") +
+                                     platform::failureDescription(platform::IndexOutOfRange),
+                                 path)});
     Form1 &p = board->panel();
     // Cells (step 4) and the dialog's first controls (step 7) were applied.
     EXPECT_EQ(p.Degit[1]->BackColor(), 0x00111111u);
@@ -552,8 +562,10 @@ TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(messagesAfterQuestion(), QStringList{QStringLiteral("エラー Code:57\r\n内容:") +
-                                                   platform::failureDescription(platform::DeviceIoFailure)});
+    EXPECT_EQ(messagesAfterQuestion(),
+              QStringList{naming(QStringLiteral("エラー Code:57\r\n内容:") +
+                                     platform::failureDescription(platform::DeviceIoFailure),
+                                 path)});
     EXPECT_EQ(fileBytes(path), previous);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("miratos*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("miratos.in4")});
@@ -566,8 +578,9 @@ TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
 TEST_F(SettingsFileBoard, NonFilesInPlaceOfTheSettingsFile)
 {
     const QStringList defaults = defaultState();
-    const QString accessFailure = QStringLiteral("エラー Code:75\r\n内容:") +
-                                  platform::failureDescription(platform::PathFileAccessFailure);
+    const QString accessFailure = naming(QStringLiteral("エラー Code:75\r\n内容:") +
+                                             platform::failureDescription(platform::PathFileAccessFailure),
+                                         path);
     struct Case {
         std::string what;
         std::function<bool()> make;
@@ -626,10 +639,12 @@ TEST_F(SettingsFileBoard, SaveFailuresAtEachStep)
     closeWithYes();
     const QByteArray previous = fileBytes(path);
     ASSERT_GT(previous.size(), 396);
-    const QString deviceFailure =
-        QStringLiteral("エラー Code:57\r\n内容:") + platform::failureDescription(platform::DeviceIoFailure);
-    const QString accessFailure = QStringLiteral("エラー Code:75\r\n内容:") +
-                                  platform::failureDescription(platform::PathFileAccessFailure);
+    const QString deviceFailure = naming(QStringLiteral("エラー Code:57\r\n内容:") +
+                                             platform::failureDescription(platform::DeviceIoFailure),
+                                         path);
+    const QString accessFailure = naming(QStringLiteral("エラー Code:75\r\n内容:") +
+                                             platform::failureDescription(platform::PathFileAccessFailure),
+                                         path);
     for (const auto step : testsupport::kWriterSteps) {
         for (const int error : testsupport::kWriterErrors) {
             const std::string what =
@@ -680,7 +695,7 @@ TEST_F(SettingsFileBoard, LongProgramNames)
             EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
             EXPECT_TRUE(isCompleteSettingsFile(fileBytes(settings)));
         } else {
-            EXPECT_EQ(messagesAfterQuestion(), QStringList{c.message});
+            EXPECT_EQ(messagesAfterQuestion(), QStringList{naming(c.message, settings)});
         }
         EXPECT_EQ(ended, 1);
         QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -691,33 +706,82 @@ TEST_F(SettingsFileBoard, LongProgramNames)
     }
 }
 
+// The program's folder has gone: the file goes to the per-user configuration folder instead, and
+// nothing is left where the program was.
 TEST_F(SettingsFileBoard, AProgramFolderThatIsGone)
 {
     start();
-    // The program's folder has gone: the file is not written anywhere else.
     platform::setProgramPathOverride(folder + QStringLiteral("/gone/miratos"));
     closeWithYes();
-    EXPECT_EQ(messagesAfterQuestion(), QStringList{QStringLiteral("エラー Code:76\r\n内容:") +
-                                                   platform::failureDescription(platform::PathNotFound)});
+    EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(
+        isCompleteSettingsFile(fileBytes(platform::userConfigFolder() + QStringLiteral("/miratos.in4"))));
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QFile::remove(platform::userConfigFolder() + QStringLiteral("/miratos.in4"));
 }
 
+// An installed program in a folder it cannot write: the file left there is read, the save goes to
+// the per-user configuration folder with its extras file, the next start reads it from there, and
+// the file in the program's folder stays as it was.
 TEST_F(SettingsFileBoard, AReadOnlyProgramFolder)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QString locked = folder + QStringLiteral("/locked");
     ASSERT_TRUE(QDir().mkdir(locked));
     platform::setProgramPathOverride(locked + QStringLiteral("/miratos"));
     start();
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    messages.clear();
+    changeEverything(*board, folder);
     closeWithYes();
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString inProgram = locked + QStringLiteral("/miratos.in4");
+    const QByteArray shipped = fileBytes(inProgram);
+    ASSERT_GT(shipped.size(), 396);
+    const QStringList shippedState = storedState(*board);
+
+    const QString config = platform::userConfigFolder();
+    const QString inConfig = config + QStringLiteral("/miratos.in4");
+    QDir(config).removeRecursively();
+    {
+        testsupport::UnwritableFolder unwritable(locked);
+        if (!unwritable.active())
+            GTEST_SKIP() << unwritable.how();
+        SCOPED_TRACE(unwritable.how());
+
+        messages.clear();
+        start();
+        EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(storedState(*board), shippedState) << "the file in the program's folder is read";
+        // A path code page 932 cannot hold needs the extras file beside the settings file.
+        board->options().Text2[0]->setText(QStringLiteral("/home/müller/運賃"));
+        closeWithYes();
+        EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(QFileInfo(inConfig).isFile());
+        EXPECT_TRUE(QFileInfo(inConfig + QLatin1Char('x')).isFile());
+
+        start();
+        EXPECT_EQ(board->options().Text2[0]->text(), QStringLiteral("/home/müller/運賃"));
+        board.reset();
+    }
+    EXPECT_EQ(fileBytes(inProgram), shipped);
+    EXPECT_FALSE(QFileInfo::exists(inProgram + QLatin1Char('x')));
+    QDir(config).removeRecursively();
+}
+
+// When neither place can take the file, the message says which file could not be written.
+TEST_F(SettingsFileBoard, TheMessageNamesTheFileThatFailed)
+{
+    start();
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    const QString blocker = folder + QStringLiteral("/a-file");
+    writeBytes(blocker, "x");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/config")));
+    platform::setProgramPathOverride(folder + QStringLiteral("/gone/miratos"));
+    const QString target = platform::userConfigFolder() + QStringLiteral("/miratos.in4");
+    closeWithYes();
+    qputenv("XDG_CONFIG_HOME", config);
     EXPECT_EQ(messagesAfterQuestion(),
-              QStringList{QStringLiteral("エラー Code:75\r\n内容:") +
-                          platform::failureDescription(platform::PathFileAccessFailure)});
-    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/miratos.in4")));
+              QStringList{naming(QStringLiteral("エラー Code:76\r\n内容:") +
+                                     platform::failureDescription(platform::PathNotFound),
+                                 target)});
+    EXPECT_EQ(ended, 1);
 }
 
 TEST_F(SettingsFileBoard, TheSavedFileLoadsIntoTheRecords)

@@ -1,6 +1,7 @@
 // The route tool's inputs and outputs: nothing it is pointed at is destroyed or waited on.
 
 #include "TestSupport.h"
+#include "MiratosVersion.h"
 #include "hy3/Command.h"
 #include "hy3/RouteCsv.h"
 #include "platform/Documents.h"
@@ -265,3 +266,119 @@ TEST(Hy3Outputs, WriteFailuresAtEachStep)
 }
 
 } // namespace
+
+namespace {
+
+// hy3 run with bytes on its standard input.
+ToolRun runToolWithInput(const QStringList &args, const QByteArray &input)
+{
+    QProcess process;
+    process.start(QStringLiteral(MIRATOS_BINARY_DIR "/bin/hy3"), args);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "hy3 " << args.join(u' ').toStdString() << " did not finish";
+        return {};
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+TEST(Hy3CommandLine, VersionFromTheProject)
+{
+    for (const char *option : {"--version", "-v"}) {
+        const ToolRun r = runTool({QString::fromLatin1(option)});
+        EXPECT_EQ(r.exitCode, 0) << option;
+        EXPECT_EQ(r.out, QByteArray("hy3 " MIRATOS_VERSION "\n")) << option;
+    }
+}
+
+// Files that are not route files are called so, and their first bytes are not read as a count.
+TEST(Hy3CommandLine, CheckSaysWhenAFileIsNotARouteFile)
+{
+    const QString dir = testsupport::tempFolder();
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"the CSV itself", kCsv, "負"},
+        {"a text", "abcdefgh\n", "見合うデータがありません"},
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'), "見合うデータがありません"},
+        {"a short first stop", QByteArray("\x02\x00\x05\x00", 4), "最初の停留所が読めません"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QStringLiteral("/x.hy3");
+        writeFile(path, c.bytes);
+        const ToolRun r = runTool({QStringLiteral("check"), path});
+        EXPECT_EQ(r.exitCode, 1);
+        const QString said = QString::fromUtf8(r.out);
+        EXPECT_TRUE(said.contains(QStringLiteral("運賃データ (.hy3) ではありません"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.why))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("停留所の数:"))) << said.toStdString();
+    }
+    // A real route file is still checked as before.
+    const QString route = dir + QStringLiteral("/5.hy3");
+    ASSERT_EQ(
+        runTool({QStringLiteral("import"), dir + QStringLiteral("/none.csv"), QStringLiteral("-o"), route})
+            .exitCode,
+        2);
+    writeFile(dir + QStringLiteral("/r.csv"), kCsv);
+    ASSERT_EQ(runTool({QStringLiteral("import"), dir + QStringLiteral("/r.csv"), QStringLiteral("-o"), route})
+                  .exitCode,
+              0);
+    const ToolRun r = runTool({QStringLiteral("check"), route});
+    EXPECT_TRUE(r.out.contains("停留所の数: 2")) << r.out.toStdString();
+}
+
+// The board loads only <route number>.hy3: other output names are written, with a warning.
+TEST(Hy3CommandLine, ImportWarnsAboutNamesTheBoardDoesNotLoad)
+{
+    const QString dir = testsupport::tempFolder();
+    const QString csv = dir + QStringLiteral("/r.csv");
+    writeFile(csv, kCsv);
+    struct Case {
+        const char *name;
+        bool warned;
+    } cases[] = {
+        {"5.hy3", false}, {"12345.hy3", false}, {"0.hy3", false},
+        {"r.hy3", true},  {"05.hy3", true},     {"123456.hy3", true},
+        {"5.HY3", true},  {"5.hy3.bak", true},  {"route5.hy3", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir + QLatin1Char('/') + QString::fromLatin1(c.name);
+        const ToolRun r = runTool({QStringLiteral("import"), csv, QStringLiteral("-o"), out});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(out).isFile());
+        EXPECT_EQ(r.err.contains("警告"), c.warned) << r.err.toStdString();
+    }
+    // Without -o the name comes from the CSV's.
+    EXPECT_TRUE(runTool({QStringLiteral("import"), csv}).err.contains("警告"));
+}
+
+// "-" is standard input and output: CSV in, route out, and the route checked and exported again.
+TEST(Hy3CommandLine, DashIsStandardInputAndOutput)
+{
+    const QByteArray expected = route::writeRouteBytes(hy3::importRouteCsv(kCsv).stops);
+    const ToolRun imported = runToolWithInput(
+        {QStringLiteral("import"), QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("-")}, kCsv);
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.out, expected);
+    EXPECT_FALSE(imported.err.contains("警告")) << imported.err.toStdString();
+
+    const ToolRun checked = runToolWithInput({QStringLiteral("check"), QStringLiteral("-")}, expected);
+    EXPECT_EQ(checked.exitCode, 0) << checked.out.toStdString();
+    EXPECT_TRUE(checked.out.contains("停留所の数: 2")) << checked.out.toStdString();
+
+    const ToolRun exported = runToolWithInput({QStringLiteral("export"), QStringLiteral("-")}, expected);
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_EQ(exported.out, hy3::exportRouteCsv(route::inspectRouteBytes(expected).stops));
+
+    // Reading standard input needs a named output.
+    EXPECT_EQ(runToolWithInput({QStringLiteral("import"), QStringLiteral("-")}, kCsv).exitCode, 2);
+}

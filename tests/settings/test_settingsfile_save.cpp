@@ -5,6 +5,7 @@
 
 #include "platform/Failure.h"
 #include "platform/Files.h"
+#include "platform/OwnFiles.h"
 #include "settings/mdlIniIoEx.h"
 
 #include <QCoreApplication>
@@ -196,15 +197,23 @@ TEST(SettingsLoadFile, ReadsWhatWasSaved)
 
 TEST(SettingsPath, NextToTheProgram)
 {
-    platform::setProgramPathOverride(QStringLiteral("/opt/fare/board"));
-    EXPECT_EQ(mdlIniIoEx::settingsPath(), QStringLiteral("/opt/fare/board.in4"));
-    platform::setProgramPathOverride(QStringLiteral("/opt/fare/board.bin"));
-    EXPECT_EQ(mdlIniIoEx::settingsPath(), QStringLiteral("/opt/fare/board.in4"));
-    platform::setProgramPathOverride(QStringLiteral("/miratos"));
-    EXPECT_EQ(mdlIniIoEx::settingsPath(), QStringLiteral("/miratos.in4"));
+    const QString folder = testsupport::tempFolder();
+    platform::setProgramPathOverride(folder + QStringLiteral("/board"));
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), folder + QStringLiteral("/board.in4"));
+    platform::setProgramPathOverride(folder + QStringLiteral("/board.bin"));
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), folder + QStringLiteral("/board.in4"));
     platform::setProgramPathOverride(QString());
     EXPECT_EQ(mdlIniIoEx::settingsPath(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() +
                                               QStringLiteral("/test_settings.in4"));
+}
+
+// A program folder that cannot be written (here: one that does not exist) sends the file to the
+// per-user configuration folder, under the same name.
+TEST(SettingsPath, InTheConfigurationFolderWhenTheProgramsCannotBeWritten)
+{
+    platform::setProgramPathOverride(QStringLiteral("/nonexistent/fare/board"));
+    EXPECT_EQ(mdlIniIoEx::settingsPath(), platform::userConfigFolder() + QStringLiteral("/board.in4"));
+    platform::setProgramPathOverride(QString());
 }
 
 TEST(SettingsMessage, CodeAndDescription)

@@ -1,5 +1,7 @@
 // The backlight switch by real key events from the X server: the control panel is activated by
-// the window manager and the keys are typed with xdotool into the focused button.
+// the window manager and the keys are typed with xdotool into the focused button. F5, F6 and F7
+// choose the mode and Shift+Space presses the focused button; the arrow keys and Space are the
+// board's stepping keys, so on a backlight button they switch nothing.
 
 #include "TestSupport.h"
 #include "WmSupport.h"
@@ -120,39 +122,15 @@ TEST_P(BacklightKeys, SwitchOncePerChange)
     EXPECT_TRUE(messages.entries().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BacklightKeys,
-                         ::testing::Values(KeyCase{.name = "RightFromOff",
-                                                   .from = 0,
-                                                   .focus = 0,
-                                                   .keys = {QStringLiteral("Right")},
-                                                   .expectedMode = 1,
-                                                   .expectedSwitches = 1},
-                                           KeyCase{.name = "RightRightFromOff",
-                                                   .from = 0,
-                                                   .focus = 0,
-                                                   .keys = {QStringLiteral("Right"), QStringLiteral("Right")},
-                                                   .expectedMode = 2,
-                                                   .expectedSwitches = 2},
-                                           KeyCase{.name = "LeftFromOn2",
-                                                   .from = 2,
-                                                   .focus = 2,
-                                                   .keys = {QStringLiteral("Left")},
-                                                   .expectedMode = 1,
-                                                   .expectedSwitches = 1},
-                                           KeyCase{.name = "SpaceOnOn2",
-                                                   .from = 0,
-                                                   .focus = 2,
-                                                   .keys = {QStringLiteral("space")},
-                                                   .expectedMode = 2,
-                                                   .expectedSwitches = 1},
-                                           KeyCase{.name = "SpaceOnTheSelectedButton",
-                                                   .from = 1,
-                                                   .focus = 1,
-                                                   .keys = {QStringLiteral("space")},
-                                                   .expectedMode = 1,
-                                                   .expectedSwitches = 0}),
-                         [](const ::testing::TestParamInfo<KeyCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BacklightKeys,
+    ::testing::Values(KeyCase{"F6FromOff", 0, 0, {QStringLiteral("F6")}, 1, 1},
+                      KeyCase{"F6F7FromOff", 0, 0, {QStringLiteral("F6"), QStringLiteral("F7")}, 2, 2},
+                      KeyCase{"F6FromOn2", 2, 2, {QStringLiteral("F6")}, 1, 1},
+                      KeyCase{"RightOnOffIsNoSwitch", 0, 0, {QStringLiteral("Right")}, 0, 0},
+                      KeyCase{"SpaceOnOn2IsNoSwitch", 0, 2, {QStringLiteral("space")}, 0, 0},
+                      KeyCase{"ShiftSpaceOnOn2", 0, 2, {QStringLiteral("shift+space")}, 2, 1},
+                      KeyCase{"ShiftSpaceOnTheSelectedButton", 1, 1, {QStringLiteral("shift+space")}, 1, 0}),
+    [](const ::testing::TestParamInfo<KeyCase> &param) { return std::string(param.param.name); });
 
 } // namespace

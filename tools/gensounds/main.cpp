@@ -3,6 +3,11 @@
 //   click.wav        a short key click
 //   chime_step.wav   three rising tones for stepping to the next stop
 //   melody.mid       a short melody for the sequencer (vibraphone, format 0)
+#include "MiratosVersion.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -155,11 +160,19 @@ bool writeBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gensounds <folder>\n");
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRATOS_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("デモ用の音 (WAV と MIDI) をフォルダに書きます"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("書き出すフォルダ"));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
-    const std::filesystem::path folder(argv[1]);
+    const std::filesystem::path folder(parser.positionalArguments().first().toStdString());
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const bool ok = writeWave((folder / "chime_route.wav").string(), routeChime()) &&

@@ -7,7 +7,12 @@
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
+#include "MiratosVersion.h"
+
+#include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -30,9 +35,13 @@ const char kHelp[] = R"(使い方:
                   [--ticket-per-stop] [--force]
                                     系統のパターンを運賃データ N.hy3 と放送データ Ntp.csv にする
   hy3 --help                        この説明
+  hy3 --version                     版を示す
+
+ファイルの代わりに - と書くと、標準入力から読みます（import の -o - は標準出力に書きます）。
 
 import
   -o を省くと、CSV と同じ名前で拡張子を .hy3 にしたファイルに書きます。
+  盤が読むのは「系統番号.hy3」（12.hy3 など）だけなので、ほかの名前には警告を出します。
   誤りがあれば、そのすべてを「ファイル: 行目 列目: 内容」の形で示し、何も書きません。
   出力は同じフォルダの一時ファイルに書いてから置き換えるので、途中で失敗しても元のファイルは
   そのままです。出力が入力の CSV と同じファイルのときや、通常のファイルでないもの（FIFO、
@@ -83,9 +92,35 @@ void printLine(FILE *stream, const QString &text)
     print(stream, text + QLatin1Char('\n'));
 }
 
+// "-" stands for standard input or output where a file is expected.
+bool isStandardStream(const QString &path)
+{
+    return path == QStringLiteral("-");
+}
+
+// Standard input to its end, at most maxBytes.
+bool readStandardInput(qint64 maxBytes, QByteArray &bytes)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) {
+        printLine(g_err, QStringLiteral("-: 標準入力を読めません"));
+        return false;
+    }
+    bytes = in.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        printLine(g_err, QStringLiteral("-: 読めません（%1（上限 %2 MiB））")
+                             .arg(platform::describeDocumentError(platform::DocumentError::TooLarge))
+                             .arg(maxBytes / (1024 * 1024)));
+        return false;
+    }
+    return true;
+}
+
 // Reads a whole input of at most maxBytes; anything that is not a regular file is refused unread.
 bool readAll(const QString &path, qint64 maxBytes, QByteArray &bytes)
 {
+    if (isStandardStream(path))
+        return readStandardInput(maxBytes, bytes);
     platform::DocumentBytes document = platform::readDocument(path, maxBytes);
     if (!document.ok()) {
         QString why = platform::describeDocumentError(document.status.error);
@@ -107,8 +142,18 @@ int usage(const QString &message)
     return 2;
 }
 
+// The names the board loads: the route number's value without leading zeros, up to 5 digits.
+bool isRouteFileName(const QString &path)
+{
+    static const QRegularExpression name(QStringLiteral("^(0|[1-9][0-9]{0,4})\\.hy3$"));
+    return name.match(QFileInfo(path).fileName()).hasMatch();
+}
+
 int importCommand(const QString &csvPath, QString outPath)
 {
+    if (outPath.isEmpty() && isStandardStream(csvPath))
+        return usage(QStringLiteral("標準入力から読むときは -o で出力ファイルを指定してください"));
+    const bool toStandardOutput = isStandardStream(outPath);
     if (outPath.isEmpty()) {
         const QFileInfo info(csvPath);
         outPath = info.dir().filePath(info.completeBaseName() + QStringLiteral(".hy3"));
@@ -116,7 +161,8 @@ int importCommand(const QString &csvPath, QString outPath)
             return usage(QStringLiteral("-o で出力ファイルを指定してください"));
     }
     // An output that is the input itself, a FIFO or a device is refused before anything is read.
-    const platform::WriteStatus allowed = platform::checkOutput(outPath, {csvPath});
+    const platform::WriteStatus allowed =
+        toStandardOutput ? platform::WriteStatus{} : platform::checkOutput(outPath, {csvPath});
     if (allowed.error == platform::WriteError::SameAsInput ||
         allowed.error == platform::WriteError::NotRegular) {
         printLine(g_err,
@@ -143,6 +189,14 @@ int importCommand(const QString &csvPath, QString outPath)
         return 1;
     }
     const QByteArray route = route::writeRouteBytes(csv.stops);
+    const char *encoding = csv.encoding == hy3::CsvEncoding::Cp932 ? "CP932" : "UTF-8";
+    if (toStandardOutput) {
+        std::fwrite(route.constData(), 1, static_cast<size_t>(route.size()), g_out);
+        printLine(g_err, QStringLiteral("-: 停留所 %1 件を書きました（CSV は %2）")
+                             .arg(csv.stops.size())
+                             .arg(QLatin1String(encoding)));
+        return 0;
+    }
     const platform::WriteStatus written = platform::writeDocument(outPath, route, {csvPath});
     if (written.error == platform::WriteError::SameAsInput ||
         written.error == platform::WriteError::NotRegular) {
@@ -155,11 +209,14 @@ int importCommand(const QString &csvPath, QString outPath)
                   QStringLiteral("%1: 書けません（%2）").arg(outPath, platform::describeWriteError(written)));
         return 2;
     }
-    const char *encoding = csv.encoding == hy3::CsvEncoding::Cp932 ? "CP932" : "UTF-8";
     printLine(g_out, QStringLiteral("%1: 停留所 %2 件を書きました（CSV は %3）")
                          .arg(outPath)
                          .arg(csv.stops.size())
                          .arg(QLatin1String(encoding)));
+    if (!isRouteFileName(outPath))
+        printLine(g_err, QStringLiteral("%1: 警告: 盤はこの名前を読みません。盤が読むのは「系統番号.hy3」"
+                                        "（12.hy3 など）だけです")
+                             .arg(outPath));
     return 0;
 }
 
@@ -189,12 +246,31 @@ int exportCommand(const QString &path, bool withBom)
     return 0;
 }
 
+// Why bytes cannot be a route file the board wrote (a negative stop count, more stops than a route
+// holds with the data ending before them, a first stop that cannot be read); empty when they can.
+QString notARouteFile(const route::FileImage &image)
+{
+    if (image.count < 0)
+        return QStringLiteral("先頭の停留所の数が負（%1）です").arg(image.count);
+    if (image.count > route::kMaxStops && image.truncated())
+        return QStringLiteral("先頭の停留所の数 %1 に見合うデータがありません").arg(image.count);
+    if (image.count > 0 && image.completeStops == 0 && image.size > 2)
+        return QStringLiteral("最初の停留所が読めません");
+    return QString();
+}
+
 int checkCommand(const QString &path)
 {
     QByteArray bytes;
     if (!readAll(path, platform::caps::kRouteFile, bytes))
         return 2;
-    const hy3::CheckReport report = hy3::checkRoute(route::inspectRouteBytes(bytes));
+    const route::FileImage image = route::inspectRouteBytes(bytes);
+    if (const QString why = notARouteFile(image); !why.isEmpty()) {
+        printLine(g_out, path);
+        printLine(g_out, QStringLiteral("  運賃データ (.hy3) ではありません: %1").arg(why));
+        return 1;
+    }
+    const hy3::CheckReport report = hy3::checkRoute(image);
     printLine(g_out, path);
     for (const QString &line : report.lines)
         printLine(g_out, QStringLiteral("  ") + line);
@@ -213,31 +289,47 @@ int dispatch(QStringList args)
         print(g_err, output.err);
         return status;
     }
+    if (args.first() == QStringLiteral("--version") || args.first() == QStringLiteral("-v")) {
+        printLine(g_out, QStringLiteral("hy3 %1").arg(QStringLiteral(MIRATOS_VERSION)));
+        return 0;
+    }
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
         args.first() == QStringLiteral("help")) {
         print(g_out, QString::fromUtf8(kHelp) + QLatin1Char('\n') + hy3::gtfsHelp());
         return 0;
     }
 
-    const QString command = args.takeFirst();
-    QString outPath;
-    bool withBom = false;
-    QStringList files;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (command == QStringLiteral("import") &&
-            (a == QStringLiteral("-o") || a == QStringLiteral("--output"))) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("-o の後に出力ファイルを指定してください"));
-            outPath = args[++i];
-        } else if (command == QStringLiteral("export") && a == QStringLiteral("--bom")) {
-            withBom = true;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            return usage(QStringLiteral("知らないオプションです: %1").arg(a));
-        } else {
-            files << a;
-        }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption bom(QStringLiteral("bom"), QString());
+    parser.addOption(output);
+    parser.addOption(bom);
+    if (!parser.parse(QStringList{QStringLiteral("hy3")} + args)) {
+        if (parser.errorText().contains(QStringLiteral("value")) ||
+            parser.errorText().contains(QStringLiteral("Missing")))
+            return usage(QStringLiteral("-o の後に出力ファイルを指定してください"));
+        QString option = parser.errorText();
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            for (const QString &a : args)
+                if (a.startsWith(QLatin1Char('-')) &&
+                    a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1) == unknown.first())
+                    option = a;
+        return usage(QStringLiteral("知らないオプションです: %1").arg(option));
     }
+    QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        return usage(QStringLiteral("コマンドを指定してください（import, export, check, gtfs）"));
+    const QString command = files.takeFirst();
+    // -o belongs to import and --bom to export only.
+    if (parser.isSet(output) && command != QStringLiteral("import"))
+        return usage(QStringLiteral("知らないオプションです: -o"));
+    if (parser.isSet(bom) && command != QStringLiteral("export"))
+        return usage(QStringLiteral("知らないオプションです: --bom"));
+    const QString outPath = parser.value(output);
+    const bool withBom = parser.isSet(bom);
     if (command != QStringLiteral("import") && command != QStringLiteral("export") &&
         command != QStringLiteral("check"))
         return usage(QStringLiteral("知らないコマンドです: %1").arg(command));

@@ -3,6 +3,7 @@
 // widgets_demo --png DIR renders the same offscreen into DIR/digits.png and DIR/stopname.png, and
 // the cells of the three styles into DIR/digits-cells.png.
 
+#include "MiratosVersion.h"
 #include "platform/Fonts.h"
 #include "platform/ModalInput.h"
 #include "platform/Time.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +25,6 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -248,13 +249,35 @@ int writePictures(const QString &dir)
 
 int main(int argc, char **argv)
 {
-    QString pngDir;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--png") == 0)
-            pngDir = QString::fromLocal8Bit(argv[i + 1]);
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRATOS_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ミラトスの表示部品（数字セルと地名表示）を見せます"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption png(QStringLiteral("png"),
+                                 QStringLiteral("画面を出さずに DIR に digits.png, digits-cells.png, "
+                                                "stopname.png を書いて終わる"),
+                                 QStringLiteral("DIR"));
+    parser.addOption(png);
+    // The options are read before the window system starts: --help, --version and --png need no
+    // display. Qt's own options are left to QApplication.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    parser.parse(args);
+    if (parser.isSet(help) || parser.isSet(version)) {
+        const QString text = parser.isSet(help)
+                                 ? parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                             QStringLiteral("widgets_demo"))
+                                 : QStringLiteral("widgets_demo %1\n").arg(QStringLiteral(MIRATOS_VERSION));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    const QString pngDir = parser.value(png);
     if (!pngDir.isEmpty())
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    parser.process(app);
     platform::installFontSubstitutions();
     platform::installModalInput();
     if (!pngDir.isEmpty())
