@@ -305,10 +305,14 @@ TEST(Hy3CommandLine, CheckSaysWhenAFileIsNotARouteFile)
         QByteArray bytes;
         const char *why;
     } cases[] = {
-        {"the CSV itself", kCsv, "負"},
-        {"a text", "abcdefgh\n", "見合うデータがありません"},
-        {"a picture", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'), "見合うデータがありません"},
-        {"a short first stop", QByteArray("\x02\x00\x05\x00", 4), "最初の停留所が読めません"},
+        {.name = "the CSV itself", .bytes = kCsv, .why = "負"},
+        {.name = "a text", .bytes = "abcdefgh\n", .why = "見合うデータがありません"},
+        {.name = "a picture",
+         .bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'),
+         .why = "見合うデータがありません"},
+        {.name = "a short first stop",
+         .bytes = QByteArray("\x02\x00\x05\x00", 4),
+         .why = "最初の停留所が読めません"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,9 +349,11 @@ TEST(Hy3CommandLine, ImportWarnsAboutNamesTheBoardDoesNotLoad)
         const char *name;
         bool warned;
     } cases[] = {
-        {"5.hy3", false}, {"12345.hy3", false}, {"0.hy3", false},
-        {"r.hy3", true},  {"05.hy3", true},     {"123456.hy3", true},
-        {"5.HY3", true},  {"5.hy3.bak", true},  {"route5.hy3", true},
+        {.name = "5.hy3", .warned = false},     {.name = "12345.hy3", .warned = false},
+        {.name = "0.hy3", .warned = false},     {.name = "r.hy3", .warned = true},
+        {.name = "05.hy3", .warned = true},     {.name = "123456.hy3", .warned = true},
+        {.name = "5.HY3", .warned = true},      {.name = "5.hy3.bak", .warned = true},
+        {.name = "route5.hy3", .warned = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
