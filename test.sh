@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build with warnings
 # as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes every reader
-# briefly (scripts/fuzz.sh: 15 s per target, MIRATOS_FUZZ_SECONDS to change it).
+# briefly (scripts/fuzz.sh: 15 s per target, MIRATOS_FUZZ_SECONDS to change it). A source that
+# .clang-format would change (scripts/check-format.sh) fails the run too, after the tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -14,6 +15,9 @@ export SDL_AUDIODRIVER=dummy
 echo "== build (warnings as errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_WERROR=ON
 cmake --build build -j "$jobs"
+echo "== formatting"
+formatted=1
+scripts/check-format.sh || formatted=0
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== package (install tree, desktop entry, metainfo, the unpacked program)"
@@ -31,5 +35,9 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzing"
   scripts/fuzz.sh
+fi
+if [ "$formatted" -ne 1 ]; then
+  echo "All tests passed, but the formatting check failed (see \"== formatting\" above)."
+  exit 1
 fi
 echo "All tests passed."

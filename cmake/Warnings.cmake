@@ -44,7 +44,29 @@ function(miratos_public_headers target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# One GoogleTest executable per subsystem, with the shared offscreen main.
+include(GoogleTest)
+
+# Each GoogleTest case of a test program as its own CTest test <prefix>.<Suite>.<Case>, so cases
+# run in parallel and a failure names its case. The cases are listed when CTest starts
+# (PRE_TEST), not at build time; listing creates no window, so it needs no display. Parameter
+# values stay out of the names (NO_PRETTY_VALUES): they would print pointers, a new name each run.
+# The remaining arguments are test properties (LABELS, ENVIRONMENT, TIMEOUT, ...); a property's
+# value cannot be a list here (it would be split on the way), so a second variable goes in
+# ENVIRONMENT_MODIFICATION.
+# TEST_FILTER takes a --gtest_filter expression when only some of the program's cases belong here.
+function(miratos_discover_tests target prefix)
+  cmake_parse_arguments(ARG "" "TEST_FILTER" "" ${ARGN})
+  set(filter)
+  if(ARG_TEST_FILTER)
+    set(filter TEST_FILTER ${ARG_TEST_FILTER})
+  endif()
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." NO_PRETTY_VALUES ${filter}
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${ARG_UNPARSED_ARGUMENTS})
+endfunction()
+
+# One GoogleTest executable per subsystem, with the shared offscreen main; its cases are the CTest
+# tests <name>.<Suite>.<Case>, labelled <name>.
 function(miratos_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -55,8 +77,9 @@ function(miratos_test name)
       MIRATOS_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       MIRATOS_BINARY_DIR="${PROJECT_BINARY_DIR}")
   miratos_defaults(test_${name})
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+  miratos_discover_tests(test_${name} ${name} LABELS ${name}
+                         ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                         ENVIRONMENT_MODIFICATION SDL_AUDIODRIVER=set:dummy TIMEOUT 600)
 endfunction()
 
 # One Google Benchmark program per source file in bench/<name>.cpp.

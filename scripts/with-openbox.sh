@@ -9,6 +9,14 @@ set -u
 program=$1
 shift
 
+# Listing the test cases (CTest does, to make one test of each) runs none: no display needed.
+for argument in "$@"; do
+  if [ "$argument" = --gtest_list_tests ]; then
+    export QT_QPA_PLATFORM=offscreen
+    exec "$program" "$@"
+  fi
+done
+
 missing=()
 for tool in Xvfb openbox xprop xwininfo xdotool; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
@@ -26,42 +34,68 @@ fi
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
-cleanup() {
+stop_servers() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
+  wm_pid=
+  xvfb_pid=
+}
+cleanup() {
+  stop_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# -displayfd picks a free display number itself, so parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 "${MIRATOS_WM_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-display=$(head -n 1 "$work/display" 2>/dev/null)
-if [ -z "$display" ]; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$display"
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
 
-# openbox with its packaged configuration only, never the user's.
-export XDG_CONFIG_HOME="$work/config"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
+# Starts Xvfb and openbox on it; false, with the reason in $work/why, when either does not come up.
+start_servers() {
+  rm -f "$work/display"
+  # -displayfd picks a free display number itself, so parallel runs never collide.
+  Xvfb -displayfd 3 -screen 0 "${MIRATOS_WM_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  local display
+  display=$(head -n 1 "$work/display" 2>/dev/null)
+  if [ -z "$display" ]; then
+    { echo "Xvfb did not start:"; cat "$work/xvfb.log"; } >"$work/why"
+    return 1
+  fi
+  export DISPLAY=":$display"
+
+  # openbox with its packaged configuration only, never the user's.
+  export XDG_CONFIG_HOME="$work/config"
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 200); do
+    wm_running && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  wm_running && return 0
+  { echo "openbox did not start on $DISPLAY:"; cat "$work/openbox.log"; echo "Xvfb:"; cat "$work/xvfb.log"; } >"$work/why"
+  return 1
+}
+
+# Under load, with other X servers starting and stopping beside this one, a start now and then
+# fails (the server goes away before the window manager connects): try again with fresh servers.
+started=0
+for attempt in 1 2 3; do
+  if start_servers; then
+    started=1
+    break
+  fi
+  echo "with-openbox.sh: attempt $attempt: $(cat "$work/why")" >&2
+  stop_servers
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "openbox did not start:" >&2
-  cat "$work/openbox.log" >&2
-  exit 1
-fi
+[ "$started" = 1 ] || exit 1
 
 export QT_QPA_PLATFORM=xcb
 "$program" "$@"

@@ -24,7 +24,8 @@ void filterMessages(QtMsgType type, const QMessageLogContext &context, const QSt
 } // namespace
 
 // Every suite runs with a real QApplication on the offscreen platform, so windows and
-// widgets are built and drawn without a display.
+// widgets are built and drawn without a display. Listing the cases (CTest does, to make one test
+// of each) runs none and needs no application.
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -34,6 +35,8 @@ int main(int argc, char **argv)
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
     ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     g_defaultHandler = qInstallMessageHandler(filterMessages);
     QApplication app(argc, argv);
     platform::installFontSubstitutions();

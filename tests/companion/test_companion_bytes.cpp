@@ -16,10 +16,12 @@ TEST_P(LenBTest, CountsCodePage932Bytes)
     EXPECT_EQ(LenB_ASCII(QString::fromUtf8(GetParam().text)), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, LenBTest,
-                         ::testing::Values(LenCase{"", 0}, LenCase{"abc", 3}, LenCase{"駅前", 4},
-                                           LenCase{"ｱｲ", 2}, LenCase{"a駅b", 4}, LenCase{"①～髙", 6},
-                                           LenCase{"\xF0\x9F\x98\x80", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LenBTest,
+    ::testing::Values(LenCase{.text = "", .bytes = 0}, LenCase{.text = "abc", .bytes = 3},
+                      LenCase{.text = "駅前", .bytes = 4}, LenCase{.text = "ｱｲ", .bytes = 2},
+                      LenCase{.text = "a駅b", .bytes = 4}, LenCase{.text = "①～髙", .bytes = 6},
+                      LenCase{.text = "\xF0\x9F\x98\x80", .bytes = 1}));
 
 struct MidCase {
     const char *text;
@@ -38,16 +40,26 @@ TEST_P(MidBTest, TakesWholeCharactersOfTheByteRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, MidBTest,
-    ::testing::Values(MidCase{"駅前広場", 1, 2, "駅"}, MidCase{"駅前広場", 3, 2, "前"},
-                      MidCase{"駅前広場", 7, 2, "場"}, MidCase{"abcde", 2, 3, "bcd"},
+    ::testing::Values(MidCase{.text = "駅前広場", .start = 1, .count = 2, .expected = "駅"},
+                      MidCase{.text = "駅前広場", .start = 3, .count = 2, .expected = "前"},
+                      MidCase{.text = "駅前広場", .start = 7, .count = 2, .expected = "場"},
+                      MidCase{.text = "abcde", .start = 2, .count = 3, .expected = "bcd"},
                       // Past the end: fewer bytes, then nothing.
-                      MidCase{"abc", 3, 2, "c"}, MidCase{"abc", 4, 2, ""}, MidCase{"駅", 3, 2, ""},
+                      MidCase{.text = "abc", .start = 3, .count = 2, .expected = "c"},
+                      MidCase{.text = "abc", .start = 4, .count = 2, .expected = ""},
+                      MidCase{.text = "駅", .start = 3, .count = 2, .expected = ""},
                       // "a駅" is 61 89 77: the second chunk holds only the trail byte 0x77, which must
                       // not come back as "w"; the first holds only the lead byte.
-                      MidCase{"a駅", 1, 2, "a"}, MidCase{"a駅", 3, 2, ""}, MidCase{"a駅b", 3, 2, "b"},
-                      MidCase{"駅a", 2, 2, "a"}, MidCase{"ｱ駅", 1, 2, "ｱ"}, MidCase{"ｱ駅", 2, 2, "駅"},
+                      MidCase{.text = "a駅", .start = 1, .count = 2, .expected = "a"},
+                      MidCase{.text = "a駅", .start = 3, .count = 2, .expected = ""},
+                      MidCase{.text = "a駅b", .start = 3, .count = 2, .expected = "b"},
+                      MidCase{.text = "駅a", .start = 2, .count = 2, .expected = "a"},
+                      MidCase{.text = "ｱ駅", .start = 1, .count = 2, .expected = "ｱ"},
+                      MidCase{.text = "ｱ駅", .start = 2, .count = 2, .expected = "駅"},
                       // Positions before the text and empty counts give nothing.
-                      MidCase{"abc", 0, 2, ""}, MidCase{"abc", 1, 0, ""}, MidCase{"abc", -3, 5, ""}),
+                      MidCase{.text = "abc", .start = 0, .count = 2, .expected = ""},
+                      MidCase{.text = "abc", .start = 1, .count = 0, .expected = ""},
+                      MidCase{.text = "abc", .start = -3, .count = 5, .expected = ""}),
     [](const ::testing::TestParamInfo<MidCase> &p) { return "Case" + std::to_string(p.index); });
 
 TEST(MidB, ChunksOfAMixedNameRebuildIt)

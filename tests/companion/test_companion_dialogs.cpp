@@ -229,10 +229,14 @@ TEST_P(PatternMatch, IgnoresLetterCase)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PatternMatch,
-    ::testing::Values(MatchCase{"A.WAV", "*.wav", true}, MatchCase{"a.wav", "*.WAV", true},
-                      MatchCase{"案内.Wav", "*.wav", true}, MatchCase{"x.wav.txt", "*.wav", false},
-                      MatchCase{"wav", "*.wav", false}, MatchCase{"P.4sp", "*.4SP", true},
-                      MatchCase{"b.JPG", "*.bmp *.jpg", true}, MatchCase{"b.jpeg", "*.jpg", false}),
+    ::testing::Values(MatchCase{.name = "A.WAV", .patterns = "*.wav", .matches = true},
+                      MatchCase{.name = "a.wav", .patterns = "*.WAV", .matches = true},
+                      MatchCase{.name = "案内.Wav", .patterns = "*.wav", .matches = true},
+                      MatchCase{.name = "x.wav.txt", .patterns = "*.wav", .matches = false},
+                      MatchCase{.name = "wav", .patterns = "*.wav", .matches = false},
+                      MatchCase{.name = "P.4sp", .patterns = "*.4SP", .matches = true},
+                      MatchCase{.name = "b.JPG", .patterns = "*.bmp *.jpg", .matches = true},
+                      MatchCase{.name = "b.jpeg", .patterns = "*.jpg", .matches = false}),
     [](const ::testing::TestParamInfo<MatchCase> &p) { return "Case" + std::to_string(p.index); });
 
 using FileDialog = HookedDialogs;

@@ -64,22 +64,26 @@ TEST(PluginPlaceholders, FilledInFromTheStop)
         const char *expected;
         std::function<void(TicketInputs &)> change;
     } cases[] = {
-        {"{stopname}", "市役所前", nullptr},
-        {"{date} {time}", "05-12-2024 08:15:30", nullptr},
-        {"系統{route}", "系統12", nullptr},
-        {"{route:4}", "0012", nullptr},
-        {"{ticket}", "7", nullptr},
-        {"No.{ticket:3}", "No.007", nullptr},
-        {"{ticket:1}", "123", [](TicketInputs &in) { in.ticketNumber = 123; }},
-        {"{stop}/{stop:2}", "5/05", nullptr},
-        {"{route:3}", "-007", [](TicketInputs &in) { in.routeNumber = -7; }},
-        {"{company}", "ミラトス交通", nullptr},
-        {"{company}({companyno})", "ミラトス観光(2)", [](TicketInputs &in) { in.companyIndex = 1; }},
-        {"{company}", "ミラトス交通", [](TicketInputs &in) { in.companyIndex = 2; }},
-        {"{{ticket}} {{{ticket}}}", "{ticket} {7}", nullptr},
-        {"{routecode}-{stopcode}", "0120-05", nullptr},
-        {"[{stopcode}]", "[]", [](TicketInputs &in) { in.stopIndex = 100; }},
-        {"plain text", "plain text", nullptr},
+        {.templ = "{stopname}", .expected = "市役所前", .change = nullptr},
+        {.templ = "{date} {time}", .expected = "05-12-2024 08:15:30", .change = nullptr},
+        {.templ = "系統{route}", .expected = "系統12", .change = nullptr},
+        {.templ = "{route:4}", .expected = "0012", .change = nullptr},
+        {.templ = "{ticket}", .expected = "7", .change = nullptr},
+        {.templ = "No.{ticket:3}", .expected = "No.007", .change = nullptr},
+        {.templ = "{ticket:1}", .expected = "123", .change = [](TicketInputs &in) { in.ticketNumber = 123; }},
+        {.templ = "{stop}/{stop:2}", .expected = "5/05", .change = nullptr},
+        {.templ = "{route:3}", .expected = "-007", .change = [](TicketInputs &in) { in.routeNumber = -7; }},
+        {.templ = "{company}", .expected = "ミラトス交通", .change = nullptr},
+        {.templ = "{company}({companyno})",
+         .expected = "ミラトス観光(2)",
+         .change = [](TicketInputs &in) { in.companyIndex = 1; }},
+        {.templ = "{company}",
+         .expected = "ミラトス交通",
+         .change = [](TicketInputs &in) { in.companyIndex = 2; }},
+        {.templ = "{{ticket}} {{{ticket}}}", .expected = "{ticket} {7}", .change = nullptr},
+        {.templ = "{routecode}-{stopcode}", .expected = "0120-05", .change = nullptr},
+        {.templ = "[{stopcode}]", .expected = "[]", .change = [](TicketInputs &in) { in.stopIndex = 100; }},
+        {.templ = "plain text", .expected = "plain text", .change = nullptr},
     };
     for (const Case &c : cases) {
         TicketInputs in = demoStop();
@@ -111,12 +115,18 @@ TEST(PluginBarcode, DataFollowsTheBarcodeMode)
         int route, stop;
         const char *data; // nullptr: not drawn
     } cases[] = {
-        {"route-flag", 12, 5, "A012005A"},   {"route-flag", 999, 99, "A999099A"},
-        {"route-flag", 1011, 5, "A012105A"}, {"route-flag", 1998, 1, "A999101A"},
-        {"route-flag", 1999, 5, nullptr},    {"route-flag", 0, 5, nullptr},
-        {"route-flag", 12, 100, nullptr},    {"route-flag", 12, 0, nullptr},
-        {"sequential", 12, 5, "A01205A"},    {"sequential", 999, 1, "A99901A"},
-        {"sequential", 1000, 5, nullptr},    {"sequential", -3, 5, nullptr},
+        {.mode = "route-flag", .route = 12, .stop = 5, .data = "A012005A"},
+        {.mode = "route-flag", .route = 999, .stop = 99, .data = "A999099A"},
+        {.mode = "route-flag", .route = 1011, .stop = 5, .data = "A012105A"},
+        {.mode = "route-flag", .route = 1998, .stop = 1, .data = "A999101A"},
+        {.mode = "route-flag", .route = 1999, .stop = 5, .data = nullptr},
+        {.mode = "route-flag", .route = 0, .stop = 5, .data = nullptr},
+        {.mode = "route-flag", .route = 12, .stop = 100, .data = nullptr},
+        {.mode = "route-flag", .route = 12, .stop = 0, .data = nullptr},
+        {.mode = "sequential", .route = 12, .stop = 5, .data = "A01205A"},
+        {.mode = "sequential", .route = 999, .stop = 1, .data = "A99901A"},
+        {.mode = "sequential", .route = 1000, .stop = 5, .data = nullptr},
+        {.mode = "sequential", .route = -3, .stop = 5, .data = nullptr},
     };
     for (const Case &c : cases) {
         const auto plugin = parsed(edited(barcodeDocument(), "barcode.mode", c.mode));
@@ -218,10 +228,13 @@ TEST(PluginBarcode, OtherSymbologiesAndRefusedData)
         int zint;
         bool drawn;
     } cases[] = {
-        {"code39", "R{route}S{stop}", BARCODE_CODE39, true},
-        {"code128", "T{ticket:3}-{stop}", BARCODE_CODE128, true},
-        {"itf", "{route:4}{stop:2}", BARCODE_C25INTER, true},
-        {"code39", "{time}", BARCODE_CODE39, false}, // ":" has no Code 39 symbol
+        {.symbology = "code39", .data = "R{route}S{stop}", .zint = BARCODE_CODE39, .drawn = true},
+        {.symbology = "code128", .data = "T{ticket:3}-{stop}", .zint = BARCODE_CODE128, .drawn = true},
+        {.symbology = "itf", .data = "{route:4}{stop:2}", .zint = BARCODE_C25INTER, .drawn = true},
+        {.symbology = "code39",
+         .data = "{time}",
+         .zint = BARCODE_CODE39,
+         .drawn = false}, // ":" has no Code 39 symbol
     };
     for (const Case &c : cases) {
         QJsonObject doc = edited(barcodeDocument(), "elements[3].symbology", c.symbology);
@@ -445,8 +458,10 @@ TEST(SamplePlugins, Nw7ReadableLineIsBlankWithoutACode)
         int route, stop;
         const char *line; // empty: blank
     } cases[] = {
-        {12, 5, "A012005B"}, {1011, 5, "A012105B"}, {999, 99, "A999099B"}, {0, 5, ""},
-        {2000, 5, ""},       {-4, 5, ""},           {12, 100, ""},         {12, 0, ""},
+        {.route = 12, .stop = 5, .line = "A012005B"},   {.route = 1011, .stop = 5, .line = "A012105B"},
+        {.route = 999, .stop = 99, .line = "A999099B"}, {.route = 0, .stop = 5, .line = ""},
+        {.route = 2000, .stop = 5, .line = ""},         {.route = -4, .stop = 5, .line = ""},
+        {.route = 12, .stop = 100, .line = ""},         {.route = 12, .stop = 0, .line = ""},
     };
     for (const Case &c : cases) {
         TicketInputs in = demoStop();

@@ -40,14 +40,14 @@ TEST(PluginFile, RefusedFiles)
         QString path;
         const char *reason;
     } cases[] = {
-        {QString(), "no path"},
-        {dir + QStringLiteral("/missing.4SP"), "not found"},
-        {writePlugin(QByteArray(), QStringLiteral("empty.4SP")), "not JSON"},
-        {folder, "not a normal file"},
-        {fifo, "not a normal file"}, // would block a plain open() with no writer
-        {QStringLiteral("/dev/zero"), "not a normal file"},
-        {big, "larger than"},
-        {dangling, "not found"},
+        {.path = QString(), .reason = "no path"},
+        {.path = dir + QStringLiteral("/missing.4SP"), .reason = "not found"},
+        {.path = writePlugin(QByteArray(), QStringLiteral("empty.4SP")), .reason = "not JSON"},
+        {.path = folder, .reason = "not a normal file"},
+        {.path = fifo, .reason = "not a normal file"}, // would block a plain open() with no writer
+        {.path = QStringLiteral("/dev/zero"), .reason = "not a normal file"},
+        {.path = big, .reason = "larger than"},
+        {.path = dangling, .reason = "not found"},
     };
     for (const Case &c : cases) {
         QString error;

@@ -78,13 +78,13 @@ TEST(CommandLines, MistakesAreRefused)
         QStringList args;
         bool offscreen = false;
     } cases[] = {
-        {"miratos", {QStringLiteral("--frobnicate")}, true},
-        {"miratos", {QStringLiteral("extra")}, true},
-        {"demo_settings", {}},
-        {"demo_settings", {QStringLiteral("a.in4"), QStringLiteral("b.in4")}},
-        {"demo_settings", {QStringLiteral("--frobnicate"), QStringLiteral("a.in4")}},
-        {"gensounds", {}},
-        {"widgets_demo", {QStringLiteral("--frobnicate")}, true},
+        {.program = "miratos", .args = {QStringLiteral("--frobnicate")}, .offscreen = true},
+        {.program = "miratos", .args = {QStringLiteral("extra")}, .offscreen = true},
+        {.program = "demo_settings", .args = {}},
+        {.program = "demo_settings", .args = {QStringLiteral("a.in4"), QStringLiteral("b.in4")}},
+        {.program = "demo_settings", .args = {QStringLiteral("--frobnicate"), QStringLiteral("a.in4")}},
+        {.program = "gensounds", .args = {}},
+        {.program = "widgets_demo", .args = {QStringLiteral("--frobnicate")}, .offscreen = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.args.join(u' ').toStdString());

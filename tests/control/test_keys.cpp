@@ -190,7 +190,12 @@ protected:
         tape.close();
         ctl().show();
         panel().show();
+        // The platform activates each window as it is shown, after this returns: wait for that,
+        // so that the control panel is active (and can take the focus) in every case, the first
+        // of a test program too.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel()));
         QApplication::setActiveWindow(&ctl());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ctl()));
     }
 
     void restart(bool withSpeech)
@@ -640,8 +645,9 @@ class KeysInsideOperations : public KeyTest, public ::testing::WithParamInterfac
 TEST_P(KeysInsideOperations, WaitForTheOperation)
 {
     const Inside &c = GetParam();
-    const Press seconds[] = {{Qt::Key_Right}, {Qt::Key_Left}, {Qt::Key_C},     {Qt::Key_N},
-                             {Qt::Key_F6},    {Qt::Key_A},    {Qt::Key_Return}};
+    const Press seconds[] = {{.key = Qt::Key_Right}, {.key = Qt::Key_Left}, {.key = Qt::Key_C},
+                             {.key = Qt::Key_N},     {.key = Qt::Key_F6},   {.key = Qt::Key_A},
+                             {.key = Qt::Key_Return}};
     for (const Press &second : seconds) {
         SCOPED_TRACE(::testing::Message() << c.id << ", then key " << second.key);
         restart(true);
@@ -688,25 +694,25 @@ TEST_F(KeyTest, ToolTipsNameTheKeys)
         QWidget *control;
         QString tip;
     } cases[] = {
-        {c.CommandButton1[0], QStringLiteral("キー：0")},
-        {c.CommandButton1[7], QStringLiteral("キー：7")},
-        {c.CommandButton1[10], QStringLiteral("キー：R または /")},
-        {c.CommandButton1[11], QStringLiteral("キー：S または *")},
-        {c.Command1[0], QStringLiteral("キー：Enter")},
-        {c.Command1[1], QStringLiteral("キー：Enter")},
-        {c.Command2[1], QStringLiteral("キー：→ または Space")},
-        {c.Command2[0], QStringLiteral("キー：←")},
-        {c.Check1, QStringLiteral("キー：C または Delete")},
-        {c.Check2, QStringLiteral("キー：N")},
-        {c.Option4[0], QStringLiteral("キー：F5")},
-        {c.Option4[1], QStringLiteral("キー：F6")},
-        {c.Option4[2], QStringLiteral("キー：F7")},
-        {c.cmdTapeNext, QStringLiteral("キー：A")},
-        {c.cmdTapeBack, QStringLiteral("キー：Z")},
-        {c.cmdTapeStop, QStringLiteral("キー：Esc")},
+        {.control = c.CommandButton1[0], .tip = QStringLiteral("キー：0")},
+        {.control = c.CommandButton1[7], .tip = QStringLiteral("キー：7")},
+        {.control = c.CommandButton1[10], .tip = QStringLiteral("キー：R または /")},
+        {.control = c.CommandButton1[11], .tip = QStringLiteral("キー：S または *")},
+        {.control = c.Command1[0], .tip = QStringLiteral("キー：Enter")},
+        {.control = c.Command1[1], .tip = QStringLiteral("キー：Enter")},
+        {.control = c.Command2[1], .tip = QStringLiteral("キー：→ または Space")},
+        {.control = c.Command2[0], .tip = QStringLiteral("キー：←")},
+        {.control = c.Check1, .tip = QStringLiteral("キー：C または Delete")},
+        {.control = c.Check2, .tip = QStringLiteral("キー：N")},
+        {.control = c.Option4[0], .tip = QStringLiteral("キー：F5")},
+        {.control = c.Option4[1], .tip = QStringLiteral("キー：F6")},
+        {.control = c.Option4[2], .tip = QStringLiteral("キー：F7")},
+        {.control = c.cmdTapeNext, .tip = QStringLiteral("キー：A")},
+        {.control = c.cmdTapeBack, .tip = QStringLiteral("キー：Z")},
+        {.control = c.cmdTapeStop, .tip = QStringLiteral("キー：Esc")},
         // Controls without a key keep their own tip or none.
-        {c.Check4, QStringLiteral("整理券プレビューを開きます")},
-        {c.Command4, QString()},
+        {.control = c.Check4, .tip = QStringLiteral("整理券プレビューを開きます")},
+        {.control = c.Command4, .tip = QString()},
     };
     for (const auto &k : cases)
         EXPECT_EQ(k.control->toolTip(), k.tip) << k.control->accessibleName().toStdString();
@@ -721,11 +727,11 @@ TEST_F(KeyTest, TheFocusMarkShowsOnEveryFace)
         const char *name;
         QAbstractButton *button;
     } cases[] = {
-        {"yellow データ送り", ctl().Command2[1]},
-        {"green 送り", ctl().cmdTapeNext},
-        {"grey 表示消去", ctl().Check1},
-        {"ON1", ctl().Option4[1]},
-        {"settings", ctl().Command4},
+        {.name = "yellow データ送り", .button = ctl().Command2[1]},
+        {.name = "green 送り", .button = ctl().cmdTapeNext},
+        {.name = "grey 表示消去", .button = ctl().Check1},
+        {.name = "ON1", .button = ctl().Option4[1]},
+        {.name = "settings", .button = ctl().Command4},
     };
     // As after moving the focus with Tab.
     ctl().setAttribute(Qt::WA_KeyboardFocusChange);

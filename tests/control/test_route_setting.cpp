@@ -40,15 +40,21 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
     struct Case {
         QString route, section, folderText, text;
     } cases[] = {
-        {QStringLiteral("1"), QStringLiteral("1"), folder, kM1},
-        {QStringLiteral("2"), QStringLiteral("1"), folder, kM2},
-        {QStringLiteral("3"), QStringLiteral("10"), folder, kM3},
-        {QStringLiteral("4"), QStringLiteral("1"), folder,
-         platform::failureDescription(platform::IndexOutOfRange)},
-        {QStringLiteral("3"), QStringLiteral("1"), folder + QStringLiteral("/missing"),
-         platform::failureDescription(platform::PathNotFound)},
-        {QStringLiteral("5"), QStringLiteral("1"), folder,
-         platform::failureDescription(platform::PathFileAccessFailure)},
+        {.route = QStringLiteral("1"), .section = QStringLiteral("1"), .folderText = folder, .text = kM1},
+        {.route = QStringLiteral("2"), .section = QStringLiteral("1"), .folderText = folder, .text = kM2},
+        {.route = QStringLiteral("3"), .section = QStringLiteral("10"), .folderText = folder, .text = kM3},
+        {.route = QStringLiteral("4"),
+         .section = QStringLiteral("1"),
+         .folderText = folder,
+         .text = platform::failureDescription(platform::IndexOutOfRange)},
+        {.route = QStringLiteral("3"),
+         .section = QStringLiteral("1"),
+         .folderText = folder + QStringLiteral("/missing"),
+         .text = platform::failureDescription(platform::PathNotFound)},
+        {.route = QStringLiteral("5"),
+         .section = QStringLiteral("1"),
+         .folderText = folder,
+         .text = platform::failureDescription(platform::PathFileAccessFailure)},
     };
     for (const Case &c : cases) {
         messages.clear();
@@ -343,16 +349,31 @@ TEST_F(RouteSettingTest, AClickDuringTheLampTestRunsAfterTheStopIsShown)
         int position; // where the board stands afterwards
         bool cleared; // "表示消去" down afterwards
     } cases[] = {
-        {"データ送り in the pause", [this] { return ctl().Command2[1]; }, platform::yieldpoint::LampTestPause,
-         3, false},
-        {"データ戻し in the pause", [this] { return ctl().Command2[0]; }, platform::yieldpoint::LampTestPause,
-         1, false},
-        {"データ送り before the pause", [this] { return ctl().Command2[1]; }, platform::yieldpoint::LampTest,
-         3, false},
-        {"データ送り as the stop is shown", [this] { return ctl().Command2[1]; },
-         platform::yieldpoint::DispData, 3, false},
-        {"表示消去 in the pause", [this] { return ctl().Check1; }, platform::yieldpoint::LampTestPause, 2,
-         true},
+        {.name = "データ送り in the pause",
+         .control = [this] { return ctl().Command2[1]; },
+         .point = platform::yieldpoint::LampTestPause,
+         .position = 3,
+         .cleared = false},
+        {.name = "データ戻し in the pause",
+         .control = [this] { return ctl().Command2[0]; },
+         .point = platform::yieldpoint::LampTestPause,
+         .position = 1,
+         .cleared = false},
+        {.name = "データ送り before the pause",
+         .control = [this] { return ctl().Command2[1]; },
+         .point = platform::yieldpoint::LampTest,
+         .position = 3,
+         .cleared = false},
+        {.name = "データ送り as the stop is shown",
+         .control = [this] { return ctl().Command2[1]; },
+         .point = platform::yieldpoint::DispData,
+         .position = 3,
+         .cleared = false},
+        {.name = "表示消去 in the pause",
+         .control = [this] { return ctl().Check1; },
+         .point = platform::yieldpoint::LampTestPause,
+         .position = 2,
+         .cleared = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

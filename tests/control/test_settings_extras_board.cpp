@@ -68,9 +68,9 @@ TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
         QString folder;
     };
     const std::vector<Row> rows = {
-        {"ü", QStringLiteral("/home/ü/路線")},
-        {"𠮷", QStringLiteral("/𠮷田/路線")},
-        {"code page 932 only", QStringLiteral("/home/bus/路線")},
+        {.what = "ü", .folder = QStringLiteral("/home/ü/路線")},
+        {.what = "𠮷", .folder = QStringLiteral("/𠮷田/路線")},
+        {.what = "code page 932 only", .folder = QStringLiteral("/home/bus/路線")},
     };
     for (const Row &row : rows) {
         const QString folder = root + row.folder;

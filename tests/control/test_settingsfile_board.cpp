@@ -475,10 +475,10 @@ TEST_F(SettingsFileBoard, DamagedFilesShowTheMessageOnceAndKeepTheDefaults)
     QByteArray longText = good;
     longText.replace(0, 2, testsupport::le16(0xFFFF));
     const Case cases[] = {
-        {"a text running past the end", longText},
-        {"cut inside the cell entries", good.left(good.size() - 7)},
-        {"cut inside the custom colours", good.left(good.size() - 150)},
-        {"empty file", QByteArray()},
+        {.name = "a text running past the end", .bytes = longText},
+        {.name = "cut inside the cell entries", .bytes = good.left(good.size() - 7)},
+        {.name = "cut inside the custom colours", .bytes = good.left(good.size() - 150)},
+        {.name = "empty file", .bytes = QByteArray()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -585,11 +585,13 @@ TEST_F(SettingsFileBoard, NonFilesInPlaceOfTheSettingsFile)
     };
     std::vector<Case> cases;
     for (const testsupport::NotADocument kind : testsupport::kNotDocuments)
-        cases.push_back({testsupport::nameOf(kind),
-                         [this, kind] { return testsupport::makeNotADocument(kind, path); }, false});
-    cases.push_back({"over the cap",
-                     [this] { return testsupport::makeSizedFile(path, platform::caps::kSettingsFile + 1); },
-                     true});
+        cases.push_back({.what = testsupport::nameOf(kind),
+                         .make = [this, kind] { return testsupport::makeNotADocument(kind, path); },
+                         .replaced = false});
+    cases.push_back(
+        {.what = "over the cap",
+         .make = [this] { return testsupport::makeSizedFile(path, platform::caps::kSettingsFile + 1); },
+         .replaced = true});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.make());
@@ -672,9 +674,9 @@ TEST_F(SettingsFileBoard, LongProgramNames)
         int length; // bytes of the program's base name
         QString message;
     } cases[] = {
-        {245, QString()},
-        {251, QString()},
-        {252, QStringLiteral("エラー Code:52\r\n内容:ファイル名が長すぎます。")},
+        {.length = 245, .message = QString()},
+        {.length = 251, .message = QString()},
+        {.length = 252, .message = QStringLiteral("エラー Code:52\r\n内容:ファイル名が長すぎます。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);

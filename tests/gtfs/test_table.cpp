@@ -23,27 +23,31 @@ void PrintTo(const ReadRow &r, std::ostream *os)
 std::vector<ReadRow> readStops(const QByteArray &bytes)
 {
     std::vector<ReadRow> rows;
-    gtfs::readTableBytes(QStringLiteral("stops.txt"), bytes,
-                         {{"stop_id", true}, {"stop_name", false}, {"zone_id", false}}, [&](const Row &row) {
-                             rows.push_back({row.line(), row.text(0), row.text(1), row.text(2)});
-                         });
+    gtfs::readTableBytes(
+        QStringLiteral("stops.txt"), bytes, {{"stop_id", true}, {"stop_name", false}, {"zone_id", false}},
+        [&](const Row &row) {
+            rows.push_back({.line = row.line(), .id = row.text(0), .name = row.text(1), .zone = row.text(2)});
+        });
     return rows;
 }
 
 TEST(Table, ReadsColumnsByNameWhateverTheLayout)
 {
-    const std::vector<ReadRow> expected{{2, "A", "駅前", "Z1"}, {3, "B", "本町, 一丁目", "Z2"}};
+    const std::vector<ReadRow> expected{{.line = 2, .id = "A", .name = "駅前", .zone = "Z1"},
+                                        {.line = 3, .id = "B", .name = "本町, 一丁目", .zone = "Z2"}};
     struct Case {
         const char *label;
         QByteArray bytes;
     } cases[] = {
-        {"Plain", "stop_id,stop_name,zone_id\nA,駅前,Z1\nB,\"本町, 一丁目\",Z2\n"},
-        {"OtherOrderUnknownColumns",
-         "zone_id,stop_desc,stop_name,stop_id,x\nZ1,d,駅前,A,\nZ2,e,\"本町, 一丁目\",B,\n"},
-        {"BomCrlf", "\xEF\xBB\xBFstop_id,stop_name,zone_id\r\nA,駅前,Z1\r\nB,\"本町, 一丁目\",Z2\r\n"},
-        {"NoFinalLineEnd", "stop_id,stop_name,zone_id\nA,駅前,Z1\nB,\"本町, 一丁目\",Z2"},
-        {"AllQuotedSpacedHeader",
-         "\"stop_id\", \"stop_name\" ,\"zone_id\"\n\"A\",\"駅前\",\"Z1\"\n\"B\",\"本町, 一丁目\",\"Z2\"\n"},
+        {.label = "Plain", .bytes = "stop_id,stop_name,zone_id\nA,駅前,Z1\nB,\"本町, 一丁目\",Z2\n"},
+        {.label = "OtherOrderUnknownColumns",
+         .bytes = "zone_id,stop_desc,stop_name,stop_id,x\nZ1,d,駅前,A,\nZ2,e,\"本町, 一丁目\",B,\n"},
+        {.label = "BomCrlf",
+         .bytes = "\xEF\xBB\xBFstop_id,stop_name,zone_id\r\nA,駅前,Z1\r\nB,\"本町, 一丁目\",Z2\r\n"},
+        {.label = "NoFinalLineEnd", .bytes = "stop_id,stop_name,zone_id\nA,駅前,Z1\nB,\"本町, 一丁目\",Z2"},
+        {.label = "AllQuotedSpacedHeader",
+         .bytes = "\"stop_id\", \"stop_name\" ,\"zone_id\"\n\"A\",\"駅前\",\"Z1\"\n\"B\",\"本町, "
+                  "一丁目\",\"Z2\"\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -54,8 +58,9 @@ TEST(Table, ReadsColumnsByNameWhateverTheLayout)
 TEST(Table, KeepsLineNumbersAcrossQuotedLineBreaksAndBlankLines)
 {
     const QByteArray bytes = "stop_id,stop_name\nA,\"二行の\n\"\"名前\"\"\"\n\nB\nC,最後\n";
-    const std::vector<ReadRow> expected{
-        {2, "A", "二行の\n\"名前\"", ""}, {5, "B", "", ""}, {6, "C", "最後", ""}};
+    const std::vector<ReadRow> expected{{.line = 2, .id = "A", .name = "二行の\n\"名前\"", .zone = ""},
+                                        {.line = 5, .id = "B", .name = "", .zone = ""},
+                                        {.line = 6, .id = "C", .name = "最後", .zone = ""}};
     EXPECT_EQ(readStops(bytes), expected);
 }
 
@@ -82,15 +87,22 @@ TEST(Table, NamesFileLineAndColumnOfEachFault)
         QByteArray bytes;
         QString error;
     } cases[] = {
-        {"UnclosedQuote", "stop_id,stop_name\nA,ok\nB,\"駅前\n", "stops.txt:3:2: 引用符 \" が閉じていません"},
-        {"QuoteInsideField", "stop_id,stop_name\nA,ok\nB,\"駅\"前\n",
-         "stops.txt:3:2: 引用符 \" の使い方が正しくありません"},
-        {"MissingColumn", "stop_name,zone_id\n駅,Z\n", "stops.txt:1:3: 列 stop_id がありません"},
-        {"NotAnInteger", "zone_id,stop_id,stop_name\nZ,A,12\nZ,B,x\n",
-         "stops.txt:3:3: 「x」は整数ではありません"},
-        {"InvalidUtf8", "stop_id,stop_name\nA,ok\r\nB,\x82\xA0\r\n",
-         "stops.txt:3:2: UTF-8 として正しくない文字があります"},
-        {"Empty", "", "stops.txt:1:1: 見出しの行がありません"},
+        {.label = "UnclosedQuote",
+         .bytes = "stop_id,stop_name\nA,ok\nB,\"駅前\n",
+         .error = "stops.txt:3:2: 引用符 \" が閉じていません"},
+        {.label = "QuoteInsideField",
+         .bytes = "stop_id,stop_name\nA,ok\nB,\"駅\"前\n",
+         .error = "stops.txt:3:2: 引用符 \" の使い方が正しくありません"},
+        {.label = "MissingColumn",
+         .bytes = "stop_name,zone_id\n駅,Z\n",
+         .error = "stops.txt:1:3: 列 stop_id がありません"},
+        {.label = "NotAnInteger",
+         .bytes = "zone_id,stop_id,stop_name\nZ,A,12\nZ,B,x\n",
+         .error = "stops.txt:3:3: 「x」は整数ではありません"},
+        {.label = "InvalidUtf8",
+         .bytes = "stop_id,stop_name\nA,ok\r\nB,\x82\xA0\r\n",
+         .error = "stops.txt:3:2: UTF-8 として正しくない文字があります"},
+        {.label = "Empty", .bytes = "", .error = "stops.txt:1:1: 見出しの行がありません"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

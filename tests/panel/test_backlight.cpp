@@ -307,9 +307,11 @@ TEST(BacklightMessage, RemarkByFailureCode)
     const struct {
         int code;
         QString remark;
-    } cases[] = {{7, internal},  {28, internal}, {51, internal}, {53, notFound},
-                 {75, notFound}, {76, notFound}, {57, device},   {68, device},
-                 {6, QString()}, {9, QString()}, {52, QString()}};
+    } cases[] = {
+        {.code = 7, .remark = internal},  {.code = 28, .remark = internal}, {.code = 51, .remark = internal},
+        {.code = 53, .remark = notFound}, {.code = 75, .remark = notFound}, {.code = 76, .remark = notFound},
+        {.code = 57, .remark = device},   {.code = 68, .remark = device},   {.code = 6, .remark = QString()},
+        {.code = 9, .remark = QString()}, {.code = 52, .remark = QString()}};
     for (const auto &c : cases) {
         EXPECT_EQ(mdlModelPanel::BacklightErrorText(c.code),
                   QStringLiteral("エラーです。\r\n\r\nエラーコード：") + QString::number(c.code) + c.remark)

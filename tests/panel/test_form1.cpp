@@ -134,7 +134,8 @@ TEST(Form1Layout, SpareChildrenAndClockCellsAreHidden)
     EXPECT_EQ(cell(panel, 0)->geometry(), px({2100, 30, 780, 300}));
     EXPECT_TRUE(label(panel, 0)->isHidden());
     EXPECT_EQ(label(panel, 0)->geometry(), px({1185, 45, 780, 240}));
-    const std::array<Twips, 2> clock{{{5445, 30, 390, 300}, {5850, 30, 390, 300}}};
+    const std::array<Twips, 2> clock{{{.left = 5445, .top = 30, .width = 390, .height = 300},
+                                      {.left = 5850, .top = 30, .width = 390, .height = 300}}};
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(panel.TimeDegit[i]->isHidden());
         EXPECT_EQ(panel.TimeDegit[i]->Keta(), 2);

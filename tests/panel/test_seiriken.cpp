@@ -30,22 +30,22 @@ struct StyleCase {
 
 // Numbers in full-width digits, typed out by hand.
 const StyleCase kStyles[] = {
-    {0, 0, QStringLiteral("１"), 2, 19},
-    {0, 1, QStringLiteral("０１"), 2, 19},
-    {1, 0, QStringLiteral("０"), 1, 19},
-    {1, 1, QStringLiteral("００"), 1, 19},
-    {2, 0, QStringLiteral("な し"), 1, 16},
-    {3, 0, QStringLiteral("な し"), 2, 16},
-    {4, 0, QStringLiteral("無 券"), 1, 16},
-    {5, 1, QStringLiteral("無 券"), 2, 16},
-    {6, 0, QStringLiteral("券なし"), 1, 16},
-    {7, 0, QStringLiteral("券なし"), 2, 16},
-    {8, 1, QStringLiteral("券無し"), 1, 16},
-    {9, 0, QStringLiteral("券無し"), 2, 16},
-    {10, 0, QString(), 1, 19},
-    {11, 0, QString(), 2, 19},
-    {-1, 0, kUntouched, -1, 19},
-    {12, 0, QString(), -1, 19},
+    {.style = 0, .zeroPad = 0, .label1 = QStringLiteral("１"), .firstNumber = 2, .label1Pixels = 19},
+    {.style = 0, .zeroPad = 1, .label1 = QStringLiteral("０１"), .firstNumber = 2, .label1Pixels = 19},
+    {.style = 1, .zeroPad = 0, .label1 = QStringLiteral("０"), .firstNumber = 1, .label1Pixels = 19},
+    {.style = 1, .zeroPad = 1, .label1 = QStringLiteral("００"), .firstNumber = 1, .label1Pixels = 19},
+    {.style = 2, .zeroPad = 0, .label1 = QStringLiteral("な し"), .firstNumber = 1, .label1Pixels = 16},
+    {.style = 3, .zeroPad = 0, .label1 = QStringLiteral("な し"), .firstNumber = 2, .label1Pixels = 16},
+    {.style = 4, .zeroPad = 0, .label1 = QStringLiteral("無 券"), .firstNumber = 1, .label1Pixels = 16},
+    {.style = 5, .zeroPad = 1, .label1 = QStringLiteral("無 券"), .firstNumber = 2, .label1Pixels = 16},
+    {.style = 6, .zeroPad = 0, .label1 = QStringLiteral("券なし"), .firstNumber = 1, .label1Pixels = 16},
+    {.style = 7, .zeroPad = 0, .label1 = QStringLiteral("券なし"), .firstNumber = 2, .label1Pixels = 16},
+    {.style = 8, .zeroPad = 1, .label1 = QStringLiteral("券無し"), .firstNumber = 1, .label1Pixels = 16},
+    {.style = 9, .zeroPad = 0, .label1 = QStringLiteral("券無し"), .firstNumber = 2, .label1Pixels = 16},
+    {.style = 10, .zeroPad = 0, .label1 = QString(), .firstNumber = 1, .label1Pixels = 19},
+    {.style = 11, .zeroPad = 0, .label1 = QString(), .firstNumber = 2, .label1Pixels = 19},
+    {.style = -1, .zeroPad = 0, .label1 = kUntouched, .firstNumber = -1, .label1Pixels = 19},
+    {.style = 12, .zeroPad = 0, .label1 = QString(), .firstNumber = -1, .label1Pixels = 19},
 };
 
 QString fullWidth(int k, bool pad)

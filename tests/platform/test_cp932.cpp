@@ -26,14 +26,17 @@ TEST_P(Cp932RoundTrip, EncodesAndDecodes)
 // Characters that strict Shift_JIS converters refuse but CP932 holds.
 INSTANTIATE_TEST_SUITE_P(
     Vectors, Cp932RoundTrip,
-    ::testing::Values(Vector{"ascii", QStringLiteral("abc 123"), QByteArray("abc 123")},
-                      Vector{"ekimae", QStringLiteral("駅前"), QByteArray("\x89\x77\x91\x4F", 4)},
-                      Vector{"halfwidth_kana", QStringLiteral("ｽｸﾛｰﾙ"), QByteArray("\xBD\xB8\xDB\xB0\xD9", 5)},
-                      Vector{"fullwidth_tilde", QStringLiteral("～"), QByteArray("\x81\x60", 2)},
-                      Vector{"fullwidth_minus", QStringLiteral("－"), QByteArray("\x81\x7C", 2)},
-                      Vector{"circled_one", QStringLiteral("①"), QByteArray("\x87\x40", 2)},
-                      Vector{"taka_variant", QStringLiteral("髙"), QByteArray("\xFB\xFC", 2)},
-                      Vector{"empty", QString(), QByteArray()}),
+    ::testing::Values(
+        Vector{.name = "ascii", .text = QStringLiteral("abc 123"), .bytes = QByteArray("abc 123")},
+        Vector{.name = "ekimae", .text = QStringLiteral("駅前"), .bytes = QByteArray("\x89\x77\x91\x4F", 4)},
+        Vector{.name = "halfwidth_kana",
+               .text = QStringLiteral("ｽｸﾛｰﾙ"),
+               .bytes = QByteArray("\xBD\xB8\xDB\xB0\xD9", 5)},
+        Vector{.name = "fullwidth_tilde", .text = QStringLiteral("～"), .bytes = QByteArray("\x81\x60", 2)},
+        Vector{.name = "fullwidth_minus", .text = QStringLiteral("－"), .bytes = QByteArray("\x81\x7C", 2)},
+        Vector{.name = "circled_one", .text = QStringLiteral("①"), .bytes = QByteArray("\x87\x40", 2)},
+        Vector{.name = "taka_variant", .text = QStringLiteral("髙"), .bytes = QByteArray("\xFB\xFC", 2)},
+        Vector{.name = "empty", .text = QString(), .bytes = QByteArray()}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(Cp932, WaveDashEncodesToTheSameBytesAsTheFullwidthTilde)

@@ -34,13 +34,15 @@ TEST_F(OperationTest, EveryYieldHoldsInputUntilTheOutermostOperationEnds)
         const char *name;
         std::function<void(const char *point)> yield;
     } cases[] = {
-        {"yield", [](const char *point) { platform::clock().yield(point); }},
-        {"waitPainting", [](const char *point) { platform::clock().waitPainting(500, point); }},
-        {"waitPaintingUntil",
-         [](const char *point) {
-             int polls = 0;
-             platform::clock().waitPaintingUntil([&] { return ++polls > 3; }, 1000, point);
-         }},
+        {.name = "yield", .yield = [](const char *point) { platform::clock().yield(point); }},
+        {.name = "waitPainting",
+         .yield = [](const char *point) { platform::clock().waitPainting(500, point); }},
+        {.name = "waitPaintingUntil",
+         .yield =
+             [](const char *point) {
+                 int polls = 0;
+                 platform::clock().waitPaintingUntil([&] { return ++polls > 3; }, 1000, point);
+             }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

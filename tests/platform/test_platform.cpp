@@ -26,11 +26,11 @@ TEST(Separator, AppendsOnlyWhenMissing)
     struct Case {
         QString in, out;
     } cases[] = {
-        {QString(), QString()},
-        {QStringLiteral("data"), QStringLiteral("data") + sep},
-        {QStringLiteral("/home/bus/routes"), QStringLiteral("/home/bus/routes") + sep},
-        {QStringLiteral("/home/bus/routes/"), QStringLiteral("/home/bus/routes/")},
-        {QStringLiteral("C:\\routes\\"), QStringLiteral("C:\\routes\\")},
+        {.in = QString(), .out = QString()},
+        {.in = QStringLiteral("data"), .out = QStringLiteral("data") + sep},
+        {.in = QStringLiteral("/home/bus/routes"), .out = QStringLiteral("/home/bus/routes") + sep},
+        {.in = QStringLiteral("/home/bus/routes/"), .out = QStringLiteral("/home/bus/routes/")},
+        {.in = QStringLiteral("C:\\routes\\"), .out = QStringLiteral("C:\\routes\\")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(platform::withSeparator(c.in), c.out) << c.in.toStdString();
@@ -167,19 +167,22 @@ TEST(QtMessageBox, JapaneseButtonsAnswerAsClicked)
         QString click;
         platform::MsgResult result;
     } cases[] = {
-        {platform::MsgButtons::YesNo,
-         {QStringLiteral("はい"), QStringLiteral("いいえ")},
-         QStringLiteral("いいえ"),
-         platform::MsgResult::No},
-        {platform::MsgButtons::YesNo,
-         {QStringLiteral("はい"), QStringLiteral("いいえ")},
-         QStringLiteral("はい"),
-         platform::MsgResult::Yes},
-        {platform::MsgButtons::OkCancel,
-         {QStringLiteral("OK"), QStringLiteral("キャンセル")},
-         QStringLiteral("キャンセル"),
-         platform::MsgResult::Cancel},
-        {platform::MsgButtons::Ok, {QStringLiteral("OK")}, QStringLiteral("OK"), platform::MsgResult::Ok},
+        {.buttons = platform::MsgButtons::YesNo,
+         .texts = {QStringLiteral("はい"), QStringLiteral("いいえ")},
+         .click = QStringLiteral("いいえ"),
+         .result = platform::MsgResult::No},
+        {.buttons = platform::MsgButtons::YesNo,
+         .texts = {QStringLiteral("はい"), QStringLiteral("いいえ")},
+         .click = QStringLiteral("はい"),
+         .result = platform::MsgResult::Yes},
+        {.buttons = platform::MsgButtons::OkCancel,
+         .texts = {QStringLiteral("OK"), QStringLiteral("キャンセル")},
+         .click = QStringLiteral("キャンセル"),
+         .result = platform::MsgResult::Cancel},
+        {.buttons = platform::MsgButtons::Ok,
+         .texts = {QStringLiteral("OK")},
+         .click = QStringLiteral("OK"),
+         .result = platform::MsgResult::Ok},
     };
     for (const Case &c : cases) {
         QStringList seen;

@@ -112,20 +112,20 @@ TEST(SafeWrite, RefusedOutputsAreLeftAlone)
         QString output;
         WriteError error;
     } cases[] = {
-        {input, WriteError::SameAsInput},
-        {dir + QStringLiteral("/alias.csv"), WriteError::SameAsInput},
-        {dir + QStringLiteral("/hard.csv"), WriteError::SameAsInput},
-        {dir + QStringLiteral("/./r.csv"), WriteError::SameAsInput},
-        {dir + QStringLiteral("/fifo"), WriteError::NotRegular},
-        {dir + QStringLiteral("/sock"), WriteError::NotRegular},
-        {dir + QStringLiteral("/loop"), WriteError::NotRegular},
-        {dir + QStringLiteral("/folder"), WriteError::NotRegular},
-        {dir + QStringLiteral("/dangling"), WriteError::NotRegular},
-        {QStringLiteral("/dev/null"), WriteError::NotRegular},
-        {dir + QStringLiteral("/no/such/folder"), WriteError::FolderNotFound},
-        {QString(), WriteError::BadName},
-        {dir + QLatin1Char('/'), WriteError::BadName},
-        {dir + QLatin1Char('/') + QString(256, QLatin1Char('n')), WriteError::NameTooLong},
+        {.output = input, .error = WriteError::SameAsInput},
+        {.output = dir + QStringLiteral("/alias.csv"), .error = WriteError::SameAsInput},
+        {.output = dir + QStringLiteral("/hard.csv"), .error = WriteError::SameAsInput},
+        {.output = dir + QStringLiteral("/./r.csv"), .error = WriteError::SameAsInput},
+        {.output = dir + QStringLiteral("/fifo"), .error = WriteError::NotRegular},
+        {.output = dir + QStringLiteral("/sock"), .error = WriteError::NotRegular},
+        {.output = dir + QStringLiteral("/loop"), .error = WriteError::NotRegular},
+        {.output = dir + QStringLiteral("/folder"), .error = WriteError::NotRegular},
+        {.output = dir + QStringLiteral("/dangling"), .error = WriteError::NotRegular},
+        {.output = QStringLiteral("/dev/null"), .error = WriteError::NotRegular},
+        {.output = dir + QStringLiteral("/no/such/folder"), .error = WriteError::FolderNotFound},
+        {.output = QString(), .error = WriteError::BadName},
+        {.output = dir + QLatin1Char('/'), .error = WriteError::BadName},
+        {.output = dir + QLatin1Char('/') + QString(256, QLatin1Char('n')), .error = WriteError::NameTooLong},
     };
     const QStringList before = entries(dir);
     for (const Case &c : cases) {
@@ -188,16 +188,16 @@ TEST(SafeWrite, FailureCodes)
         WriteError error;
         int code;
     } cases[] = {
-        {WriteError::None, 0},
-        {WriteError::BadName, platform::BadFileNameOrNumber},
-        {WriteError::NameTooLong, platform::BadFileNameOrNumber},
-        {WriteError::FolderNotFound, platform::PathNotFound},
-        {WriteError::WriteFailed, platform::DeviceIoFailure},
-        {WriteError::FlushFailed, platform::DeviceIoFailure},
-        {WriteError::SameAsInput, platform::PathFileAccessFailure},
-        {WriteError::NotRegular, platform::PathFileAccessFailure},
-        {WriteError::CreateFailed, platform::PathFileAccessFailure},
-        {WriteError::RenameFailed, platform::PathFileAccessFailure},
+        {.error = WriteError::None, .code = 0},
+        {.error = WriteError::BadName, .code = platform::BadFileNameOrNumber},
+        {.error = WriteError::NameTooLong, .code = platform::BadFileNameOrNumber},
+        {.error = WriteError::FolderNotFound, .code = platform::PathNotFound},
+        {.error = WriteError::WriteFailed, .code = platform::DeviceIoFailure},
+        {.error = WriteError::FlushFailed, .code = platform::DeviceIoFailure},
+        {.error = WriteError::SameAsInput, .code = platform::PathFileAccessFailure},
+        {.error = WriteError::NotRegular, .code = platform::PathFileAccessFailure},
+        {.error = WriteError::CreateFailed, .code = platform::PathFileAccessFailure},
+        {.error = WriteError::RenameFailed, .code = platform::PathFileAccessFailure},
     };
     for (const Case &c : cases)
         EXPECT_EQ(platform::failureCodeOf(c.error), c.code) << int(c.error);
@@ -215,7 +215,10 @@ TEST(SafeWrite, LongNamesUseAShortTemporaryName)
     struct Case {
         int baseLength;
         bool ok;
-    } cases[] = {{240, true}, {245, true}, {251, true}, {252, false}};
+    } cases[] = {{.baseLength = 240, .ok = true},
+                 {.baseLength = 245, .ok = true},
+                 {.baseLength = 251, .ok = true},
+                 {.baseLength = 252, .ok = false}};
     for (const Case &c : cases) {
         const QString fileName = QString(c.baseLength, QLatin1Char('m')) + QStringLiteral(".in4");
         const QString path = dir + QLatin1Char('/') + fileName;
@@ -257,16 +260,18 @@ TEST(SafeWrite, RemovesStaleTemporariesOfTheSameTarget)
         qint64 ageSeconds;
         bool removed;
     } cases[] = {
-        {QStringLiteral("miratos.in4.tmp-Ab3dE9"), 2 * 86400, true},
-        {QStringLiteral("miratos.in4.tmp-zzzzzz"), 86400 + 60, true},
-        {QStringLiteral("miratos.in4.tmp-Young1"), 3600, false},
-        {QStringLiteral("miratos.in4.tmp-abc"), 2 * 86400, false},
-        {QStringLiteral("miratos.in4.tmp-abcdefg"), 2 * 86400, false},
-        {QStringLiteral("miratos.in4.tmp-ab_d.f"), 2 * 86400, false},
-        {QStringLiteral("miratos.in4.bak"), 2 * 86400, false},
-        {QStringLiteral("other.in4.tmp-Ab3dE9"), 2 * 86400, false},
-        {QStringLiteral("miratos.in4"), 2 * 86400, false},
-        {shortPrefix + QStringLiteral("Ab3dE9"), 2 * 86400, false}, // another target's short name
+        {.name = QStringLiteral("miratos.in4.tmp-Ab3dE9"), .ageSeconds = 2 * 86400, .removed = true},
+        {.name = QStringLiteral("miratos.in4.tmp-zzzzzz"), .ageSeconds = 86400 + 60, .removed = true},
+        {.name = QStringLiteral("miratos.in4.tmp-Young1"), .ageSeconds = 3600, .removed = false},
+        {.name = QStringLiteral("miratos.in4.tmp-abc"), .ageSeconds = 2 * 86400, .removed = false},
+        {.name = QStringLiteral("miratos.in4.tmp-abcdefg"), .ageSeconds = 2 * 86400, .removed = false},
+        {.name = QStringLiteral("miratos.in4.tmp-ab_d.f"), .ageSeconds = 2 * 86400, .removed = false},
+        {.name = QStringLiteral("miratos.in4.bak"), .ageSeconds = 2 * 86400, .removed = false},
+        {.name = QStringLiteral("other.in4.tmp-Ab3dE9"), .ageSeconds = 2 * 86400, .removed = false},
+        {.name = QStringLiteral("miratos.in4"), .ageSeconds = 2 * 86400, .removed = false},
+        {.name = shortPrefix + QStringLiteral("Ab3dE9"),
+         .ageSeconds = 2 * 86400,
+         .removed = false}, // another target's short name
     };
     for (const Case &c : cases) {
         writeFile(dir + QLatin1Char('/') + c.name, "left");

@@ -197,8 +197,9 @@ TEST_F(BoardPreview, ADesignOfAnySizeShowsWholeInThePreviewArea)
         QSize shown;
     };
     const std::vector<Row> rows = {
-        {{240, 300}, {94, 118}},  {{180, 240}, {88, 118}},  {{500, 118}, {220, 51}},
-        {{220, 115}, {220, 115}}, {{120, 120}, {118, 118}}, {{150, 115}, {150, 115}},
+        {.design = {240, 300}, .shown = {94, 118}},  {.design = {180, 240}, .shown = {88, 118}},
+        {.design = {500, 118}, .shown = {220, 51}},  {.design = {220, 115}, .shown = {220, 115}},
+        {.design = {120, 120}, .shown = {118, 118}}, {.design = {150, 115}, .shown = {150, 115}},
     };
     options().chkUseSeiriPrev->click();
     ctl().Check4->click();

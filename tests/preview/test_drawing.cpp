@@ -66,9 +66,9 @@ TEST_F(PreviewTest, DateTextFollowsTheDateOption)
         const char *date;
         const char *dateNextDay; // the clock an hour later, past midnight
     } cases[] = {
-        {0, "12-19-2026", "12-20-2026"},
-        {1, "01-02-2025", "01-02-2025"},
-        {2, "2024/03/07", "2024/03/07"},
+        {.option = 0, .date = "12-19-2026", .dateNextDay = "12-20-2026"},
+        {.option = 1, .date = "01-02-2025", .dateNextDay = "01-02-2025"},
+        {.option = 2, .date = "2024/03/07", .dateNextDay = "2024/03/07"},
     };
     for (const Case &c : cases) {
         clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(23, 5, 9)));
@@ -146,22 +146,22 @@ TEST(RouteNumber, ReadsTheRouteTextAsANumber)
         const char *text;
         qint32 number;
     } cases[] = {
-        {"", 0},
-        {"0", 0},
-        {"00012", 12},
-        {"99999", 99999},
-        {" 7 ", 7},
-        {"12abc", 12},
-        {"abc", 0},
-        {"-4", -4},
-        {"+8", 8},
-        {"2.5", 2},
-        {"3.5", 4},
-        {"1.49", 1},
-        {"１２", 0},
-        {"2147483647", 2147483647},
-        {"99999999999", std::numeric_limits<qint32>::max()},
-        {"-99999999999", std::numeric_limits<qint32>::min()},
+        {.text = "", .number = 0},
+        {.text = "0", .number = 0},
+        {.text = "00012", .number = 12},
+        {.text = "99999", .number = 99999},
+        {.text = " 7 ", .number = 7},
+        {.text = "12abc", .number = 12},
+        {.text = "abc", .number = 0},
+        {.text = "-4", .number = -4},
+        {.text = "+8", .number = 8},
+        {.text = "2.5", .number = 2},
+        {.text = "3.5", .number = 4},
+        {.text = "1.49", .number = 1},
+        {.text = "１２", .number = 0},
+        {.text = "2147483647", .number = 2147483647},
+        {.text = "99999999999", .number = std::numeric_limits<qint32>::max()},
+        {.text = "-99999999999", .number = std::numeric_limits<qint32>::min()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(mdlSeiriken::RouteNumber(QString::fromUtf8(c.text)), c.number) << c.text;

@@ -138,10 +138,11 @@ TEST_F(PictureTest, ALargerDesignIsScaledDownWholeTheCopyStaysFullSize)
         QSize shown;
     };
     const std::vector<Row> rows = {
-        {{120, 120}, {118, 118}}, {{220, 115}, {220, 115}},   {{220, 118}, {220, 118}},
-        {{100, 60}, {100, 60}},   {{180, 240}, {88, 118}},    {{240, 300}, {94, 118}},
-        {{440, 118}, {220, 59}},  {{1000, 1000}, {118, 118}}, {{221, 118}, {220, 117}},
-        {{1000, 10}, {220, 2}},
+        {.design = {120, 120}, .shown = {118, 118}}, {.design = {220, 115}, .shown = {220, 115}},
+        {.design = {220, 118}, .shown = {220, 118}}, {.design = {100, 60}, .shown = {100, 60}},
+        {.design = {180, 240}, .shown = {88, 118}},  {.design = {240, 300}, .shown = {94, 118}},
+        {.design = {440, 118}, .shown = {220, 59}},  {.design = {1000, 1000}, .shown = {118, 118}},
+        {.design = {221, 118}, .shown = {220, 117}}, {.design = {1000, 10}, .shown = {220, 2}},
     };
     for (const Row &row : rows) {
         const std::string label =

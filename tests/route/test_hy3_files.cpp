@@ -131,16 +131,21 @@ TEST(Hy3Inputs, NonFilesAndOversizedFilesAreRefusedUnread)
     std::vector<Case> cases;
     for (const auto &[what, path] : inputs) {
         cases.push_back(
-            {"import " + what,
-             {QStringLiteral("import"), path, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
-             "読めません"});
-        cases.push_back({"export " + what, {QStringLiteral("export"), path}, "読めません"});
-        cases.push_back({"check " + what, {QStringLiteral("check"), path}, "読めません"});
+            {.what = "import " + what,
+             .args = {QStringLiteral("import"), path, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
+             .says = "読めません"});
+        cases.push_back(
+            {.what = "export " + what, .args = {QStringLiteral("export"), path}, .says = "読めません"});
+        cases.push_back(
+            {.what = "check " + what, .args = {QStringLiteral("check"), path}, .says = "読めません"});
     }
-    cases.push_back({"import of a CSV over the cap",
-                     {QStringLiteral("import"), bigCsv, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
-                     "大きすぎます"});
-    cases.push_back({"check of a route over the cap", {QStringLiteral("check"), bigRoute}, "大きすぎます"});
+    cases.push_back(
+        {.what = "import of a CSV over the cap",
+         .args = {QStringLiteral("import"), bigCsv, QStringLiteral("-o"), dir + QStringLiteral("/o.hy3")},
+         .says = "大きすぎます"});
+    cases.push_back({.what = "check of a route over the cap",
+                     .args = {QStringLiteral("check"), bigRoute},
+                     .says = "大きすぎます"});
     for (const Case &c : cases) {
         const ToolRun r = runTool(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.what;
@@ -300,10 +305,14 @@ TEST(Hy3CommandLine, CheckSaysWhenAFileIsNotARouteFile)
         QByteArray bytes;
         const char *why;
     } cases[] = {
-        {"the CSV itself", kCsv, "負"},
-        {"a text", "abcdefgh\n", "見合うデータがありません"},
-        {"a picture", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'), "見合うデータがありません"},
-        {"a short first stop", QByteArray("\x02\x00\x05\x00", 4), "最初の停留所が読めません"},
+        {.name = "the CSV itself", .bytes = kCsv, .why = "負"},
+        {.name = "a text", .bytes = "abcdefgh\n", .why = "見合うデータがありません"},
+        {.name = "a picture",
+         .bytes = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(40, '\0'),
+         .why = "見合うデータがありません"},
+        {.name = "a short first stop",
+         .bytes = QByteArray("\x02\x00\x05\x00", 4),
+         .why = "最初の停留所が読めません"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,9 +349,11 @@ TEST(Hy3CommandLine, ImportWarnsAboutNamesTheBoardDoesNotLoad)
         const char *name;
         bool warned;
     } cases[] = {
-        {"5.hy3", false}, {"12345.hy3", false}, {"0.hy3", false},
-        {"r.hy3", true},  {"05.hy3", true},     {"123456.hy3", true},
-        {"5.HY3", true},  {"5.hy3.bak", true},  {"route5.hy3", true},
+        {.name = "5.hy3", .warned = false},     {.name = "12345.hy3", .warned = false},
+        {.name = "0.hy3", .warned = false},     {.name = "r.hy3", .warned = true},
+        {.name = "05.hy3", .warned = true},     {.name = "123456.hy3", .warned = true},
+        {.name = "5.HY3", .warned = true},      {.name = "5.hy3.bak", .warned = true},
+        {.name = "route5.hy3", .warned = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,101 +113,123 @@ TEST_F(OptionDialog, DefaultsAfterLoad)
     const frmOption &d = *dlg;
     auto colour = [](const settings::ColorButton *b) { return QVariant(b->BackColor()); };
     const std::vector<Row> rows = {
-        {"caption", [&] { return d.windowTitle(); }, QStringLiteral("オプション")},
-        {"page in front", [&] { return front(d.Frame1); }, 0},
-        {"Option1(0)", [&] { return optionValue(d.Option1[0]); }, -1},
-        {"Check1", [&] { return checkValue(d.Check1); }, 1},
-        {"Frame3 enabled", [&] { return d.Frame3->isEnabled(); }, true},
-        {"Command5(0)", [&] { return colour(d.Command5[0]); }, 0x00FFFFFFu},
-        {"Command5(1)", [&] { return colour(d.Command5[1]); }, 0x00C0FFC0u},
-        {"Command5(2)", [&] { return colour(d.Command5[2]); }, 0x00C0FFC0u},
-        {"Combo2", [&] { return listIndex(d.Combo2); }, 0},
-        {"Check2", [&] { return checkValue(d.Check2); }, 0},
-        {"Option3(0)", [&] { return optionValue(d.Option3[0]); }, -1},
-        {"Option3(1)", [&] { return optionValue(d.Option3[1]); }, 0},
-        {"Option3(7)", [&] { return optionValue(d.Option3[7]); }, -1},
-        {"Option3(6)", [&] { return optionValue(d.Option3[6]); }, 0},
-        {"Option3(3)", [&] { return optionValue(d.Option3[3]); }, -1},
-        {"Option3(2)", [&] { return optionValue(d.Option3[2]); }, 0},
-        {"Option3(4)", [&] { return optionValue(d.Option3[4]); }, -1},
-        {"Option3(5)", [&] { return optionValue(d.Option3[5]); }, 0},
-        {"Frame6 shown", [&] { return shown(d.Frame6[0]) || shown(d.Frame6[1]) || shown(d.Frame6[2]); },
-         false},
-        {"Frame6 enabled",
-         [&] { return d.Frame6[0]->isEnabled() || d.Frame6[1]->isEnabled() || d.Frame6[2]->isEnabled(); },
-         false},
-        {"Command8(0)", [&] { return colour(d.Command8[0]); }, 0x00808080u},
-        {"Command8(1)", [&] { return colour(d.Command8[1]); }, 0x00969696u},
-        {"Command8(2)", [&] { return colour(d.Command8[2]); }, 0x0072D2F8u},
-        {"sample back", [&] { return QVariant(d.M_Degit1->BackColor()); }, 0x00808080u},
-        {"sample unlit", [&] { return QVariant(d.M_Degit1->BaseForeColor()); }, 0x00969696u},
-        {"sample lit", [&] { return QVariant(d.M_Degit1->DegitForeColor()); }, 0x0072D2F8u},
-        {"sample size", [&] { return d.M_Degit1->DegitSize(); }, 0},
-        {"sample value", [&] { return d.M_Degit1->Value().toInt(); }, 123},
-        {"Check3(0..4)",
-         [&] {
-             int sum = 0;
-             for (const QCheckBox *c : d.Check3)
-                 sum += checkValue(c);
-             return sum;
-         },
-         0},
-        {"Combo4(0..4)",
-         [&] {
-             QStringList s;
-             for (const QComboBox *c : d.Combo4)
-                 s << c->currentText();
-             return s.join(',');
-         },
-         QStringLiteral("1,1,1,1,1")},
-        {"Combo4 enabled",
-         [&] {
-             bool any = false;
-             for (const QComboBox *c : d.Combo4)
-                 any = any || c->isEnabled();
-             return any;
-         },
-         false},
-        {"Check3(4) enabled", [&] { return d.Check3[4]->isEnabled(); }, false},
-        {"Command9(0)", [&] { return colour(d.Command9[0]); }, 0x00808080u},
-        {"Command9(1)", [&] { return colour(d.Command9[1]); }, 0x0000FFFFu},
-        {"Command9(2)", [&] { return colour(d.Command9[2]); }, 0x0000FFFFu},
-        {"Combo3", [&] { return listIndex(d.Combo3); }, -1},
-        {"Combo6", [&] { return listIndex(d.Combo6); }, -1},
-        {"Combo5", [&] { return listIndex(d.Combo5); }, -1},
-        {"Check4", [&] { return checkValue(d.Check4); }, 0},
-        {"Check5", [&] { return checkValue(d.Check5); }, 0},
-        {"Option5(1)", [&] { return optionValue(d.Option5[1]); }, -1},
-        {"sound sub-page in front", [&] { return front(d.Frame2); }, 1},
-        {"Option6(0)", [&] { return optionValue(d.Option6[0]); }, 0},
-        {"Option6(1)", [&] { return optionValue(d.Option6[1]); }, -1},
-        {"Option2(0)", [&] { return optionValue(d.Option2[0]); }, -1},
-        {"Option2(1)", [&] { return optionValue(d.Option2[1]); }, 0},
-        {"Option2(2)", [&] { return optionValue(d.Option2[2]); }, -1},
-        {"Option2(3)", [&] { return optionValue(d.Option2[3]); }, 0},
-        {"Option7(0)", [&] { return optionValue(d.Option7[0]); }, -1},
-        {"Option7(1)", [&] { return optionValue(d.Option7[1]); }, 0},
-        {"Combo1", [&] { return d.Combo1->currentText(); }, QStringLiteral("1")},
-        {"chkUseSeiriPrev", [&] { return checkValue(d.chkUseSeiriPrev); }, 0},
-        {"Frame10 shown or enabled", [&] { return shown(d.Frame10) || d.Frame10->isEnabled(); }, false},
-        {"Frame7 shown or enabled", [&] { return shown(d.Frame7) || d.Frame7->isEnabled(); }, false},
-        {"Option4(0)", [&] { return optionValue(d.Option4[0]); }, -1},
-        {"Option4(1)", [&] { return optionValue(d.Option4[1]); }, 0},
-        {"Option4(2)", [&] { return optionValue(d.Option4[2]); }, 0},
-        {"Label10", [&] { return d.Label10->text(); }, QStringLiteral("2024/03/07")},
-        {"texts",
-         [&] {
-             QString all;
-             for (const QLineEdit *e : d.Text2)
-                 all += e->text();
-             for (const QLineEdit *e : d.txtSelectSound)
-                 if (e)
+        {.what = "caption",
+         .actual = [&] { return d.windowTitle(); },
+         .expected = QStringLiteral("オプション")},
+        {.what = "page in front", .actual = [&] { return front(d.Frame1); }, .expected = 0},
+        {.what = "Option1(0)", .actual = [&] { return optionValue(d.Option1[0]); }, .expected = -1},
+        {.what = "Check1", .actual = [&] { return checkValue(d.Check1); }, .expected = 1},
+        {.what = "Frame3 enabled", .actual = [&] { return d.Frame3->isEnabled(); }, .expected = true},
+        {.what = "Command5(0)", .actual = [&] { return colour(d.Command5[0]); }, .expected = 0x00FFFFFFu},
+        {.what = "Command5(1)", .actual = [&] { return colour(d.Command5[1]); }, .expected = 0x00C0FFC0u},
+        {.what = "Command5(2)", .actual = [&] { return colour(d.Command5[2]); }, .expected = 0x00C0FFC0u},
+        {.what = "Combo2", .actual = [&] { return listIndex(d.Combo2); }, .expected = 0},
+        {.what = "Check2", .actual = [&] { return checkValue(d.Check2); }, .expected = 0},
+        {.what = "Option3(0)", .actual = [&] { return optionValue(d.Option3[0]); }, .expected = -1},
+        {.what = "Option3(1)", .actual = [&] { return optionValue(d.Option3[1]); }, .expected = 0},
+        {.what = "Option3(7)", .actual = [&] { return optionValue(d.Option3[7]); }, .expected = -1},
+        {.what = "Option3(6)", .actual = [&] { return optionValue(d.Option3[6]); }, .expected = 0},
+        {.what = "Option3(3)", .actual = [&] { return optionValue(d.Option3[3]); }, .expected = -1},
+        {.what = "Option3(2)", .actual = [&] { return optionValue(d.Option3[2]); }, .expected = 0},
+        {.what = "Option3(4)", .actual = [&] { return optionValue(d.Option3[4]); }, .expected = -1},
+        {.what = "Option3(5)", .actual = [&] { return optionValue(d.Option3[5]); }, .expected = 0},
+        {.what = "Frame6 shown",
+         .actual = [&] { return shown(d.Frame6[0]) || shown(d.Frame6[1]) || shown(d.Frame6[2]); },
+         .expected = false},
+        {.what = "Frame6 enabled",
+         .actual =
+             [&] { return d.Frame6[0]->isEnabled() || d.Frame6[1]->isEnabled() || d.Frame6[2]->isEnabled(); },
+         .expected = false},
+        {.what = "Command8(0)", .actual = [&] { return colour(d.Command8[0]); }, .expected = 0x00808080u},
+        {.what = "Command8(1)", .actual = [&] { return colour(d.Command8[1]); }, .expected = 0x00969696u},
+        {.what = "Command8(2)", .actual = [&] { return colour(d.Command8[2]); }, .expected = 0x0072D2F8u},
+        {.what = "sample back",
+         .actual = [&] { return QVariant(d.M_Degit1->BackColor()); },
+         .expected = 0x00808080u},
+        {.what = "sample unlit",
+         .actual = [&] { return QVariant(d.M_Degit1->BaseForeColor()); },
+         .expected = 0x00969696u},
+        {.what = "sample lit",
+         .actual = [&] { return QVariant(d.M_Degit1->DegitForeColor()); },
+         .expected = 0x0072D2F8u},
+        {.what = "sample size", .actual = [&] { return d.M_Degit1->DegitSize(); }, .expected = 0},
+        {.what = "sample value", .actual = [&] { return d.M_Degit1->Value().toInt(); }, .expected = 123},
+        {.what = "Check3(0..4)",
+         .actual =
+             [&] {
+                 int sum = 0;
+                 for (const QCheckBox *c : d.Check3)
+                     sum += checkValue(c);
+                 return sum;
+             },
+         .expected = 0},
+        {.what = "Combo4(0..4)",
+         .actual =
+             [&] {
+                 QStringList s;
+                 for (const QComboBox *c : d.Combo4)
+                     s << c->currentText();
+                 return s.join(',');
+             },
+         .expected = QStringLiteral("1,1,1,1,1")},
+        {.what = "Combo4 enabled",
+         .actual =
+             [&] {
+                 bool any = false;
+                 for (const QComboBox *c : d.Combo4)
+                     any = any || c->isEnabled();
+                 return any;
+             },
+         .expected = false},
+        {.what = "Check3(4) enabled", .actual = [&] { return d.Check3[4]->isEnabled(); }, .expected = false},
+        {.what = "Command9(0)", .actual = [&] { return colour(d.Command9[0]); }, .expected = 0x00808080u},
+        {.what = "Command9(1)", .actual = [&] { return colour(d.Command9[1]); }, .expected = 0x0000FFFFu},
+        {.what = "Command9(2)", .actual = [&] { return colour(d.Command9[2]); }, .expected = 0x0000FFFFu},
+        {.what = "Combo3", .actual = [&] { return listIndex(d.Combo3); }, .expected = -1},
+        {.what = "Combo6", .actual = [&] { return listIndex(d.Combo6); }, .expected = -1},
+        {.what = "Combo5", .actual = [&] { return listIndex(d.Combo5); }, .expected = -1},
+        {.what = "Check4", .actual = [&] { return checkValue(d.Check4); }, .expected = 0},
+        {.what = "Check5", .actual = [&] { return checkValue(d.Check5); }, .expected = 0},
+        {.what = "Option5(1)", .actual = [&] { return optionValue(d.Option5[1]); }, .expected = -1},
+        {.what = "sound sub-page in front", .actual = [&] { return front(d.Frame2); }, .expected = 1},
+        {.what = "Option6(0)", .actual = [&] { return optionValue(d.Option6[0]); }, .expected = 0},
+        {.what = "Option6(1)", .actual = [&] { return optionValue(d.Option6[1]); }, .expected = -1},
+        {.what = "Option2(0)", .actual = [&] { return optionValue(d.Option2[0]); }, .expected = -1},
+        {.what = "Option2(1)", .actual = [&] { return optionValue(d.Option2[1]); }, .expected = 0},
+        {.what = "Option2(2)", .actual = [&] { return optionValue(d.Option2[2]); }, .expected = -1},
+        {.what = "Option2(3)", .actual = [&] { return optionValue(d.Option2[3]); }, .expected = 0},
+        {.what = "Option7(0)", .actual = [&] { return optionValue(d.Option7[0]); }, .expected = -1},
+        {.what = "Option7(1)", .actual = [&] { return optionValue(d.Option7[1]); }, .expected = 0},
+        {.what = "Combo1",
+         .actual = [&] { return d.Combo1->currentText(); },
+         .expected = QStringLiteral("1")},
+        {.what = "chkUseSeiriPrev", .actual = [&] { return checkValue(d.chkUseSeiriPrev); }, .expected = 0},
+        {.what = "Frame10 shown or enabled",
+         .actual = [&] { return shown(d.Frame10) || d.Frame10->isEnabled(); },
+         .expected = false},
+        {.what = "Frame7 shown or enabled",
+         .actual = [&] { return shown(d.Frame7) || d.Frame7->isEnabled(); },
+         .expected = false},
+        {.what = "Option4(0)", .actual = [&] { return optionValue(d.Option4[0]); }, .expected = -1},
+        {.what = "Option4(1)", .actual = [&] { return optionValue(d.Option4[1]); }, .expected = 0},
+        {.what = "Option4(2)", .actual = [&] { return optionValue(d.Option4[2]); }, .expected = 0},
+        {.what = "Label10",
+         .actual = [&] { return d.Label10->text(); },
+         .expected = QStringLiteral("2024/03/07")},
+        {.what = "texts",
+         .actual =
+             [&] {
+                 QString all;
+                 for (const QLineEdit *e : d.Text2)
                      all += e->text();
-             for (const QLineEdit *e : d.txtSelectPanel)
-                 all += e->text();
-             return all + d.txtSeiriPlgDir->text();
-         },
-         QString()},
+                 for (const QLineEdit *e : d.txtSelectSound)
+                     if (e)
+                         all += e->text();
+                 for (const QLineEdit *e : d.txtSelectPanel)
+                     all += e->text();
+                 return all + d.txtSeiriPlgDir->text();
+             },
+         .expected = QString()},
     };
     for (const Row &row : rows)
         EXPECT_EQ(row.actual(), row.expected) << row.what;
@@ -292,11 +314,11 @@ TEST_F(OptionDialog, CheckBoxesEnableTheirControls)
     };
     frmOption &d = *dlg;
     const std::vector<Case> cases = {
-        {"Check1", d.Check1, {d.Frame3}},
-        {"Check3(0)", d.Check3[0], {d.Combo4[0], d.Check3[4]}},
-        {"Check3(1)", d.Check3[1], {d.Combo4[1]}},
-        {"Check3(2)", d.Check3[2], {d.Combo4[2]}},
-        {"Check3(3)", d.Check3[3], {d.Combo4[3], d.Combo4[4]}},
+        {.name = "Check1", .box = d.Check1, .targets = {d.Frame3}},
+        {.name = "Check3(0)", .box = d.Check3[0], .targets = {d.Combo4[0], d.Check3[4]}},
+        {.name = "Check3(1)", .box = d.Check3[1], .targets = {d.Combo4[1]}},
+        {.name = "Check3(2)", .box = d.Check3[2], .targets = {d.Combo4[2]}},
+        {.name = "Check3(3)", .box = d.Check3[3], .targets = {d.Combo4[3], d.Combo4[4]}},
     };
     for (const Case &c : cases) {
         for (int round = 0; round < 2; ++round) {
@@ -448,14 +470,14 @@ TEST_F(OptionDialog, PickersOfferTheirFiltersAsWritten)
     };
     dlg->Option3[1]->click();
     const std::vector<Row> rows = {
-        {"sound",
-         dlg->cmdSelectSound[8],
-         {QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("MIDIサウンド(*.mid)")}},
-        {"picture",
-         dlg->Command6[1],
-         {QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("GIF画像(*.gif)"),
-          QStringLiteral("JPEG画像(*.jpg)")}},
-        {"plug-in", dlg->Command1, {QStringLiteral("整理券プラグイン(*.4SP)")}},
+        {.what = "sound",
+         .button = dlg->cmdSelectSound[8],
+         .filters = {QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("MIDIサウンド(*.mid)")}},
+        {.what = "picture",
+         .button = dlg->Command6[1],
+         .filters = {QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("GIF画像(*.gif)"),
+                     QStringLiteral("JPEG画像(*.jpg)")}},
+        {.what = "plug-in", .button = dlg->Command1, .filters = {QStringLiteral("整理券プラグイン(*.4SP)")}},
     };
     dlg->chkUseSeiriPrev->click();
     for (const Row &row : rows) {
@@ -485,35 +507,51 @@ TEST_F(OptionDialog, PickersOpenInTheFolderOfTheCurrentValue)
         QString expected;
     };
     const std::vector<Row> rows = {
-        {"sound file", [&] { dlg->txtSelectSound[8]->setText(wav); }, dlg->cmdSelectSound[8], sounds},
-        {"missing sound file in an existing folder",
-         [&] { dlg->txtSelectSound[8]->setText(sounds + QStringLiteral("/gone.wav")); },
-         dlg->cmdSelectSound[8], sounds},
-        {"sound in a missing folder: its nearest existing parent",
-         [&] { dlg->txtSelectSound[8]->setText(root + QStringLiteral("/音/消えた/b/c.wav")); },
-         dlg->cmdSelectSound[8], root + QStringLiteral("/音")},
-        {"empty slot: the folder of another sound slot",
-         [&] {
-             dlg->txtSelectSound[8]->clear();
-             dlg->txtSelectSound[4]->setText(wav);
-         },
-         dlg->cmdSelectSound[9], sounds},
-        {"no sound anywhere: the home folder",
-         [&] {
-             for (QLineEdit *e : dlg->txtSelectSound)
-                 if (e)
-                     e->clear();
-         },
-         dlg->cmdSelectSound[0], QDir::homePath()},
-        {"panel picture",
-         [&] { dlg->txtSelectPanel[2]->setText(root + QStringLiteral("/pictures/on2.bmp")); },
-         dlg->Command6[2], root + QStringLiteral("/pictures")},
-        {"plug-in", [&] { dlg->txtSeiriPlgDir->setText(root + QStringLiteral("/路線/x.4SP")); },
-         dlg->Command1, root + QStringLiteral("/路線")},
-        {"route folder: the folder itself", [&] { dlg->Text2[0]->setText(root + QStringLiteral("/路線")); },
-         dlg->Command3[0], root + QStringLiteral("/路線")},
-        {"empty announcement folder: the route folder", [&] { dlg->Text2[1]->clear(); }, dlg->Command3[1],
-         root + QStringLiteral("/路線")},
+        {.what = "sound file",
+         .prepare = [&] { dlg->txtSelectSound[8]->setText(wav); },
+         .button = dlg->cmdSelectSound[8],
+         .expected = sounds},
+        {.what = "missing sound file in an existing folder",
+         .prepare = [&] { dlg->txtSelectSound[8]->setText(sounds + QStringLiteral("/gone.wav")); },
+         .button = dlg->cmdSelectSound[8],
+         .expected = sounds},
+        {.what = "sound in a missing folder: its nearest existing parent",
+         .prepare = [&] { dlg->txtSelectSound[8]->setText(root + QStringLiteral("/音/消えた/b/c.wav")); },
+         .button = dlg->cmdSelectSound[8],
+         .expected = root + QStringLiteral("/音")},
+        {.what = "empty slot: the folder of another sound slot",
+         .prepare =
+             [&] {
+                 dlg->txtSelectSound[8]->clear();
+                 dlg->txtSelectSound[4]->setText(wav);
+             },
+         .button = dlg->cmdSelectSound[9],
+         .expected = sounds},
+        {.what = "no sound anywhere: the home folder",
+         .prepare =
+             [&] {
+                 for (QLineEdit *e : dlg->txtSelectSound)
+                     if (e)
+                         e->clear();
+             },
+         .button = dlg->cmdSelectSound[0],
+         .expected = QDir::homePath()},
+        {.what = "panel picture",
+         .prepare = [&] { dlg->txtSelectPanel[2]->setText(root + QStringLiteral("/pictures/on2.bmp")); },
+         .button = dlg->Command6[2],
+         .expected = root + QStringLiteral("/pictures")},
+        {.what = "plug-in",
+         .prepare = [&] { dlg->txtSeiriPlgDir->setText(root + QStringLiteral("/路線/x.4SP")); },
+         .button = dlg->Command1,
+         .expected = root + QStringLiteral("/路線")},
+        {.what = "route folder: the folder itself",
+         .prepare = [&] { dlg->Text2[0]->setText(root + QStringLiteral("/路線")); },
+         .button = dlg->Command3[0],
+         .expected = root + QStringLiteral("/路線")},
+        {.what = "empty announcement folder: the route folder",
+         .prepare = [&] { dlg->Text2[1]->clear(); },
+         .button = dlg->Command3[1],
+         .expected = root + QStringLiteral("/路線")},
     };
     for (const Row &row : rows) {
         row.prepare();
@@ -539,12 +577,18 @@ TEST_F(OptionDialog, AnnouncementNoteLeavesTheSlotsFree)
         const QWidget *widget;
     };
     const std::vector<Row> rows = {
-        {"「1」の場合", dlg->Label1[9]},      {"slot 4", dlg->txtSelectSound[4]},
-        {"button 4", dlg->cmdSelectSound[4]}, {"「2」の場合", dlg->Label1[10]},
-        {"slot 5", dlg->txtSelectSound[5]},   {"button 5", dlg->cmdSelectSound[5]},
-        {"「3」の場合", dlg->Label1[11]},     {"slot 6", dlg->txtSelectSound[6]},
-        {"button 6", dlg->cmdSelectSound[6]}, {"flag option", dlg->Option2[3]},
-        {"always option", dlg->Option2[2]},   {"slot 3", dlg->txtSelectSound[3]},
+        {.what = "「1」の場合", .widget = dlg->Label1[9]},
+        {.what = "slot 4", .widget = dlg->txtSelectSound[4]},
+        {.what = "button 4", .widget = dlg->cmdSelectSound[4]},
+        {.what = "「2」の場合", .widget = dlg->Label1[10]},
+        {.what = "slot 5", .widget = dlg->txtSelectSound[5]},
+        {.what = "button 5", .widget = dlg->cmdSelectSound[5]},
+        {.what = "「3」の場合", .widget = dlg->Label1[11]},
+        {.what = "slot 6", .widget = dlg->txtSelectSound[6]},
+        {.what = "button 6", .widget = dlg->cmdSelectSound[6]},
+        {.what = "flag option", .widget = dlg->Option2[3]},
+        {.what = "always option", .widget = dlg->Option2[2]},
+        {.what = "slot 3", .widget = dlg->txtSelectSound[3]},
     };
     for (const Row &row : rows) {
         ASSERT_EQ(row.widget->parentWidget(), page) << row.what;
@@ -707,12 +751,12 @@ TEST_F(OptionDialog, OpenFolderOnlyForAnExistingFolder)
         QString opens; // empty: nothing is opened
     };
     const std::vector<Case> cases = {
-        {QString(), QString()},
-        {QStringLiteral("   "), QString()},
-        {folder + QStringLiteral("/missing"), QString()},
-        {file, QString()},
-        {sub, sub},
-        {sub + QLatin1Char('/'), sub},
+        {.text = QString(), .opens = QString()},
+        {.text = QStringLiteral("   "), .opens = QString()},
+        {.text = folder + QStringLiteral("/missing"), .opens = QString()},
+        {.text = file, .opens = QString()},
+        {.text = sub, .opens = sub},
+        {.text = sub + QLatin1Char('/'), .opens = sub},
     };
     for (int k = 0; k < 2; ++k) {
         for (const Case &c : cases) {
@@ -863,7 +907,10 @@ TEST_F(OptionDialog, OptionGroupsEndWithTheLastSelectedField)
         qint16 autoField, eachField;
         qint16 autoAfter, eachAfter;
     };
-    for (const Case &c : {Case{0, 0, 0, 0}, Case{-1, -1, 0, -1}, Case{0, -1, 0, -1}, Case{-1, 0, -1, 0}}) {
+    for (const Case &c : {Case{.autoField = 0, .eachField = 0, .autoAfter = 0, .eachAfter = 0},
+                          Case{.autoField = -1, .eachField = -1, .autoAfter = 0, .eachAfter = -1},
+                          Case{.autoField = 0, .eachField = -1, .autoAfter = 0, .eachAfter = -1},
+                          Case{.autoField = -1, .eachField = 0, .autoAfter = -1, .eachAfter = 0}}) {
         Options stored;
         stored.panelInfo.PanelAuto = c.autoField;
         stored.panelInfo.PanelEach = c.eachField;
@@ -897,12 +944,12 @@ TEST_F(OptionDialog, ValuesTheControlsCannotHoldFail)
         std::function<void(Options &)> set;
     };
     const std::vector<Case> cases = {
-        {"style 12", [](Options &o) { o.panelInfo.SeiriNumStyle = 12; }},
-        {"style -2", [](Options &o) { o.panelInfo.SeiriNumStyle = -2; }},
-        {"cell 23", [](Options &o) { o.degitInfo.InfoStopCell = 23; }},
-        {"column 150", [](Options &o) { o.soundInfo.StepSndColumn = 150; }},
-        {"font 5", [](Options &o) { o.chimeiInfo.ChimeiFontMode = 5; }},
-        {"check 3", [](Options &o) { o.panelInfo.SeiriNumZero = 3; }},
+        {.name = "style 12", .set = [](Options &o) { o.panelInfo.SeiriNumStyle = 12; }},
+        {.name = "style -2", .set = [](Options &o) { o.panelInfo.SeiriNumStyle = -2; }},
+        {.name = "cell 23", .set = [](Options &o) { o.degitInfo.InfoStopCell = 23; }},
+        {.name = "column 150", .set = [](Options &o) { o.soundInfo.StepSndColumn = 150; }},
+        {.name = "font 5", .set = [](Options &o) { o.chimeiInfo.ChimeiFontMode = 5; }},
+        {.name = "check 3", .set = [](Options &o) { o.panelInfo.SeiriNumZero = 3; }},
     };
     for (const Case &c : cases) {
         Options stored;
@@ -951,20 +998,20 @@ TEST_F(OptionDialog, EveryControlIsNamedForScreenReaders)
     };
     frmOption &d = *dlg;
     for (const Pair &p : std::vector<Pair>{
-             {d.Text2[0], d.Label3[0]->text()},
-             {d.Text2[1], d.Label3[1]->text()},
-             {d.Combo2, QStringLiteral("整理券番号表示設定")},
-             {d.Command5[1], QStringLiteral("ON1：")},
-             {d.Command8[2], QStringLiteral("発光時の文字色：")},
-             {d.Command9[2], QStringLiteral("「次は」の文字色：")},
-             {d.Combo6, QStringLiteral("「次は」表示オプション：")},
-             {d.txtSelectSound[0], QStringLiteral("系統設定時のサウンド：")},
-             {d.txtSelectSound[9], QStringLiteral("「2」の場合")},
-             {d.txtSelectPanel[1], QStringLiteral("ON1の画像：")},
-             {d.List1, QStringLiteral("上記プラグインのプロパティ：")},
-             {d.txtPlginComment, QStringLiteral("上記プラグインの特記事項：")},
-             {d.Label10, QStringLiteral("2024/03/07")},
-             {d.Command11, QStringLiteral("r")},
+             {.control = d.Text2[0], .name = d.Label3[0]->text()},
+             {.control = d.Text2[1], .name = d.Label3[1]->text()},
+             {.control = d.Combo2, .name = QStringLiteral("整理券番号表示設定")},
+             {.control = d.Command5[1], .name = QStringLiteral("ON1：")},
+             {.control = d.Command8[2], .name = QStringLiteral("発光時の文字色：")},
+             {.control = d.Command9[2], .name = QStringLiteral("「次は」の文字色：")},
+             {.control = d.Combo6, .name = QStringLiteral("「次は」表示オプション：")},
+             {.control = d.txtSelectSound[0], .name = QStringLiteral("系統設定時のサウンド：")},
+             {.control = d.txtSelectSound[9], .name = QStringLiteral("「2」の場合")},
+             {.control = d.txtSelectPanel[1], .name = QStringLiteral("ON1の画像：")},
+             {.control = d.List1, .name = QStringLiteral("上記プラグインのプロパティ：")},
+             {.control = d.txtPlginComment, .name = QStringLiteral("上記プラグインの特記事項：")},
+             {.control = d.Label10, .name = QStringLiteral("2024/03/07")},
+             {.control = d.Command11, .name = QStringLiteral("r")},
          })
         EXPECT_EQ(qobject_cast<QComboBox *>(p.control) ? p.control->accessibleName() : name(p.control),
                   p.name);

@@ -72,15 +72,15 @@ struct PathRow {
 const std::vector<PathRow> &pathRows()
 {
     static const std::vector<PathRow> rows = {
-        {"FareDataFolder", QStringLiteral("/home/ü/路線"), true},
-        {"TapeDataFolder", QStringLiteral("/home/𠮷田/放送"), true},
-        {"PanelOn1File", QStringLiteral("/pictures/Ünter/on1.bmp"), true},
-        {"StepSnd2", QStringLiteral("/音/𠮷/チャイム.wav"), true},
-        {"TapeSnd", QStringLiteral("/snd/naïve ü 𠮷.wav"), true},
-        {"SeiriPlgFile", QStringLiteral("/plug/𠮷野/Classic.4SP"), true},
+        {.field = "FareDataFolder", .text = QStringLiteral("/home/ü/路線"), .outsideCp932 = true},
+        {.field = "TapeDataFolder", .text = QStringLiteral("/home/𠮷田/放送"), .outsideCp932 = true},
+        {.field = "PanelOn1File", .text = QStringLiteral("/pictures/Ünter/on1.bmp"), .outsideCp932 = true},
+        {.field = "StepSnd2", .text = QStringLiteral("/音/𠮷/チャイム.wav"), .outsideCp932 = true},
+        {.field = "TapeSnd", .text = QStringLiteral("/snd/naïve ü 𠮷.wav"), .outsideCp932 = true},
+        {.field = "SeiriPlgFile", .text = QStringLiteral("/plug/𠮷野/Classic.4SP"), .outsideCp932 = true},
         // Pure code page 932 texts need nothing beside the settings file.
-        {"FareDataFolder", QStringLiteral("/home/bus/路線"), false},
-        {"SndKeitou", QStringLiteral("/音声/ﾁｬｲﾑ①.wav"), false},
+        {.field = "FareDataFolder", .text = QStringLiteral("/home/bus/路線"), .outsideCp932 = false},
+        {.field = "SndKeitou", .text = QStringLiteral("/音声/ﾁｬｲﾑ①.wav"), .outsideCp932 = false},
     };
     return rows;
 }
@@ -150,10 +150,16 @@ TEST_F(SettingsExtras, ASettingsFileEditedElsewhereWins)
         QString expected;
     };
     const std::vector<Row> rows = {
-        {"another code page 932 text", QStringLiteral("/home/bus/路線"), QStringLiteral("/home/bus/路線")},
-        {"another lossy text", QStringLiteral("/home/?/放送"), QStringLiteral("/home/?/放送")},
-        {"emptied", QString(), QString()},
-        {"the same lossy form", QStringLiteral("/home/?/路線"), QStringLiteral("/home/ü/路線")},
+        {.what = "another code page 932 text",
+         .stored = QStringLiteral("/home/bus/路線"),
+         .expected = QStringLiteral("/home/bus/路線")},
+        {.what = "another lossy text",
+         .stored = QStringLiteral("/home/?/放送"),
+         .expected = QStringLiteral("/home/?/放送")},
+        {.what = "emptied", .stored = QString(), .expected = QString()},
+        {.what = "the same lossy form",
+         .stored = QStringLiteral("/home/?/路線"),
+         .expected = QStringLiteral("/home/ü/路線")},
     };
     for (const Row &row : rows) {
         SettingsRecords saved;
@@ -175,18 +181,20 @@ TEST_F(SettingsExtras, ADamagedExtrasFileIsPassedOver)
         QByteArray bytes;
     };
     const std::vector<Row> rows = {
-        {"not JSON", "{\"format\": \"miratos-settings-extra\", \"version\": 1, \"texts\": {"},
-        {"not an object", "[\"/home/ü/路線\"]"},
-        {"another format", R"({"format": "x", "version": 1, "texts": {"FareDataFolder": "/home/ü/路線"}})"},
-        {"another version", R"({"format": "miratos-settings-extra", "version": 2,
+        {.what = "not JSON",
+         .bytes = "{\"format\": \"miratos-settings-extra\", \"version\": 1, \"texts\": {"},
+        {.what = "not an object", .bytes = "[\"/home/ü/路線\"]"},
+        {.what = "another format",
+         .bytes = R"({"format": "x", "version": 1, "texts": {"FareDataFolder": "/home/ü/路線"}})"},
+        {.what = "another version", .bytes = R"({"format": "miratos-settings-extra", "version": 2,
             "texts": {"FareDataFolder": "/home/ü/路線"}})"},
-        {"texts not an object",
-         R"({"format": "miratos-settings-extra", "version": 1, "texts": "/home/ü/路線"})"},
-        {"a value that is no text", R"({"format": "miratos-settings-extra", "version": 1,
+        {.what = "texts not an object",
+         .bytes = R"({"format": "miratos-settings-extra", "version": 1, "texts": "/home/ü/路線"})"},
+        {.what = "a value that is no text", .bytes = R"({"format": "miratos-settings-extra", "version": 1,
             "texts": {"FareDataFolder": 7}})"},
-        {"an unknown field", R"({"format": "miratos-settings-extra", "version": 1,
+        {.what = "an unknown field", .bytes = R"({"format": "miratos-settings-extra", "version": 1,
             "texts": {"FareFolder": "/home/ü/路線"}})"},
-        {"empty", ""},
+        {.what = "empty", .bytes = ""},
     };
     SettingsRecords saved;
     saved.folderInfo.FareDataFolder = QStringLiteral("/home/ü/路線");
@@ -225,13 +233,27 @@ TEST_F(SettingsExtras, TheDialogsPathsSurviveARestart)
         QString text;
     };
     const std::vector<Row> rows = {
-        {"route folder", [](frmOption &d) { return d.Text2[0]; }, QStringLiteral("/home/ü/路線")},
-        {"announcement folder", [](frmOption &d) { return d.Text2[1]; }, QStringLiteral("/home/𠮷/放送")},
-        {"OFF picture", [](frmOption &d) { return d.txtSelectPanel[0]; }, QStringLiteral("/ü/off.bmp")},
-        {"reset sound", [](frmOption &d) { return d.txtSelectSound[1]; }, QStringLiteral("/𠮷/reset.wav")},
-        {"step sound 3", [](frmOption &d) { return d.txtSelectSound[10]; }, QStringLiteral("/ü/3.wav")},
-        {"plug-in", [](frmOption &d) { return d.txtSeiriPlgDir; }, QStringLiteral("/𠮷/x.4SP")},
-        {"control", [](frmOption &d) { return d.Text2[0]; }, QStringLiteral("/home/bus/路線")},
+        {.what = "route folder",
+         .control = [](frmOption &d) { return d.Text2[0]; },
+         .text = QStringLiteral("/home/ü/路線")},
+        {.what = "announcement folder",
+         .control = [](frmOption &d) { return d.Text2[1]; },
+         .text = QStringLiteral("/home/𠮷/放送")},
+        {.what = "OFF picture",
+         .control = [](frmOption &d) { return d.txtSelectPanel[0]; },
+         .text = QStringLiteral("/ü/off.bmp")},
+        {.what = "reset sound",
+         .control = [](frmOption &d) { return d.txtSelectSound[1]; },
+         .text = QStringLiteral("/𠮷/reset.wav")},
+        {.what = "step sound 3",
+         .control = [](frmOption &d) { return d.txtSelectSound[10]; },
+         .text = QStringLiteral("/ü/3.wav")},
+        {.what = "plug-in",
+         .control = [](frmOption &d) { return d.txtSeiriPlgDir; },
+         .text = QStringLiteral("/𠮷/x.4SP")},
+        {.what = "control",
+         .control = [](frmOption &d) { return d.Text2[0]; },
+         .text = QStringLiteral("/home/bus/路線")},
     };
     for (const Row &row : rows) {
         {
@@ -262,22 +284,28 @@ TEST(OptionDialogOk, WarnsAboutTextsTheSettingsFileCannotHold)
         QString named; // the item the warning names
     };
     const std::vector<Row> rows = {
-        {"nothing outside code page 932", [](frmOption &) {}, false, {}},
-        {"a code page 932 folder",
-         [](frmOption &d) { d.Text2[0]->setText(QStringLiteral("/home/bus/路線")); },
-         false,
-         {}},
-        {"ü in the route folder", [](frmOption &d) { d.Text2[0]->setText(QStringLiteral("/home/ü/路線")); },
-         true, QStringLiteral("運賃データのフォルダー（「ü」）: /home/ü/路線")},
-        {"the same text again", [](frmOption &) {}, false, {}},
-        {"𠮷 in a step sound",
-         [](frmOption &d) { d.txtSelectSound[9]->setText(QStringLiteral("/音/𠮷.wav")); }, true,
-         QStringLiteral("送り・戻し時のサウンド「2」（「𠮷」）: /音/𠮷.wav")},
-        {"ü in the plug-in path", [](frmOption &d) { d.txtSeiriPlgDir->setText(QStringLiteral("/ü/a.4SP")); },
-         true, QStringLiteral("整理券プラグイン（「ü」）: /ü/a.4SP")},
-        {"ü in a panel picture",
-         [](frmOption &d) { d.txtSelectPanel[2]->setText(QStringLiteral("/p/ü.bmp")); }, true,
-         QStringLiteral("ON2の画像（「ü」）: /p/ü.bmp")},
+        {.what = "nothing outside code page 932", .edit = [](frmOption &) {}, .warns = false, .named = {}},
+        {.what = "a code page 932 folder",
+         .edit = [](frmOption &d) { d.Text2[0]->setText(QStringLiteral("/home/bus/路線")); },
+         .warns = false,
+         .named = {}},
+        {.what = "ü in the route folder",
+         .edit = [](frmOption &d) { d.Text2[0]->setText(QStringLiteral("/home/ü/路線")); },
+         .warns = true,
+         .named = QStringLiteral("運賃データのフォルダー（「ü」）: /home/ü/路線")},
+        {.what = "the same text again", .edit = [](frmOption &) {}, .warns = false, .named = {}},
+        {.what = "𠮷 in a step sound",
+         .edit = [](frmOption &d) { d.txtSelectSound[9]->setText(QStringLiteral("/音/𠮷.wav")); },
+         .warns = true,
+         .named = QStringLiteral("送り・戻し時のサウンド「2」（「𠮷」）: /音/𠮷.wav")},
+        {.what = "ü in the plug-in path",
+         .edit = [](frmOption &d) { d.txtSeiriPlgDir->setText(QStringLiteral("/ü/a.4SP")); },
+         .warns = true,
+         .named = QStringLiteral("整理券プラグイン（「ü」）: /ü/a.4SP")},
+        {.what = "ü in a panel picture",
+         .edit = [](frmOption &d) { d.txtSelectPanel[2]->setText(QStringLiteral("/p/ü.bmp")); },
+         .warns = true,
+         .named = QStringLiteral("ON2の画像（「ü」）: /p/ü.bmp")},
     };
     const QString extrasName = QFileInfo(mdlIniIoEx::extrasPath(mdlIniIoEx::settingsPath())).fileName();
     ASSERT_TRUE(extrasName.endsWith(QStringLiteral(".in4x")));

@@ -159,11 +159,19 @@ TEST(SettingsLoadFile, OpeningFailures)
     };
     QDir().mkdir(folder + QStringLiteral("/dir.in4"));
     const Case cases[] = {
-        {"missing file", folder + QStringLiteral("/none.in4"), platform::FileNotFound},
-        {"missing folder", folder + QStringLiteral("/none/x.in4"), platform::PathNotFound},
-        {"empty name", QString(), platform::BadFileNameOrNumber},
-        {"name ending in a separator", folder + QLatin1Char('/'), platform::BadFileNameOrNumber},
-        {"a folder", folder + QStringLiteral("/dir.in4"), platform::PathFileAccessFailure},
+        {.name = "missing file",
+         .path = folder + QStringLiteral("/none.in4"),
+         .code = platform::FileNotFound},
+        {.name = "missing folder",
+         .path = folder + QStringLiteral("/none/x.in4"),
+         .code = platform::PathNotFound},
+        {.name = "empty name", .path = QString(), .code = platform::BadFileNameOrNumber},
+        {.name = "name ending in a separator",
+         .path = folder + QLatin1Char('/'),
+         .code = platform::BadFileNameOrNumber},
+        {.name = "a folder",
+         .path = folder + QStringLiteral("/dir.in4"),
+         .code = platform::PathFileAccessFailure},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,25 +101,69 @@ const std::vector<const char *> kNothing = {};
 
 INSTANTIATE_TEST_SUITE_P(
     Channel, PlayFileCommands,
-    ::testing::Values(PlayCase{"LowerWav", "a.wav", "a.wav", false, kWaveNoWait},
-                      PlayCase{"MixedWav", "a.Wav", "a.Wav", false, kWaveNoWait},
-                      PlayCase{"UpperWav", "a.WAV", "a.WAV", false, kWaveNoWait},
-                      PlayCase{"WavWaiting", "a.wav", "a.wav", true, kWaveWait},
-                      PlayCase{"Mid", "tune.mid", "tune.mid", false, kMidiNoWait},
-                      PlayCase{"MidWaiting", "tune.mid", "tune.mid", true, kMidiWait},
-                      PlayCase{"NoDotBeforeWav", "chimewav", "chimewav", false, kWaveNoWait},
-                      PlayCase{"Midi", "tune.midi", "tune.midi", false, kCloseOnly},
-                      PlayCase{"Mp3", "voice.mp3", "voice.mp3", true, kCloseOnly},
-                      PlayCase{"TrailingSpace", "a.wav ", "a.wav ", false, kCloseOnly},
-                      PlayCase{"PathWithSpace", "my chime.wav", "my chime.wav", false, kWaveNoWait},
-                      PlayCase{"PathWithSpaceWaiting", "my chime.wav", "my chime.wav", true, kWaveWait},
-                      // A quote would end the quoted path early: the channel is closed, nothing opened.
-                      PlayCase{"PathWithQuote", "say\"hi\".wav", "say\"hi\".wav", false, kCloseOnly},
-                      PlayCase{"Missing", "", "missing.wav", false, kNothing},
-                      PlayCase{"MissingWaiting", "", "missing.wav", true, kNothing},
-                      PlayCase{"Empty", "", "", false, kNothing},
-                      PlayCase{"Directory", "/dir", "folder.wav", false, kNothing},
-                      PlayCase{"Hidden", ".hidden.wav", ".hidden.wav", false, kNothing}),
+    ::testing::Values(
+        PlayCase{
+            .name = "LowerWav", .create = "a.wav", .path = "a.wav", .wait = false, .commands = kWaveNoWait},
+        PlayCase{
+            .name = "MixedWav", .create = "a.Wav", .path = "a.Wav", .wait = false, .commands = kWaveNoWait},
+        PlayCase{
+            .name = "UpperWav", .create = "a.WAV", .path = "a.WAV", .wait = false, .commands = kWaveNoWait},
+        PlayCase{
+            .name = "WavWaiting", .create = "a.wav", .path = "a.wav", .wait = true, .commands = kWaveWait},
+        PlayCase{
+            .name = "Mid", .create = "tune.mid", .path = "tune.mid", .wait = false, .commands = kMidiNoWait},
+        PlayCase{.name = "MidWaiting",
+                 .create = "tune.mid",
+                 .path = "tune.mid",
+                 .wait = true,
+                 .commands = kMidiWait},
+        PlayCase{.name = "NoDotBeforeWav",
+                 .create = "chimewav",
+                 .path = "chimewav",
+                 .wait = false,
+                 .commands = kWaveNoWait},
+        PlayCase{.name = "Midi",
+                 .create = "tune.midi",
+                 .path = "tune.midi",
+                 .wait = false,
+                 .commands = kCloseOnly},
+        PlayCase{
+            .name = "Mp3", .create = "voice.mp3", .path = "voice.mp3", .wait = true, .commands = kCloseOnly},
+        PlayCase{.name = "TrailingSpace",
+                 .create = "a.wav ",
+                 .path = "a.wav ",
+                 .wait = false,
+                 .commands = kCloseOnly},
+        PlayCase{.name = "PathWithSpace",
+                 .create = "my chime.wav",
+                 .path = "my chime.wav",
+                 .wait = false,
+                 .commands = kWaveNoWait},
+        PlayCase{.name = "PathWithSpaceWaiting",
+                 .create = "my chime.wav",
+                 .path = "my chime.wav",
+                 .wait = true,
+                 .commands = kWaveWait},
+        // A quote would end the quoted path early: the channel is closed, nothing opened.
+        PlayCase{.name = "PathWithQuote",
+                 .create = "say\"hi\".wav",
+                 .path = "say\"hi\".wav",
+                 .wait = false,
+                 .commands = kCloseOnly},
+        PlayCase{.name = "Missing", .create = "", .path = "missing.wav", .wait = false, .commands = kNothing},
+        PlayCase{.name = "MissingWaiting",
+                 .create = "",
+                 .path = "missing.wav",
+                 .wait = true,
+                 .commands = kNothing},
+        PlayCase{.name = "Empty", .create = "", .path = "", .wait = false, .commands = kNothing},
+        PlayCase{
+            .name = "Directory", .create = "/dir", .path = "folder.wav", .wait = false, .commands = kNothing},
+        PlayCase{.name = "Hidden",
+                 .create = ".hidden.wav",
+                 .path = ".hidden.wav",
+                 .wait = false,
+                 .commands = kNothing}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(ChannelTest, CloseAllClosesTheFourChannelsInOrder)
@@ -243,14 +287,16 @@ TEST_P(ProgramName, GivesOneWordAliasesThatPlay)
     EXPECT_FALSE(mixer.isOpen(alias));
 }
 
-INSTANTIATE_TEST_SUITE_P(Channel, ProgramName,
-                         ::testing::Values(NameCase{"Plain", "/opt/bus/miratos", "miratosS2"},
-                                           NameCase{"Copy", "/opt/bus/miratos (copy)", "miratos_(copy)S2"},
-                                           NameCase{"TwoSpaces", "/opt/my bus/mira  tos", "mira__tosS2"},
-                                           NameCase{"Tab", "/opt/bus/mira\ttos", "mira_tosS2"},
-                                           NameCase{"Quote", "/opt/bus/say\"mira\"", "say_mira_S2"},
-                                           NameCase{"Japanese", "/opt/bus/ミラトス 2", "ミラトス_2S2"}),
-                         [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Channel, ProgramName,
+    ::testing::Values(
+        NameCase{.name = "Plain", .program = "/opt/bus/miratos", .alias = "miratosS2"},
+        NameCase{.name = "Copy", .program = "/opt/bus/miratos (copy)", .alias = "miratos_(copy)S2"},
+        NameCase{.name = "TwoSpaces", .program = "/opt/my bus/mira  tos", .alias = "mira__tosS2"},
+        NameCase{.name = "Tab", .program = "/opt/bus/mira\ttos", .alias = "mira_tosS2"},
+        NameCase{.name = "Quote", .program = "/opt/bus/say\"mira\"", .alias = "say_mira_S2"},
+        NameCase{.name = "Japanese", .program = "/opt/bus/ミラトス 2", .alias = "ミラトス_2S2"}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 // Two sets of channels, each on a mixer of its own, share nothing: neither a sound nor a command.
 TEST_F(ChannelTest, TwoSetsOfChannelsAreIndependent)
@@ -323,24 +369,28 @@ TEST_F(InterpreterTest, ParsesTheCommandFormsAndIgnoresTheRest)
         int result;
     };
     const Row rows[] = {
-        {QStringLiteral("close T1"), sound::UnknownAlias},
-        {QStringLiteral("play T1 from 0"), sound::UnknownAlias},
-        {open, sound::NoError},
-        {QStringLiteral("play T1"), sound::BadSyntax},
-        {QStringLiteral("play T1 from 5"), sound::BadSyntax},
-        {QStringLiteral("play T1 from 0 now"), sound::BadSyntax},
-        {QStringLiteral("stop T1"), sound::NoError},
-        {QStringLiteral("play T1 from 0"), sound::NoError},
-        {QStringLiteral("close T1 now"), sound::BadSyntax},
-        {QStringLiteral("close T1"), sound::NoError},
-        {QStringLiteral("open %1 type waveaudio alias T2").arg(wave), sound::BadSyntax},
-        {QStringLiteral("open \"%1\" type mpegvideo alias T2").arg(wave), sound::BadSyntax},
-        {QStringLiteral("open \"%1\" alias T2 type waveaudio").arg(wave), sound::BadSyntax},
-        {QStringLiteral("open \"%1\"type waveaudio alias T2").arg(wave), sound::BadSyntax},
-        {QStringLiteral("open \"%1/none.wav\" type waveaudio alias T2").arg(m_folder), sound::CannotOpen},
-        {QStringLiteral("open \"\" type waveaudio alias T2"), sound::CannotOpen},
-        {QStringLiteral("status T2 mode"), sound::UnknownCommand},
-        {QString(), sound::UnknownCommand},
+        {.command = QStringLiteral("close T1"), .result = sound::UnknownAlias},
+        {.command = QStringLiteral("play T1 from 0"), .result = sound::UnknownAlias},
+        {.command = open, .result = sound::NoError},
+        {.command = QStringLiteral("play T1"), .result = sound::BadSyntax},
+        {.command = QStringLiteral("play T1 from 5"), .result = sound::BadSyntax},
+        {.command = QStringLiteral("play T1 from 0 now"), .result = sound::BadSyntax},
+        {.command = QStringLiteral("stop T1"), .result = sound::NoError},
+        {.command = QStringLiteral("play T1 from 0"), .result = sound::NoError},
+        {.command = QStringLiteral("close T1 now"), .result = sound::BadSyntax},
+        {.command = QStringLiteral("close T1"), .result = sound::NoError},
+        {.command = QStringLiteral("open %1 type waveaudio alias T2").arg(wave), .result = sound::BadSyntax},
+        {.command = QStringLiteral("open \"%1\" type mpegvideo alias T2").arg(wave),
+         .result = sound::BadSyntax},
+        {.command = QStringLiteral("open \"%1\" alias T2 type waveaudio").arg(wave),
+         .result = sound::BadSyntax},
+        {.command = QStringLiteral("open \"%1\"type waveaudio alias T2").arg(wave),
+         .result = sound::BadSyntax},
+        {.command = QStringLiteral("open \"%1/none.wav\" type waveaudio alias T2").arg(m_folder),
+         .result = sound::CannotOpen},
+        {.command = QStringLiteral("open \"\" type waveaudio alias T2"), .result = sound::CannotOpen},
+        {.command = QStringLiteral("status T2 mode"), .result = sound::UnknownCommand},
+        {.command = QString(), .result = sound::UnknownCommand},
     };
     for (const Row &row : rows)
         EXPECT_EQ(interpreter.execute(row.command), row.result) << row.command.toStdString();

@@ -104,12 +104,13 @@ TEST_P(Fade, NoStepBeyondTheFadeAndSilenceWithinTenMs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixer, Fade,
-                         ::testing::Values(FadeCase{"StopWave", Cut::Stop}, FadeCase{"CloseWave", Cut::Close},
-                                           FadeCase{"ReplaceWave", Cut::ReplaceWave},
-                                           FadeCase{"StopBuffer", Cut::StopBuffer},
-                                           FadeCase{"ReplaceBuffer", Cut::ReplaceBuffer},
-                                           FadeCase{"StopMidi", Cut::StopMidi},
-                                           FadeCase{"ReplaceMidi", Cut::ReplaceMidi}),
+                         ::testing::Values(FadeCase{.name = "StopWave", .cut = Cut::Stop},
+                                           FadeCase{.name = "CloseWave", .cut = Cut::Close},
+                                           FadeCase{.name = "ReplaceWave", .cut = Cut::ReplaceWave},
+                                           FadeCase{.name = "StopBuffer", .cut = Cut::StopBuffer},
+                                           FadeCase{.name = "ReplaceBuffer", .cut = Cut::ReplaceBuffer},
+                                           FadeCase{.name = "StopMidi", .cut = Cut::StopMidi},
+                                           FadeCase{.name = "ReplaceMidi", .cut = Cut::ReplaceMidi}),
                          [](const auto &p) { return std::string(p.param.name); });
 
 struct LevelCase {
@@ -164,14 +165,41 @@ TEST_P(Level, UnityGainAndALimiterOnlyAboveFullScale)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mixer, Level,
-    ::testing::Values(LevelCase{"OneFullScale", 1.0f, 1000.0, 0.0f, 1000.0, true, 0, 0},
-                      LevelCase{"TwoHalfScale", 0.5f, 1000.0, 0.5f, 1000.0, true, 0, 0},
-                      LevelCase{"TwoFullScaleInPhase", 1.0f, 1000.0, 1.0f, 1000.0, false, 0.999, -60.0},
-                      // The sum peaks below 2, so each comes down by less than 6 dB.
-                      LevelCase{"TwoFullScaleApart", 1.0f, 440.0, 1.0f, 660.0, false, 0.5, 0}),
-    [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mixer, Level,
+                         ::testing::Values(LevelCase{.name = "OneFullScale",
+                                                     .a = 1.0f,
+                                                     .aHz = 1000.0,
+                                                     .b = 0.0f,
+                                                     .bHz = 1000.0,
+                                                     .untouched = true,
+                                                     .amplitude = 0,
+                                                     .maxThdDb = 0},
+                                           LevelCase{.name = "TwoHalfScale",
+                                                     .a = 0.5f,
+                                                     .aHz = 1000.0,
+                                                     .b = 0.5f,
+                                                     .bHz = 1000.0,
+                                                     .untouched = true,
+                                                     .amplitude = 0,
+                                                     .maxThdDb = 0},
+                                           LevelCase{.name = "TwoFullScaleInPhase",
+                                                     .a = 1.0f,
+                                                     .aHz = 1000.0,
+                                                     .b = 1.0f,
+                                                     .bHz = 1000.0,
+                                                     .untouched = false,
+                                                     .amplitude = 0.999,
+                                                     .maxThdDb = -60.0},
+                                           // The sum peaks below 2, so each comes down by less than 6 dB.
+                                           LevelCase{.name = "TwoFullScaleApart",
+                                                     .a = 1.0f,
+                                                     .aHz = 440.0,
+                                                     .b = 1.0f,
+                                                     .bHz = 660.0,
+                                                     .untouched = false,
+                                                     .amplitude = 0.5,
+                                                     .maxThdDb = 0}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 TEST(LimiterRelease, AQuietSoundAfterALoudOneComesBackToUnity)
 {

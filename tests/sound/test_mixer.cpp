@@ -276,14 +276,20 @@ QByteArray waveHeaderOnly()
 INSTANTIATE_TEST_SUITE_P(
     Mixer, CorruptFile,
     ::testing::Values(
-        CorruptCase{"RandomBytesWave", "noise.wav", QByteArray("\x13\x37garbage not a wave", 20)},
-        CorruptCase{"EmptyWave", "empty.wav", QByteArray()},
-        CorruptCase{"WaveWithoutSamples", "hollow.wav", waveHeaderOnly()},
-        CorruptCase{"TextAsMidi", "text.mid", QByteArray("this is not a MIDI file")},
-        CorruptCase{"MidiHeaderOnly", "header.mid", QByteArray::fromHex("4d546864000000060000000101e0")},
-        CorruptCase{"TruncatedTrack", "cut.mid", midiFile({{60, 1.0}, {64, 1.0}}).left(30)},
-        CorruptCase{"HugeHeaderLength", "long.mid",
-                    QByteArray::fromHex("4d546864ffffff000000000101e04d54726b00000004")}),
+        CorruptCase{.name = "RandomBytesWave",
+                    .file = "noise.wav",
+                    .bytes = QByteArray("\x13\x37garbage not a wave", 20)},
+        CorruptCase{.name = "EmptyWave", .file = "empty.wav", .bytes = QByteArray()},
+        CorruptCase{.name = "WaveWithoutSamples", .file = "hollow.wav", .bytes = waveHeaderOnly()},
+        CorruptCase{.name = "TextAsMidi", .file = "text.mid", .bytes = QByteArray("this is not a MIDI file")},
+        CorruptCase{.name = "MidiHeaderOnly",
+                    .file = "header.mid",
+                    .bytes = QByteArray::fromHex("4d546864000000060000000101e0")},
+        CorruptCase{
+            .name = "TruncatedTrack", .file = "cut.mid", .bytes = midiFile({{60, 1.0}, {64, 1.0}}).left(30)},
+        CorruptCase{.name = "HugeHeaderLength",
+                    .file = "long.mid",
+                    .bytes = QByteArray::fromHex("4d546864ffffff000000000101e04d54726b00000004")}),
     [](const auto &p) { return std::string(p.param.name); });
 
 // Float wave samples no sound can hold. NaN and infinities play as silence, huge values are held at
@@ -331,16 +337,36 @@ TEST_P(DamagedSamples, StayFiniteAndLeaveOtherSoundsAudible)
 
 INSTANTIATE_TEST_SUITE_P(
     Mixer, DamagedSamples,
-    ::testing::Values(DamagedSampleCase{"NaN", NAN, false, kRate, 0.0f},
-                      DamagedSampleCase{"NaNResampled", NAN, false, 44100, 0.0f},
-                      DamagedSampleCase{"Infinity", INFINITY, false, kRate, 0.0f},
-                      DamagedSampleCase{"MinusInfinityResampled", -INFINITY, false, 44100, 0.0f},
-                      DamagedSampleCase{"Huge", 1e30f, false, kRate, sound::kSampleCeiling},
-                      DamagedSampleCase{"HugeNegativeResampled", -1e30f, false, 44100,
-                                        -sound::kSampleCeiling},
-                      DamagedSampleCase{"HugeAlternatingResampled", 3e38f, true, 44100, NAN},
-                      DamagedSampleCase{"LittleOver", 2.0f, false, kRate, 2.0f},
-                      DamagedSampleCase{"Quiet", -0.5f, false, kRate, -0.5f}),
+    ::testing::Values(
+        DamagedSampleCase{.name = "NaN", .value = NAN, .alternate = false, .rate = kRate, .expected = 0.0f},
+        DamagedSampleCase{
+            .name = "NaNResampled", .value = NAN, .alternate = false, .rate = 44100, .expected = 0.0f},
+        DamagedSampleCase{
+            .name = "Infinity", .value = INFINITY, .alternate = false, .rate = kRate, .expected = 0.0f},
+        DamagedSampleCase{.name = "MinusInfinityResampled",
+                          .value = -INFINITY,
+                          .alternate = false,
+                          .rate = 44100,
+                          .expected = 0.0f},
+        DamagedSampleCase{.name = "Huge",
+                          .value = 1e30f,
+                          .alternate = false,
+                          .rate = kRate,
+                          .expected = sound::kSampleCeiling},
+        DamagedSampleCase{.name = "HugeNegativeResampled",
+                          .value = -1e30f,
+                          .alternate = false,
+                          .rate = 44100,
+                          .expected = -sound::kSampleCeiling},
+        DamagedSampleCase{.name = "HugeAlternatingResampled",
+                          .value = 3e38f,
+                          .alternate = true,
+                          .rate = 44100,
+                          .expected = NAN},
+        DamagedSampleCase{
+            .name = "LittleOver", .value = 2.0f, .alternate = false, .rate = kRate, .expected = 2.0f},
+        DamagedSampleCase{
+            .name = "Quiet", .value = -0.5f, .alternate = false, .rate = kRate, .expected = -0.5f}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(MixerTest, GarbledMidiEventsDoNotCrashAndEnd)
@@ -378,8 +404,12 @@ TEST(SoundFont, TheFirstCandidateThatIsAFileWins)
         QString expected;
     };
     const Row rows[] = {
-        {{link, other}, link}, {{missing, other}, other}, {{dangling, other}, other},
-        {{dir, font}, font},   {{missing, dir}, dir},     {{}, QString()},
+        {.candidates = {link, other}, .expected = link},
+        {.candidates = {missing, other}, .expected = other},
+        {.candidates = {dangling, other}, .expected = other},
+        {.candidates = {dir, font}, .expected = font},
+        {.candidates = {missing, dir}, .expected = dir},
+        {.candidates = {}, .expected = QString()},
     };
     for (const Row &row : rows)
         EXPECT_EQ(sound::Mixer::firstSoundFont(row.candidates), row.expected)

@@ -64,13 +64,20 @@ TEST_P(WaveHeader, PlaysWithinBoundsOrStaysSilentInLittleMemory)
 
 INSTANTIATE_TEST_SUITE_P(
     Mixer, WaveHeader,
-    ::testing::Values(HeaderCase{"Rate0", 0, 1, false}, HeaderCase{"Rate1", 1, 1, false},
-                      HeaderCase{"Rate100", 100, 1, false}, HeaderCase{"Rate3999", 3999, 1, false},
-                      HeaderCase{"Rate4k", 4000, 1, true}, HeaderCase{"Rate8k", 8000, 1, true},
-                      HeaderCase{"Rate96k", 96000, 1, true}, HeaderCase{"Rate384k", 384000, 1, true},
-                      HeaderCase{"Rate400k", 400000, 1, false}, HeaderCase{"Channels0", 8000, 0, false},
-                      HeaderCase{"Channels1", 8000, 1, true}, HeaderCase{"Channels2", 8000, 2, true},
-                      HeaderCase{"Channels6", 8000, 6, true}, HeaderCase{"Channels100", 8000, 100, false}),
+    ::testing::Values(HeaderCase{.name = "Rate0", .rate = 0, .channels = 1, .plays = false},
+                      HeaderCase{.name = "Rate1", .rate = 1, .channels = 1, .plays = false},
+                      HeaderCase{.name = "Rate100", .rate = 100, .channels = 1, .plays = false},
+                      HeaderCase{.name = "Rate3999", .rate = 3999, .channels = 1, .plays = false},
+                      HeaderCase{.name = "Rate4k", .rate = 4000, .channels = 1, .plays = true},
+                      HeaderCase{.name = "Rate8k", .rate = 8000, .channels = 1, .plays = true},
+                      HeaderCase{.name = "Rate96k", .rate = 96000, .channels = 1, .plays = true},
+                      HeaderCase{.name = "Rate384k", .rate = 384000, .channels = 1, .plays = true},
+                      HeaderCase{.name = "Rate400k", .rate = 400000, .channels = 1, .plays = false},
+                      HeaderCase{.name = "Channels0", .rate = 8000, .channels = 0, .plays = false},
+                      HeaderCase{.name = "Channels1", .rate = 8000, .channels = 1, .plays = true},
+                      HeaderCase{.name = "Channels2", .rate = 8000, .channels = 2, .plays = true},
+                      HeaderCase{.name = "Channels6", .rate = 8000, .channels = 6, .plays = true},
+                      HeaderCase{.name = "Channels100", .rate = 8000, .channels = 100, .plays = false}),
     [](const auto &p) { return std::string(p.param.name); });
 
 class LongWave : public ::testing::Test {
@@ -134,10 +141,11 @@ TEST_P(StreamedWave, PlaysTheWholeConversionAndAgainFromTheStart)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Mixer, StreamedWave,
-                         ::testing::Values(StreamCase{"Resampled", 44100, 2.0},
-                                           StreamCase{"SameRate", 48000, 2.0},
-                                           StreamCase{"LongerThanItsRing", 48000, 6.0}),
-                         [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Mixer, StreamedWave,
+    ::testing::Values(StreamCase{.name = "Resampled", .fileRate = 44100, .seconds = 2.0},
+                      StreamCase{.name = "SameRate", .fileRate = 48000, .seconds = 2.0},
+                      StreamCase{.name = "LongerThanItsRing", .fileRate = 48000, .seconds = 6.0}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -179,12 +179,15 @@ TEST(VoiceSettingsFile, MissingDamagedAndGoodFiles)
         const char *content;
         VoiceSettings::LoadResult result;
     } cases[] = {
-        {"not json", VoiceSettings::LoadResult::Damaged},
-        {"[1,2,3]", VoiceSettings::LoadResult::Damaged},
-        {R"({"rate": 175, "pitch": 50})", VoiceSettings::LoadResult::Damaged},
-        {R"({"rate": 9999, "pitch": 50, "volume": 100})", VoiceSettings::LoadResult::Damaged},
-        {R"({"rate": "fast", "pitch": 50, "volume": 100})", VoiceSettings::LoadResult::Damaged},
-        {R"({"rate": 200, "pitch": 60, "volume": 120})", VoiceSettings::LoadResult::Loaded},
+        {.content = "not json", .result = VoiceSettings::LoadResult::Damaged},
+        {.content = "[1,2,3]", .result = VoiceSettings::LoadResult::Damaged},
+        {.content = R"({"rate": 175, "pitch": 50})", .result = VoiceSettings::LoadResult::Damaged},
+        {.content = R"({"rate": 9999, "pitch": 50, "volume": 100})",
+         .result = VoiceSettings::LoadResult::Damaged},
+        {.content = R"({"rate": "fast", "pitch": 50, "volume": 100})",
+         .result = VoiceSettings::LoadResult::Damaged},
+        {.content = R"({"rate": 200, "pitch": 60, "volume": 120})",
+         .result = VoiceSettings::LoadResult::Loaded},
     };
     for (const auto &c : cases) {
         QFile f(path);

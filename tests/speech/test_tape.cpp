@@ -40,61 +40,81 @@ const QString kJi = QStringLiteral("次は、市役所前です。");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TapeFileRead,
-    ::testing::Values(
-        FileCase{"plain",
-                 QStringLiteral("駅前です,1,2\r\n終点です,0,3\r\n"),
-                 true,
-                 2,
-                 {{QStringLiteral("駅前です"), 1, 2}, {QStringLiteral("終点です"), 0, 3}}},
-        FileCase{"quoted_comma", QStringLiteral("\"次は、市役所前です。\",0,1\r\n"), true, 1, {{kJi, 0, 1}}},
-        FileCase{
-            "leading_spaces", QStringLiteral("  a,  1,   2\r\n"), true, 1, {{QStringLiteral("a"), 1, 2}}},
-        FileCase{"no_final_line_end",
-                 QStringLiteral("a,1,2\r\nb,0,0"),
-                 true,
-                 2,
-                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 0}}},
-        FileCase{
-            "empty_numeric_reads_zero", QStringLiteral("a,,\r\n"), true, 1, {{QStringLiteral("a"), 0, 0}}},
-        // A short line takes its missing field from the next line; the record count then falls
-        // short of the line count, which is fine.
-        FileCase{"short_line_pulls_next",
-                 QStringLiteral("a,1\r\n2\r\nb,0,0\r\n"),
-                 true,
-                 3,
-                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 0}}},
-        // Extra fields start the next record.
-        FileCase{"extra_field_starts_next_record",
-                 QStringLiteral("a,1,2,b\r\n0,3\r\n"),
-                 true,
-                 2,
-                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 3}}},
-        FileCase{"more_records_than_lines",
-                 QStringLiteral("a,1,2,b,0,0\r\n"),
-                 false,
-                 1,
-                 {{QStringLiteral("a"), 1, 2}}},
-        FileCase{"numeric_out_of_range",
-                 QStringLiteral("a,1,2\r\nb,32768,0\r\n"),
-                 false,
-                 2,
-                 {{QStringLiteral("a"), 1, 2}}},
-        FileCase{"numeric_not_a_number", QStringLiteral("a,x,2\r\n"), false, 1, {}},
-        FileCase{"numeric_limits",
-                 QStringLiteral("a,-32768,32767\r\n"),
-                 true,
-                 1,
-                 {{QStringLiteral("a"), -32768, 32767}}},
-        FileCase{
-            "last_record_past_end", QStringLiteral("a,1,2\r\nb,1"), false, 2, {{QStringLiteral("a"), 1, 2}}},
-        FileCase{
-            "trailing_blank_line", QStringLiteral("a,1,2\r\n\r\n"), false, 2, {{QStringLiteral("a"), 1, 2}}},
-        FileCase{"empty_file", QString(), false, 0, {}},
-        FileCase{"unix_line_ends",
-                 QStringLiteral("a,1,2\nb,0,1\n"),
-                 true,
-                 2,
-                 {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 1}}}),
+    ::testing::Values(FileCase{.name = "plain",
+                               .text = QStringLiteral("駅前です,1,2\r\n終点です,0,3\r\n"),
+                               .ok = true,
+                               .count = 2,
+                               .lines = {{QStringLiteral("駅前です"), 1, 2},
+                                         {QStringLiteral("終点です"), 0, 3}}},
+                      FileCase{.name = "quoted_comma",
+                               .text = QStringLiteral("\"次は、市役所前です。\",0,1\r\n"),
+                               .ok = true,
+                               .count = 1,
+                               .lines = {{kJi, 0, 1}}},
+                      FileCase{.name = "leading_spaces",
+                               .text = QStringLiteral("  a,  1,   2\r\n"),
+                               .ok = true,
+                               .count = 1,
+                               .lines = {{QStringLiteral("a"), 1, 2}}},
+                      FileCase{.name = "no_final_line_end",
+                               .text = QStringLiteral("a,1,2\r\nb,0,0"),
+                               .ok = true,
+                               .count = 2,
+                               .lines = {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 0}}},
+                      FileCase{.name = "empty_numeric_reads_zero",
+                               .text = QStringLiteral("a,,\r\n"),
+                               .ok = true,
+                               .count = 1,
+                               .lines = {{QStringLiteral("a"), 0, 0}}},
+                      // A short line takes its missing field from the next line; the record count then falls
+                      // short of the line count, which is fine.
+                      FileCase{.name = "short_line_pulls_next",
+                               .text = QStringLiteral("a,1\r\n2\r\nb,0,0\r\n"),
+                               .ok = true,
+                               .count = 3,
+                               .lines = {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 0}}},
+                      // Extra fields start the next record.
+                      FileCase{.name = "extra_field_starts_next_record",
+                               .text = QStringLiteral("a,1,2,b\r\n0,3\r\n"),
+                               .ok = true,
+                               .count = 2,
+                               .lines = {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 3}}},
+                      FileCase{.name = "more_records_than_lines",
+                               .text = QStringLiteral("a,1,2,b,0,0\r\n"),
+                               .ok = false,
+                               .count = 1,
+                               .lines = {{QStringLiteral("a"), 1, 2}}},
+                      FileCase{.name = "numeric_out_of_range",
+                               .text = QStringLiteral("a,1,2\r\nb,32768,0\r\n"),
+                               .ok = false,
+                               .count = 2,
+                               .lines = {{QStringLiteral("a"), 1, 2}}},
+                      FileCase{.name = "numeric_not_a_number",
+                               .text = QStringLiteral("a,x,2\r\n"),
+                               .ok = false,
+                               .count = 1,
+                               .lines = {}},
+                      FileCase{.name = "numeric_limits",
+                               .text = QStringLiteral("a,-32768,32767\r\n"),
+                               .ok = true,
+                               .count = 1,
+                               .lines = {{QStringLiteral("a"), -32768, 32767}}},
+                      FileCase{.name = "last_record_past_end",
+                               .text = QStringLiteral("a,1,2\r\nb,1"),
+                               .ok = false,
+                               .count = 2,
+                               .lines = {{QStringLiteral("a"), 1, 2}}},
+                      FileCase{.name = "trailing_blank_line",
+                               .text = QStringLiteral("a,1,2\r\n\r\n"),
+                               .ok = false,
+                               .count = 2,
+                               .lines = {{QStringLiteral("a"), 1, 2}}},
+                      FileCase{.name = "empty_file", .text = QString(), .ok = false, .count = 0, .lines = {}},
+                      FileCase{.name = "unix_line_ends",
+                               .text = QStringLiteral("a,1,2\nb,0,1\n"),
+                               .ok = true,
+                               .count = 2,
+                               .lines = {{QStringLiteral("a"), 1, 2}, {QStringLiteral("b"), 0, 1}}}),
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST(TapeFileRead, Utf8WithByteOrderMark)
@@ -254,8 +274,10 @@ TEST_F(TapeModule, SoundChoiceForNextAndBack)
         QStringList next; // sounds for "送り" over lines 1..4
         QStringList back; // sounds for "戻し" from line 4 down to 1
     } cases[] = {
-        {false, {"s4.wav", "s5.wav", "s6.wav"}, {"s6.wav", "s5.wav", "s4.wav"}},
-        {true, {"s3.wav", "s3.wav", "s3.wav", "s3.wav"}, {"s6.wav", "s5.wav", "s4.wav"}},
+        {.always = false, .next = {"s4.wav", "s5.wav", "s6.wav"}, .back = {"s6.wav", "s5.wav", "s4.wav"}},
+        {.always = true,
+         .next = {"s3.wav", "s3.wav", "s3.wav", "s3.wav"},
+         .back = {"s6.wav", "s5.wav", "s4.wav"}},
     };
     for (const auto &c : cases) {
         host.always = c.always;
@@ -314,28 +336,36 @@ TEST_F(TapeModule, NonFilesAndOversizedFilesFailLikeAMissingFile)
         const char *what;
         std::function<bool(const QString &)> make;
     } cases[] = {
-        {"FIFO",
-         [](const QString &p) { return testsupport::makeNotADocument(testsupport::NotADocument::Fifo, p); }},
-        {"socket",
-         [](const QString &p) {
-             return testsupport::makeNotADocument(testsupport::NotADocument::Socket, p);
-         }},
-        {"directory",
-         [](const QString &p) {
-             return testsupport::makeNotADocument(testsupport::NotADocument::Directory, p);
-         }},
-        {"symlink loop",
-         [](const QString &p) {
-             return testsupport::makeNotADocument(testsupport::NotADocument::LinkLoop, p);
-         }},
-        {"/dev/zero",
-         [](const QString &p) {
-             return testsupport::makeNotADocument(testsupport::NotADocument::DevZero, p);
-         }},
-        {"over the cap",
-         [](const QString &p) {
-             return testsupport::makeSizedFile(p, platform::caps::kAnnouncementFile + 1);
-         }},
+        {.what = "FIFO",
+         .make =
+             [](const QString &p) {
+                 return testsupport::makeNotADocument(testsupport::NotADocument::Fifo, p);
+             }},
+        {.what = "socket",
+         .make =
+             [](const QString &p) {
+                 return testsupport::makeNotADocument(testsupport::NotADocument::Socket, p);
+             }},
+        {.what = "directory",
+         .make =
+             [](const QString &p) {
+                 return testsupport::makeNotADocument(testsupport::NotADocument::Directory, p);
+             }},
+        {.what = "symlink loop",
+         .make =
+             [](const QString &p) {
+                 return testsupport::makeNotADocument(testsupport::NotADocument::LinkLoop, p);
+             }},
+        {.what = "/dev/zero",
+         .make =
+             [](const QString &p) {
+                 return testsupport::makeNotADocument(testsupport::NotADocument::DevZero, p);
+             }},
+        {.what = "over the cap",
+         .make =
+             [](const QString &p) {
+                 return testsupport::makeSizedFile(p, platform::caps::kAnnouncementFile + 1);
+             }},
     };
     int route = 20;
     for (const Case &c : cases) {

@@ -92,10 +92,14 @@ TEST(VoiceDialog, SaysWhenTheReadingFileCouldNotBeRead)
         const char *content;
         const char *expected; // empty: no note
     } cases[] = {
-        {ReadingTable::LoadResult::Loaded, "東町\tヒガシマチ\n", ""},
-        {ReadingTable::LoadResult::Missing, "", ""},
-        {ReadingTable::LoadResult::Damaged, "", "読み方の表のファイルが読めない"},
-        {ReadingTable::LoadResult::Loaded, "東町\tヒガシマチ\nbad line\n新田\tnitta\n", "2 行は読めなかった"},
+        {.state = ReadingTable::LoadResult::Loaded, .content = "東町\tヒガシマチ\n", .expected = ""},
+        {.state = ReadingTable::LoadResult::Missing, .content = "", .expected = ""},
+        {.state = ReadingTable::LoadResult::Damaged,
+         .content = "",
+         .expected = "読み方の表のファイルが読めない"},
+        {.state = ReadingTable::LoadResult::Loaded,
+         .content = "東町\tヒガシマチ\nbad line\n新田\tnitta\n",
+         .expected = "2 行は読めなかった"},
     };
     const QString path = testsupport::tempFolder() + QStringLiteral("/d.yomi");
     for (const Case &c : cases) {

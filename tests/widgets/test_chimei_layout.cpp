@@ -77,24 +77,24 @@ struct CellCase {
 TEST_F(ChimeiLayout, EveryCellOfOneToNineCharacters)
 {
     const CellCase cases[] = {
-        {1, false, {188}, 432},
-        {2, false, {135, 243}, 432},
-        {3, false, {81, 189, 297}, 432},
-        {4, false, {67, 148, 229, 310}, 432},
-        {5, false, {27, 108, 189, 270, 351}, 432},
-        {6, false, {21, 87, 153, 219, 285, 351}, 432},
-        {7, false, {18, 75, 132, 189, 246, 303, 360}, 432},
-        {8, false, {0, 54, 108, 162, 216, 270, 324, 378}, 432},
-        {9, false, {0, 54, 108, 162, 216, 270, 324, 378, 432}, 486},
-        {1, true, {242}, 432},
-        {2, true, {188, 296}, 432},
-        {3, true, {162, 243, 324}, 432},
-        {4, true, {135, 207, 279, 351}, 432},
-        {5, true, {135, 189, 243, 297, 351}, 432},
-        {6, true, {108, 162, 216, 270, 324, 378}, 432},
-        {7, true, {108, 162, 216, 270, 324, 378, 432}, 486},
-        {8, true, {108, 162, 216, 270, 324, 378, 432, 486}, 540},
-        {9, true, {108, 162, 216, 270, 324, 378, 432, 486, 540}, 594},
+        {.cells = 1, .prefix = false, .xs = {188}, .width = 432},
+        {.cells = 2, .prefix = false, .xs = {135, 243}, .width = 432},
+        {.cells = 3, .prefix = false, .xs = {81, 189, 297}, .width = 432},
+        {.cells = 4, .prefix = false, .xs = {67, 148, 229, 310}, .width = 432},
+        {.cells = 5, .prefix = false, .xs = {27, 108, 189, 270, 351}, .width = 432},
+        {.cells = 6, .prefix = false, .xs = {21, 87, 153, 219, 285, 351}, .width = 432},
+        {.cells = 7, .prefix = false, .xs = {18, 75, 132, 189, 246, 303, 360}, .width = 432},
+        {.cells = 8, .prefix = false, .xs = {0, 54, 108, 162, 216, 270, 324, 378}, .width = 432},
+        {.cells = 9, .prefix = false, .xs = {0, 54, 108, 162, 216, 270, 324, 378, 432}, .width = 486},
+        {.cells = 1, .prefix = true, .xs = {242}, .width = 432},
+        {.cells = 2, .prefix = true, .xs = {188, 296}, .width = 432},
+        {.cells = 3, .prefix = true, .xs = {162, 243, 324}, .width = 432},
+        {.cells = 4, .prefix = true, .xs = {135, 207, 279, 351}, .width = 432},
+        {.cells = 5, .prefix = true, .xs = {135, 189, 243, 297, 351}, .width = 432},
+        {.cells = 6, .prefix = true, .xs = {108, 162, 216, 270, 324, 378}, .width = 432},
+        {.cells = 7, .prefix = true, .xs = {108, 162, 216, 270, 324, 378, 432}, .width = 486},
+        {.cells = 8, .prefix = true, .xs = {108, 162, 216, 270, 324, 378, 432, 486}, .width = 540},
+        {.cells = 9, .prefix = true, .xs = {108, 162, 216, 270, 324, 378, 432, 486, 540}, .width = 594},
     };
     for (const CellCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.cells << " cells, prefix " << c.prefix);
@@ -184,14 +184,14 @@ TEST_F(ChimeiLayout, ScrollStartsAtNineCellsOrSevenWithThePrefix)
         int width;
         int x;
     } cases[] = {
-        {QStringLiteral("一二三四五六七八"), 0, false, 432, 0},
-        {QStringLiteral("一二三四五六七八Z"), 0, false, 432, 0},
-        {QStringLiteral("一二三四五六七八YZ"), 0, true, 486, 432},
-        {QStringLiteral("一二三四五六七八九"), 0, true, 486, 432},
-        {QStringLiteral("一二三四五六"), 1, false, 432, 0},
-        {QStringLiteral("一二三四五六Z"), 2, false, 432, 0},
-        {QStringLiteral("一二三四五六七"), 1, true, 486, 432},
-        {QStringLiteral("一二三四五六七"), 2, true, 486, 432},
+        {.name = QStringLiteral("一二三四五六七八"), .mode = 0, .scrolls = false, .width = 432, .x = 0},
+        {.name = QStringLiteral("一二三四五六七八Z"), .mode = 0, .scrolls = false, .width = 432, .x = 0},
+        {.name = QStringLiteral("一二三四五六七八YZ"), .mode = 0, .scrolls = true, .width = 486, .x = 432},
+        {.name = QStringLiteral("一二三四五六七八九"), .mode = 0, .scrolls = true, .width = 486, .x = 432},
+        {.name = QStringLiteral("一二三四五六"), .mode = 1, .scrolls = false, .width = 432, .x = 0},
+        {.name = QStringLiteral("一二三四五六Z"), .mode = 2, .scrolls = false, .width = 432, .x = 0},
+        {.name = QStringLiteral("一二三四五六七"), .mode = 1, .scrolls = true, .width = 486, .x = 432},
+        {.name = QStringLiteral("一二三四五六七"), .mode = 2, .scrolls = true, .width = 486, .x = 432},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -228,9 +228,12 @@ TEST_F(ChimeiLayout, VerticalFormsBecomeHorizontal)
     struct Case {
         QString in, shown;
     } cases[] = {
-        {QStringLiteral("丨"), QStringLiteral("ー")},   {QStringLiteral("｜"), QStringLiteral("－")},
-        {QStringLiteral("↓"), QStringLiteral("→")},     {QStringLiteral("↑"), QStringLiteral("←")},
-        {QStringLiteral("丨A"), QStringLiteral("丨A")}, {QStringLiteral("ー"), QStringLiteral("ー")},
+        {.in = QStringLiteral("丨"), .shown = QStringLiteral("ー")},
+        {.in = QStringLiteral("｜"), .shown = QStringLiteral("－")},
+        {.in = QStringLiteral("↓"), .shown = QStringLiteral("→")},
+        {.in = QStringLiteral("↑"), .shown = QStringLiteral("←")},
+        {.in = QStringLiteral("丨A"), .shown = QStringLiteral("丨A")},
+        {.in = QStringLiteral("ー"), .shown = QStringLiteral("ー")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(chimei::horizontalForm(c.in), c.shown);
@@ -252,17 +255,17 @@ TEST(ChimeiFaces, FaceRuleByCodePage932Code)
         int code;
         QString faces[6]; // FontMode 0..4 and 7
     } cases[] = {
-        {QStringLiteral("A"), 0x41, {g, m, g, m, m, g}},
-        {QStringLiteral("ｱ"), 0xB1, {g, m, g, m, m, g}},
-        {QStringLiteral("Ａ"), 0x8260 - 65536, {g, m, m, g, g, g}},
-        {QStringLiteral("０"), 0x824F - 65536, {g, m, m, g, g, g}},
-        {QStringLiteral("ｚ"), 0x829A - 65536, {g, m, m, g, g, g}},
-        {QStringLiteral("あ"), 0x82A0 - 65536, {g, m, m, g, m, g}},
-        {QStringLiteral("ー"), 0x815B - 65536, {g, m, m, g, m, g}},
-        {QStringLiteral("黎"), 0xEA74 - 65536, {g, m, g, m, m, g}},
-        {QStringLiteral("亜"), 0x889F - 65536, {g, m, g, m, m, g}},
-        {QStringLiteral("駅前"), 0x8977 - 65536, {g, m, g, m, m, g}},
-        {QStringLiteral("髙"), 0xFBFC - 65536, {g, m, g, m, m, g}},
+        {.ch = QStringLiteral("A"), .code = 0x41, .faces = {g, m, g, m, m, g}},
+        {.ch = QStringLiteral("ｱ"), .code = 0xB1, .faces = {g, m, g, m, m, g}},
+        {.ch = QStringLiteral("Ａ"), .code = 0x8260 - 65536, .faces = {g, m, m, g, g, g}},
+        {.ch = QStringLiteral("０"), .code = 0x824F - 65536, .faces = {g, m, m, g, g, g}},
+        {.ch = QStringLiteral("ｚ"), .code = 0x829A - 65536, .faces = {g, m, m, g, g, g}},
+        {.ch = QStringLiteral("あ"), .code = 0x82A0 - 65536, .faces = {g, m, m, g, m, g}},
+        {.ch = QStringLiteral("ー"), .code = 0x815B - 65536, .faces = {g, m, m, g, m, g}},
+        {.ch = QStringLiteral("黎"), .code = 0xEA74 - 65536, .faces = {g, m, g, m, m, g}},
+        {.ch = QStringLiteral("亜"), .code = 0x889F - 65536, .faces = {g, m, g, m, m, g}},
+        {.ch = QStringLiteral("駅前"), .code = 0x8977 - 65536, .faces = {g, m, g, m, m, g}},
+        {.ch = QStringLiteral("髙"), .code = 0xFBFC - 65536, .faces = {g, m, g, m, m, g}},
     };
     const qint16 modes[] = {0, 1, 2, 3, 4, 7};
     for (const Case &c : cases) {
@@ -315,8 +318,12 @@ TEST_F(ChimeiPrefix, FacesSizesAndRowsOfTheTwoCharacters)
         QString tsugiFace, waFace;
         int waPixels, waRow;
     } cases[] = {
-        {0, 2, g, g, 19, 0}, {1, 2, g, m, 19, 0}, {2, 2, m, m, 19, 0},
-        {3, 2, m, g, 19, 0}, {0, 1, g, g, 16, 4}, {2, 1, m, m, 16, 4},
+        {.fontMode = 0, .mode = 2, .tsugiFace = g, .waFace = g, .waPixels = 19, .waRow = 0},
+        {.fontMode = 1, .mode = 2, .tsugiFace = g, .waFace = m, .waPixels = 19, .waRow = 0},
+        {.fontMode = 2, .mode = 2, .tsugiFace = m, .waFace = m, .waPixels = 19, .waRow = 0},
+        {.fontMode = 3, .mode = 2, .tsugiFace = m, .waFace = g, .waPixels = 19, .waRow = 0},
+        {.fontMode = 0, .mode = 1, .tsugiFace = g, .waFace = g, .waPixels = 16, .waRow = 4},
+        {.fontMode = 2, .mode = 1, .tsugiFace = m, .waFace = m, .waPixels = 16, .waRow = 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "font mode " << c.fontMode << " mode " << c.mode);

@@ -43,7 +43,10 @@ TEST_F(ChimeiScroll, EachFrameMovesTheQuotientPlusTheRealQuotient)
         qint16 speed;
         int frames;
         double perStep;
-    } cases[] = {{5, 1000, 0.025}, {199, 300, 0.995}, {200, 100, 2.0}, {2000, 40, 20.0}};
+    } cases[] = {{.speed = 5, .frames = 1000, .perStep = 0.025},
+                 {.speed = 199, .frames = 300, .perStep = 0.995},
+                 {.speed = 200, .frames = 100, .perStep = 2.0},
+                 {.speed = 2000, .frames = 40, .perStep = 20.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "Speed " << c.speed);
         w.setSpeed(c.speed);
@@ -97,7 +100,8 @@ TEST_F(ChimeiScroll, VisibleTimeOfALongNameFollowsTheStepPerFrame)
     struct Case {
         qint16 speed;
         double perFrame; // Speed / 200 (integer quotient) + Speed / 200
-    } cases[] = {{5, 0.025}, {200, 2.0}, {2000, 20.0}};
+    } cases[] = {
+        {.speed = 5, .perFrame = 0.025}, {.speed = 200, .perFrame = 2.0}, {.speed = 2000, .perFrame = 20.0}};
     const int frameMs = ChimeiCtl_DX::frameMs();
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "Speed " << c.speed);

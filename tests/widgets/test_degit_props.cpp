@@ -44,18 +44,29 @@ TEST_P(DegitNormalisation, StoresTheNormalisedValue)
     EXPECT_EQ(got, c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DegitNormalisation,
-                         ::testing::Values(NormCase{"FillZero", 3, 9, 3}, NormCase{"FillZero", 3, 3, 3},
-                                           NormCase{"FillZero", 3, -2, -2}, NormCase{"Shift", 3, 5, 2},
-                                           NormCase{"Shift", 3, 2, 2}, NormCase{"Shift", 3, -2, 0},
-                                           NormCase{"Shift", 1, 1, 0}, NormCase{"ZeroMode", 4, 7, 0},
-                                           NormCase{"ZeroMode", 4, 4, 0}, NormCase{"ZeroMode", 4, 3, 3},
-                                           NormCase{"ZeroMode", 4, -1, -1}, NormCase{"Keta", 4, 0, 4},
-                                           NormCase{"Keta", 4, 16, 4}, NormCase{"Keta", 4, -3, 4},
-                                           NormCase{"Keta", 4, 15, 15}, NormCase{"Keta", 4, 1, 1},
-                                           NormCase{"DegitSize", 4, 5, 0}, NormCase{"DegitSize", 4, -1, 0},
-                                           NormCase{"DegitSize", 4, 3, 3}, NormCase{"DegitStyle", 4, 7, 7},
-                                           NormCase{"DegitStyle", 4, -5, -5}),
-                         [](const ::testing::TestParamInfo<NormCase> &p) {
-                             return std::string(p.param.property) + "_" + std::to_string(p.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DegitNormalisation,
+    ::testing::Values(NormCase{.property = "FillZero", .keta = 3, .value = 9, .stored = 3},
+                      NormCase{.property = "FillZero", .keta = 3, .value = 3, .stored = 3},
+                      NormCase{.property = "FillZero", .keta = 3, .value = -2, .stored = -2},
+                      NormCase{.property = "Shift", .keta = 3, .value = 5, .stored = 2},
+                      NormCase{.property = "Shift", .keta = 3, .value = 2, .stored = 2},
+                      NormCase{.property = "Shift", .keta = 3, .value = -2, .stored = 0},
+                      NormCase{.property = "Shift", .keta = 1, .value = 1, .stored = 0},
+                      NormCase{.property = "ZeroMode", .keta = 4, .value = 7, .stored = 0},
+                      NormCase{.property = "ZeroMode", .keta = 4, .value = 4, .stored = 0},
+                      NormCase{.property = "ZeroMode", .keta = 4, .value = 3, .stored = 3},
+                      NormCase{.property = "ZeroMode", .keta = 4, .value = -1, .stored = -1},
+                      NormCase{.property = "Keta", .keta = 4, .value = 0, .stored = 4},
+                      NormCase{.property = "Keta", .keta = 4, .value = 16, .stored = 4},
+                      NormCase{.property = "Keta", .keta = 4, .value = -3, .stored = 4},
+                      NormCase{.property = "Keta", .keta = 4, .value = 15, .stored = 15},
+                      NormCase{.property = "Keta", .keta = 4, .value = 1, .stored = 1},
+                      NormCase{.property = "DegitSize", .keta = 4, .value = 5, .stored = 0},
+                      NormCase{.property = "DegitSize", .keta = 4, .value = -1, .stored = 0},
+                      NormCase{.property = "DegitSize", .keta = 4, .value = 3, .stored = 3},
+                      NormCase{.property = "DegitStyle", .keta = 4, .value = 7, .stored = 7},
+                      NormCase{.property = "DegitStyle", .keta = 4, .value = -5, .stored = -5}),
+    [](const ::testing::TestParamInfo<NormCase> &p) {
+        return std::string(p.param.property) + "_" + std::to_string(p.index);
+    });

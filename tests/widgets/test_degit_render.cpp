@@ -197,7 +197,10 @@ TEST_P(DegitSizes, PositionsOfTheTableWidthFillTheHeight)
     struct Row {
         int width, height;
     };
-    const Row rows[4] = {{13, 20}, {17, 26}, {19, 29}, {11, 15}};
+    const Row rows[4] = {{.width = 13, .height = 20},
+                         {.width = 17, .height = 26},
+                         {.width = 19, .height = 29},
+                         {.width = 11, .height = 15}};
     const Row row = rows[size];
     M_Degit d;
     d.setKeta(7);

@@ -174,12 +174,15 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MinimisedOptionsDialog,
-    ::testing::Values(DialogCase{"QtMinimisesWindowManagerActivatesControlPanel", Minimise::ByQt,
-                                 Activate::ControlPanelByWindowManager},
-                      DialogCase{"WindowManagerMinimisesAndActivatesControlPanel", Minimise::ByWindowManager,
-                                 Activate::ControlPanelByWindowManager},
-                      DialogCase{"QtMinimisesAndActivatesControlPanel", Minimise::ByQt,
-                                 Activate::ControlPanelByQt}),
+    ::testing::Values(DialogCase{.name = "QtMinimisesWindowManagerActivatesControlPanel",
+                                 .minimise = Minimise::ByQt,
+                                 .activate = Activate::ControlPanelByWindowManager},
+                      DialogCase{.name = "WindowManagerMinimisesAndActivatesControlPanel",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ControlPanelByWindowManager},
+                      DialogCase{.name = "QtMinimisesAndActivatesControlPanel",
+                                 .minimise = Minimise::ByQt,
+                                 .activate = Activate::ControlPanelByQt}),
     [](const ::testing::TestParamInfo<DialogCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -144,12 +144,25 @@ TEST_P(WindowPositions, TenRestartsLeaveBothWindowsWhereTheyWere)
 }
 
 // 926, 607 is 13890, 9105 in the settings file.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowPositions,
-    ::testing::Values(PositionCase{"FirstStartCorners", std::nullopt, std::nullopt, false},
-                      PositionCase{"MovedControlPanel", QPoint(926, 607), std::nullopt, false},
-                      PositionCase{"BothAtTheOrigin", QPoint(0, 0), QPoint(0, 0), false},
-                      PositionCase{"PreviewOpenBothMoved", QPoint(500, 400), QPoint(37, 611), true}),
-    [](const ::testing::TestParamInfo<PositionCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowPositions,
+                         ::testing::Values(PositionCase{.name = "FirstStartCorners",
+                                                        .control = std::nullopt,
+                                                        .panel = std::nullopt,
+                                                        .previewOpen = false},
+                                           PositionCase{.name = "MovedControlPanel",
+                                                        .control = QPoint(926, 607),
+                                                        .panel = std::nullopt,
+                                                        .previewOpen = false},
+                                           PositionCase{.name = "BothAtTheOrigin",
+                                                        .control = QPoint(0, 0),
+                                                        .panel = QPoint(0, 0),
+                                                        .previewOpen = false},
+                                           PositionCase{.name = "PreviewOpenBothMoved",
+                                                        .control = QPoint(500, 400),
+                                                        .panel = QPoint(37, 611),
+                                                        .previewOpen = true}),
+                         [](const ::testing::TestParamInfo<PositionCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
