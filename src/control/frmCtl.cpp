@@ -603,16 +603,18 @@ void frmCtl::DisplayClear()
         m_panel.Timer1->stop();
         m_panel.TimeDegit[0]->setValue(QString());
         m_panel.TimeDegit[1]->setValue(QString());
-        for (QWidget *w : {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
-                           static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
-                           static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
+              static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
+              static_cast<QWidget *>(grpM_Tape), static_cast<QWidget *>(Frame6)})
             w->setEnabled(false);
         return;
     }
 
-    for (QWidget *w : {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
-                       static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
-                       static_cast<QWidget *>(Frame6)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
+          static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
+          static_cast<QWidget *>(Frame6)})
         w->setEnabled(true);
     if (!m_panel.TimeDegit[0]->isHidden())
         m_panel.Timer1->start();

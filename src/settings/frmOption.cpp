@@ -862,8 +862,10 @@ void frmOption::pickSound(int k)
     const QString path =
         Kv3FileDlg(this, filters, QStringLiteral("サウンドの選択"),
                    startFolder(txtSelectSound[k]->text(), false,
-                               {txtSelectSound[SoundKeitou], txtSelectSound[SoundReset], txtSelectSound[StepSndAlways], txtSelectSound[StepSndColumn1],
-                                txtSelectSound[StepSndColumn2], txtSelectSound[StepSndColumn3], txtSelectSound[TapeSndAlways], txtSelectSound[TapeSndFlag1],
+                               {txtSelectSound[SoundKeitou], txtSelectSound[SoundReset],
+                                txtSelectSound[StepSndAlways], txtSelectSound[StepSndColumn1],
+                                txtSelectSound[StepSndColumn2], txtSelectSound[StepSndColumn3],
+                                txtSelectSound[TapeSndAlways], txtSelectSound[TapeSndFlag1],
                                 txtSelectSound[TapeSndFlag2], txtSelectSound[TapeSndFlag3]}));
     if (!path.isEmpty())
         txtSelectSound[k]->setText(path);
@@ -875,7 +877,8 @@ void frmOption::pickPanel(int k)
                                         QStringLiteral("GIF画像(*.gif)"), QStringLiteral("JPEG画像(*.jpg)")};
     const QString path = Kv3FileDlg(this, filters, QStringLiteral("パネル画像の選択"),
                                     startFolder(txtSelectPanel[k]->text(), false,
-                                                {txtSelectPanel[BacklightOff], txtSelectPanel[BacklightOn1], txtSelectPanel[BacklightOn2]}));
+                                                {txtSelectPanel[BacklightOff], txtSelectPanel[BacklightOn1],
+                                                 txtSelectPanel[BacklightOn2]}));
     if (!path.isEmpty())
         txtSelectPanel[k]->setText(path);
 }

@@ -6,7 +6,14 @@
 namespace optionindex {
 
 // Option1 / Frame1: the pages.
-enum Page : int { PageFolders = 0, PagePanel = 1, PageDigits = 2, PageStopName = 3, PageSounds = 4, PagePreview = 5 };
+enum Page : int {
+    PageFolders = 0,
+    PagePanel = 1,
+    PageDigits = 2,
+    PageStopName = 3,
+    PageSounds = 4,
+    PagePreview = 5
+};
 
 // Text2, Command3, Command10: the data folders.
 enum Folder : int { FolderRoutes = 0, FolderTape = 1 };
@@ -36,7 +43,13 @@ enum NameColour : int { NameBack = 0, NameFore = 1, NameTsugiwa = 2 };
 enum InfoCheck : int { InfoStop = 0, InfoSeiri = 1, InfoKeitou = 2, InfoColumn = 3, InfoStopFromZero = 4 };
 
 // Combo4: the cell of each information digit, and the data column of InfoColumn.
-enum InfoList : int { InfoStopCell = 0, InfoSeiriCell = 1, InfoKeitouCell = 2, InfoColumnCell = 3, InfoColumnIndex = 4 };
+enum InfoList : int {
+    InfoStopCell = 0,
+    InfoSeiriCell = 1,
+    InfoKeitouCell = 2,
+    InfoColumnCell = 3,
+    InfoColumnIndex = 4
+};
 
 // txtSelectSound, cmdSelectSound: the sound slots (there is no slot 2).
 enum SoundSlot : int {

@@ -57,7 +57,9 @@ TEST(Cp932, UnconvertibleCharacterBecomesQuestionMark)
 TEST(Cp932, InvalidBytesDecodeToReplacementCharacter)
 {
     // 0xA0 is unassigned; a lead byte cut off by the end of the text is invalid too.
-    EXPECT_EQ(fromCp932(QByteArray("a\xA0" "b")), QStringLiteral("a\uFFFDb"));
+    EXPECT_EQ(fromCp932(QByteArray("a\xA0"
+                                   "b")),
+              QStringLiteral("a\uFFFDb"));
     EXPECT_EQ(fromCp932(QByteArray("\x89\x77\x91")), QStringLiteral("駅\uFFFD"));
     // A lead byte followed by a byte that cannot trail: only the lead byte is replaced.
     EXPECT_EQ(fromCp932(QByteArray("\x89 x")), QStringLiteral("\uFFFD x"));

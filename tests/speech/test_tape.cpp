@@ -299,7 +299,7 @@ TEST_F(TapeModule, SoundChoiceForNextAndBack)
     EXPECT_EQ(said.size(), 14);
 }
 
-TEST_F(TapeModule, FailedLoadsDisableTheGroupAndKeepWhatTheSpecSays)
+TEST_F(TapeModule, FailedLoadsDisableTheGroupAndKeepTheStoredLines)
 {
     write(QStringLiteral("1tp.csv"), QStringLiteral("一,0,0\r\n二,0,0\r\n"));
     write(QStringLiteral("2tp.csv"), QStringLiteral("x,0,0\r\ny,0,0\r\nz,0,0\r\n"));
