@@ -30,6 +30,8 @@
 namespace companion {
 
 namespace {
+// One per process, like the modal dialogs it stands in for: a test installs it around the dialogs
+// it drives.
 DialogHook &hookSlot()
 {
     static DialogHook hook;
