@@ -1,13 +1,18 @@
 #pragma once
 
+#include "control/Board.h"
+#include "control/frmCtl.h"
+#include "platform/Files.h"
+#include "TestSupport.h"
+
 #include <QRect>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-class Board;
 class QWidget;
 
 namespace wmtest {
@@ -31,5 +36,42 @@ QRect serverFrame(QWidget *window);
 
 // Runs a command line and returns its exit status; -1 when it cannot be started.
 int run(const QString &program, const QStringList &arguments);
+
+// A case with a board of its own: a fresh program folder (where its settings file lives), the
+// board started in it with start() and shut down with close(), as the operator does. Base is
+// ::testing::Test or a ::testing::TestWithParam. A derived SetUp() calls this one first and
+// returns when the case was skipped or failed.
+template <class Base = ::testing::Test> class BoardInFolder : public Base {
+protected:
+    void SetUp() override
+    {
+        requireWindowManager();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
+        folder = testsupport::tempFolder();
+        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
+    }
+    void TearDown() override
+    {
+        board.reset();
+        platform::setProgramPathOverride(QString());
+    }
+
+    void start()
+    {
+        board = startBoard();
+        ASSERT_NE(board, nullptr);
+    }
+    // The operator closes the control panel and confirms: the settings file is written.
+    void close()
+    {
+        ASSERT_TRUE(board->control().close());
+        board.reset();
+        QTest::qWait(20);
+    }
+
+    QString folder;
+    std::unique_ptr<Board> board;
+};
 
 } // namespace wmtest

@@ -45,17 +45,14 @@ void PrintTo(const KeyCase &c, std::ostream *os)
 
 const QRgb kModeColour[3] = {qRgb(10, 10, 10), qRgb(200, 0, 0), qRgb(0, 0, 200)};
 
-class BacklightKeys : public ::testing::TestWithParam<KeyCase> {
+class BacklightKeys : public wmtest::BoardInFolder<::testing::TestWithParam<KeyCase>> {
 protected:
     void SetUp() override
     {
-        wmtest::requireWindowManager();
+        BoardInFolder::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        folder = testsupport::tempFolder();
-        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
-        board = wmtest::startBoard();
-        ASSERT_NE(board, nullptr);
+        ASSERT_NO_FATAL_FAILURE(start());
         frmOption &o = board->options();
         o.Option3[1]->setChecked(true);
         static const int userOption[3] = {6, 2, 5};
@@ -67,11 +64,6 @@ protected:
             o.Option3[static_cast<std::size_t>(userOption[m])]->setChecked(true);
             o.txtSelectPanel[static_cast<std::size_t>(m)]->setText(path);
         }
-    }
-    void TearDown() override
-    {
-        board.reset();
-        platform::setProgramPathOverride(QString());
     }
 
     int shownMode() const
@@ -86,8 +78,6 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
-    std::unique_ptr<Board> board;
-    QString folder;
 };
 
 TEST_P(BacklightKeys, SwitchOncePerChange)

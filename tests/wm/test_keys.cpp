@@ -65,30 +65,20 @@ void PrintTo(const TypedCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class TypedKeys : public ::testing::TestWithParam<TypedCase> {
+class TypedKeys : public wmtest::BoardInFolder<::testing::TestWithParam<TypedCase>> {
 protected:
     void SetUp() override
     {
-        wmtest::requireWindowManager();
+        BoardInFolder::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        folder = testsupport::tempFolder();
-        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
         ASSERT_NO_FATAL_FAILURE(writeRoute(folder));
-        board = wmtest::startBoard();
-        ASSERT_NE(board, nullptr);
+        ASSERT_NO_FATAL_FAILURE(start());
         board->options().Text2[0]->setText(folder);
-    }
-    void TearDown() override
-    {
-        board.reset();
-        platform::setProgramPathOverride(QString());
     }
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
-    std::unique_ptr<Board> board;
-    QString folder;
 };
 
 TEST_P(TypedKeys, DriveTheBoard)

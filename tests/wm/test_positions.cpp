@@ -38,36 +38,14 @@ void PrintTo(const PositionCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class WindowPositions : public ::testing::TestWithParam<PositionCase> {
+class WindowPositions : public wmtest::BoardInFolder<::testing::TestWithParam<PositionCase>> {
 protected:
     void SetUp() override
     {
-        wmtest::requireWindowManager();
+        BoardInFolder::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        folder = testsupport::tempFolder();
-        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
         clock.setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-    }
-    void TearDown() override
-    {
-        board.reset();
-        platform::setProgramPathOverride(QString());
-    }
-
-    // The program's start: fresh records, the settings file read, both windows placed.
-    void start()
-    {
-        board = wmtest::startBoard();
-        ASSERT_NE(board, nullptr);
-    }
-
-    // The operator closes the control panel and confirms: the settings file is written.
-    void close()
-    {
-        ASSERT_TRUE(board->control().close());
-        board.reset();
-        QTest::qWait(20);
     }
 
     mdlIniIoEx::SettingsRecords storedRecords() const
@@ -81,8 +59,6 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
-    std::unique_ptr<Board> board;
-    QString folder;
 };
 
 TEST_P(WindowPositions, TenRestartsLeaveBothWindowsWhereTheyWere)

@@ -27,34 +27,15 @@
 
 namespace {
 
-class ScreenPlaceTest : public ::testing::Test {
+class ScreenPlaceTest : public wmtest::BoardInFolder<::testing::Test> {
 protected:
     void SetUp() override
     {
-        wmtest::requireWindowManager();
+        BoardInFolder::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        folder = testsupport::tempFolder();
-        platform::setProgramPathOverride(folder + QStringLiteral("/miratos"));
         screen = QGuiApplication::primaryScreen()->geometry();
         area = QGuiApplication::primaryScreen()->availableGeometry();
-    }
-    void TearDown() override
-    {
-        board.reset();
-        platform::setProgramPathOverride(QString());
-    }
-
-    void start()
-    {
-        board = wmtest::startBoard();
-        ASSERT_NE(board, nullptr);
-    }
-    void close()
-    {
-        ASSERT_TRUE(board->control().close());
-        board.reset();
-        QTest::qWait(20);
     }
 
     // Changes the stored window positions (in pixels) in the settings file.
@@ -77,8 +58,6 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
-    std::unique_ptr<Board> board;
-    QString folder;
     QRect screen;
     QRect area;
 };
