@@ -23,21 +23,14 @@
 
 namespace {
 
-class BoardViewWm : public ::testing::Test {
+class BoardViewWm : public wmtest::BoardInFolder<> {
 protected:
     void SetUp() override
     {
-        wmtest::requireWindowManager();
+        BoardInFolder::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        platform::setProgramPathOverride(testsupport::tempFolder() + QStringLiteral("/miratos"));
-        board = wmtest::startBoard();
-        ASSERT_NE(board, nullptr);
-    }
-    void TearDown() override
-    {
-        board.reset();
-        platform::setProgramPathOverride(QString());
+        ASSERT_NO_FATAL_FAILURE(start());
     }
 
     // The window manager's state of the window.
@@ -64,7 +57,6 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
-    std::unique_ptr<Board> board;
 };
 
 } // namespace

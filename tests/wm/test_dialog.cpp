@@ -42,21 +42,14 @@ void PrintTo(const DialogCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class OptionsDialog : public ::testing::Test {
+class OptionsDialog : public wmtest::BoardInFolder<> {
 protected:
     void SetUp() override
     {
-        wmtest::requireWindowManager();
+        BoardInFolder::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        platform::setProgramPathOverride(testsupport::tempFolder() + QStringLiteral("/miratos"));
-        board = wmtest::startBoard();
-        ASSERT_NE(board, nullptr);
-    }
-    void TearDown() override
-    {
-        board.reset();
-        platform::setProgramPathOverride(QString());
+        ASSERT_NO_FATAL_FAILURE(start());
     }
 
     // Opens the dialog with "設定..." and runs body while it is shown; then presses "OK", or
@@ -99,7 +92,6 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
-    std::unique_ptr<Board> board;
 };
 
 TEST_F(OptionsDialog, OffersNoMinimiseOrMaximiseAndBelongsToTheControlPanel)
