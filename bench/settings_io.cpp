@@ -26,7 +26,7 @@ struct TypicalBoard {
     {
         platform::setProgramPathOverride(dir.path() + QStringLiteral("/miratos"));
         board.start();
-        frmOption &o = board.options();
+        frmOption &o = board.optionsDialog();
         o.Text2[0]->setText(QStringLiteral("/home/運転士/運賃データ"));
         o.Text2[1]->setText(QStringLiteral("/home/運転士/案内データ"));
         for (int k : {0, 1, 3, 4, 5, 6, 7, 8, 9, 10})

@@ -36,7 +36,7 @@ public:
 
     Form1 &panel() const { return *m_panel; }
     // The options dialog, the editor of optionValues().
-    frmOption &options() const { return *m_options; }
+    frmOption &optionsDialog() const { return *m_options; }
     // Every option and the windows' stored state, in the settings file's forms.
     Options &optionValues() { return m_values; }
     frmCtl &control() const { return *m_control; }

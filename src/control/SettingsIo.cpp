@@ -151,11 +151,11 @@ void LoadSettings(Board &board)
         chimei->setTsugiwaFontMode(name.TsugiwaFontIndex);
 
         // Through the dialog's controls, which carry each value they take into the options.
-        board.options().SetOptionInfo(read);
+        board.optionsDialog().SetOptionInfo(read);
         board.control().SetCtrlDataInfo();
         panel.setBoardView(view);
         panel.SetFormInfo(options.formInfo);
-        board.options().SetProp();
+        board.optionsDialog().SetProp();
     });
     // A file that is not there (or cannot be named) leaves the defaults without a word.
     if (failure && failure->code() != platform::FileNotFound &&

@@ -63,7 +63,7 @@ protected:
 
     frmCtl &ctl() { return board->control(); }
     Form1 &panel() { return board->panel(); }
-    frmOption &options() { return board->options(); }
+    frmOption &options() { return board->optionsDialog(); }
     route::RouteState &routeState() { return board->route(); }
 
     // Writes the route and sets it on the keypad: "系統" route, "区間" section, "リセット".

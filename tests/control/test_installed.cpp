@@ -76,8 +76,8 @@ TEST_F(InstalledProgram, FindsItsDemoDataInShare)
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
     frmCtl &ctl = board->control();
     // The route and announcement folders, the sounds and the plug-in are those installed.
-    EXPECT_EQ(board->options().Text2[0]->text(), data);
-    EXPECT_EQ(board->options().txtSeiriPlgDir->text(), data + QStringLiteral("/plugins/Minimal.4SP"));
+    EXPECT_EQ(board->optionsDialog().Text2[0]->text(), data);
+    EXPECT_EQ(board->optionsDialog().txtSeiriPlgDir->text(), data + QStringLiteral("/plugins/Minimal.4SP"));
 
     for (int key : {10, 1, 11, 1})
         ctl.CommandButton1[static_cast<size_t>(key)]->click();

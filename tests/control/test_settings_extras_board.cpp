@@ -84,7 +84,7 @@ TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
             QFile::copy(QStringLiteral(MIRATOS_BINARY_DIR "/demo/1.hy3"), folder + QStringLiteral("/1.hy3")));
 
         restart();
-        board->options().Text2[0]->setText(folder);
+        board->optionsDialog().Text2[0]->setText(folder);
         mdlIniIoEx::SaveSettings(*board);
         ASSERT_TRUE(messages.entries().isEmpty())
             << row.what << messages.texts().join(QLatin1Char('\n')).toStdString();
@@ -92,7 +92,7 @@ TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
         restart();
         ASSERT_TRUE(messages.entries().isEmpty())
             << row.what << messages.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(board->options().Text2[0]->text(), folder) << row.what;
+        EXPECT_EQ(board->optionsDialog().Text2[0]->text(), folder) << row.what;
         setRoute1();
         EXPECT_TRUE(messages.entries().isEmpty())
             << row.what << ": " << messages.texts().join(QLatin1Char('\n')).toStdString();

@@ -66,7 +66,7 @@ QString on(const QAbstractButton *b)
 QStringList storedState(Board &board)
 {
     QStringList s;
-    frmOption &o = board.options();
+    frmOption &o = board.optionsDialog();
     for (int k = 0; k < 2; ++k)
         s << QStringLiteral("Text2(%1)=").arg(k) + o.Text2[k]->text();
     s << QStringLiteral("Check1=") + on(o.Check1);
@@ -166,7 +166,7 @@ QString writePicture(const QString &path, QRgb colour)
 // settings (different for every cell) and the colour chooser's custom colours.
 void changeEverything(Board &board, const QString &folder)
 {
-    frmOption &o = board.options();
+    frmOption &o = board.optionsDialog();
     o.Text2[0]->setText(folder + QStringLiteral("/運賃データ"));
     o.Text2[1]->setText(folder + QStringLiteral("/音声ﾃﾞｰﾀ"));
     o.Check1->setChecked(false);
@@ -323,8 +323,8 @@ TEST_F(SettingsFileBoard, NoFileStartsSilentlyWithTheDefaults)
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(board->panel().pos(), QPoint(0, 0));
-    EXPECT_EQ(board->options().Label10->text(), QStringLiteral("2024/03/05"));
-    EXPECT_EQ(platform::toCp932(board->options().Label10->text()).size(), 10);
+    EXPECT_EQ(board->optionsDialog().Label10->text(), QStringLiteral("2024/03/05"));
+    EXPECT_EQ(platform::toCp932(board->optionsDialog().Label10->text()).size(), 10);
     for (int n = 1; n <= 23; ++n)
         EXPECT_TRUE(board->panel().Degit[static_cast<size_t>(n)]->shownText().trimmed().isEmpty());
 }
@@ -411,14 +411,15 @@ TEST_F(SettingsFileBoard, ListIndicesOfMinusOneComeBack)
 {
     // Never-touched lists hold -1, and other windows' values in the file put them back to -1.
     start();
-    board->options().Combo3->setCurrentIndex(4);
+    board->optionsDialog().Combo3->setCurrentIndex(4);
     closeWithYes();
     QByteArray bytes = fileBytes(path);
     ASSERT_EQ(bytes.mid(84, 2), QByteArray("\x04\x00", 2));
     bytes.replace(84, 2, testsupport::le16(-1));
     writeBytes(path, bytes);
     start();
-    for (const QComboBox *list : {board->options().Combo3, board->options().Combo5, board->options().Combo6})
+    for (const QComboBox *list :
+         {board->optionsDialog().Combo3, board->optionsDialog().Combo5, board->optionsDialog().Combo6})
         EXPECT_EQ(list->currentIndex(), -1);
     EXPECT_EQ(board->panel().ChimeiCtl->FontMode(), -1);
 }
@@ -426,13 +427,13 @@ TEST_F(SettingsFileBoard, ListIndicesOfMinusOneComeBack)
 TEST_F(SettingsFileBoard, ARouteFolderNamedInKanjiKeepsItsByteCount)
 {
     start();
-    board->options().Text2[0]->setText(QStringLiteral("系統"));
+    board->optionsDialog().Text2[0]->setText(QStringLiteral("系統"));
     closeWithYes();
     const QByteArray bytes = fileBytes(path);
     EXPECT_EQ(bytes.left(6), QByteArray("\x04\x00\x8C\x6E\x93\x9D", 6));
     EXPECT_EQ(bytes.size(), 400);
     start();
-    EXPECT_EQ(board->options().Text2[0]->text(), QStringLiteral("系統"));
+    EXPECT_EQ(board->optionsDialog().Text2[0]->text(), QStringLiteral("系統"));
 }
 
 TEST_F(SettingsFileBoard, TheCountFieldDoesNotChangeTheCells)
@@ -501,8 +502,8 @@ TEST_F(SettingsFileBoard, DamagedFilesShowTheMessageOnceAndKeepTheDefaults)
 TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
 {
     start();
-    board->options().Check1->setChecked(false);
-    board->options().Command8[0]->setBackColor(0x00111111);
+    board->optionsDialog().Check1->setChecked(false);
+    board->optionsDialog().Command8[0]->setBackColor(0x00111111);
     board->control().move(50, 60);
     board->panel().move(70, 80);
     closeWithYes();
@@ -519,7 +520,7 @@ TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
     Form1 &p = board->panel();
     // Cells (step 4) and the dialog's first controls (step 7) were applied.
     EXPECT_EQ(p.Degit[1]->BackColor(), 0x00111111u);
-    EXPECT_FALSE(board->options().Check1->isChecked());
+    EXPECT_FALSE(board->optionsDialog().Check1->isChecked());
     // The control panel (8), the panel's place (9) and the dialog's values on the panel (10) were not.
     EXPECT_NE(board->control().frameGeometry().topLeft(), QPoint(50, 60));
     EXPECT_EQ(p.pos(), QPoint(0, 0));
@@ -546,7 +547,7 @@ TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
     ASSERT_GT(previous.size(), 396);
 
     start();
-    board->options().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+    board->optionsDialog().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
     messages.clear();
 
     struct rlimit saved {};
@@ -647,7 +648,7 @@ TEST_F(SettingsFileBoard, SaveFailuresAtEachStep)
             const std::string what =
                 std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
             start();
-            board->options().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+            board->optionsDialog().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
             messages.clear();
             {
                 testsupport::FailingCalls calls(step, error);
@@ -747,14 +748,14 @@ TEST_F(SettingsFileBoard, AReadOnlyProgramFolder)
         EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
         EXPECT_EQ(storedState(*board), shippedState) << "the file in the program's folder is read";
         // A path code page 932 cannot hold needs the extras file beside the settings file.
-        board->options().Text2[0]->setText(QStringLiteral("/home/müller/運賃"));
+        board->optionsDialog().Text2[0]->setText(QStringLiteral("/home/müller/運賃"));
         closeWithYes();
         EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
         EXPECT_TRUE(QFileInfo(inConfig).isFile());
         EXPECT_TRUE(QFileInfo(inConfig + QLatin1Char('x')).isFile());
 
         start();
-        EXPECT_EQ(board->options().Text2[0]->text(), QStringLiteral("/home/müller/運賃"));
+        EXPECT_EQ(board->optionsDialog().Text2[0]->text(), QStringLiteral("/home/müller/運賃"));
         board.reset();
     }
     EXPECT_EQ(fileBytes(inProgram), shipped);
@@ -786,7 +787,7 @@ TEST_F(SettingsFileBoard, TheSavedFileLoadsIntoTheRecords)
     writeBytes(path, goldenFile());
     start();
     EXPECT_TRUE(messages.entries().isEmpty());
-    EXPECT_EQ(board->options().Label10->text(), QStringLiteral("2024/03/05"));
+    EXPECT_EQ(board->optionsDialog().Label10->text(), QStringLiteral("2024/03/05"));
     EXPECT_EQ(board->control().frameGeometry().topLeft(), QPoint(400, 300));
     EXPECT_EQ(board->optionValues().seirikenInfo.FixedDate, QStringLiteral("2024/03/05"));
     EXPECT_EQ(board->optionValues().cellCount, 23);

@@ -94,14 +94,14 @@ TEST(BoardStartUp, SettingsAreReadLastBeforeThePanelShows)
         called = true;
         EXPECT_TRUE(b.control().isVisible());
         EXPECT_TRUE(b.control().isLoaded());
-        EXPECT_FALSE(b.options().isVisible());
+        EXPECT_FALSE(b.optionsDialog().isVisible());
         EXPECT_FALSE(b.panel().isVisible());
         EXPECT_EQ(b.panel().pos(), QPoint(0, 0));
         EXPECT_EQ(b.control().frameGeometry().bottomRight(),
                   QGuiApplication::primaryScreen()->geometry().bottomRight());
         // The options dialog is hooked to the board already.
-        b.options().Check1->setChecked(false);
-        b.options().SetProp();
+        b.optionsDialog().Check1->setChecked(false);
+        b.optionsDialog().SetProp();
         EXPECT_TRUE(b.panel().lblSeiriNum[3]->isHidden());
         b.control().move(40, 50);
     };

@@ -54,7 +54,7 @@ protected:
         clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 5, 9)));
         board = std::make_unique<Board>();
         board->start();
-        board->options().Text2[0]->setText(QStringLiteral(MIRATOS_BINARY_DIR "/demo"));
+        board->optionsDialog().Text2[0]->setText(QStringLiteral(MIRATOS_BINARY_DIR "/demo"));
         messages.clear();
     }
     ~BoardPreview() override
@@ -64,7 +64,7 @@ protected:
     }
 
     frmCtl &ctl() { return board->control(); }
-    frmOption &options() { return board->options(); }
+    frmOption &options() { return board->optionsDialog(); }
     route::RouteState &routeState() { return board->route(); }
 
     // The operator's way: route and section on the keypad, then "リセット".

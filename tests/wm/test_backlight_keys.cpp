@@ -53,7 +53,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(start());
-        frmOption &o = board->options();
+        frmOption &o = board->optionsDialog();
         o.Option3[1]->setChecked(true);
         static const int userOption[3] = {6, 2, 5};
         for (int m = 0; m < 3; ++m) {

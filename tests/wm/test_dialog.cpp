@@ -57,7 +57,7 @@ protected:
     // closed and the two windows were enabled again.
     bool whileOpen(const std::function<void(frmOption &)> &body)
     {
-        frmOption &dialog = board->options();
+        frmOption &dialog = board->optionsDialog();
         bool ran = false;
         QTimer::singleShot(0, [&] {
             ran = true;

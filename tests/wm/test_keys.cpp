@@ -74,7 +74,7 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(writeRoute(folder));
         ASSERT_NO_FATAL_FAILURE(start());
-        board->options().Text2[0]->setText(folder);
+        board->optionsDialog().Text2[0]->setText(folder);
     }
 
     platform::FakeClock clock;
