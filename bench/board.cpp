@@ -11,6 +11,8 @@
 #include "widgets/M_Degit.h"
 #include "route/RouteData.h"
 
+#include "PaintCounter.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,20 +63,6 @@ void BM_DispData(benchmark::State &state)
     }
 }
 BENCHMARK(BM_DispData)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Paints whatever is left to paint on the shown board (after a stop: the cells and the name that
 // changed, at their zoomed size).

@@ -7,6 +7,8 @@
 #include "platform/ModalInput.h"
 #include "widgets/ChimeiCtl_DX.h"
 
+#include "PaintCounter.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,20 +70,6 @@ void BM_DrawDot54Warm(benchmark::State &state)
         w.DrawDot54(0, 0, QStringLiteral("駅"));
 }
 BENCHMARK(BM_DrawDot54Warm)->Unit(benchmark::kMicrosecond);
-
-// Counts the paint events a surface receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 const QString kLong = QStringLiteral("次の停留所は市役所前、市民病院へおいでの方はこちらです");
 
