@@ -9,6 +9,7 @@
 #include "settings/DemoSettings.h"
 #include "settings/frmOption.h"
 #include "settingsfile/Records.h"
+#include "settingsfile/TakeOptions.h"
 #include "settingsfile/mdlIniIoEx.h"
 
 #include <QDir>
@@ -101,7 +102,8 @@ void LoadSettings(Board &board)
     const QString path = platform::ownFileToRead(QStringLiteral(".in4"));
     const auto failure = failureOf([&board, &path] {
         Options &options = board.optionValues();
-        // What was read before a failure stays; the options the dialog shows change only through it.
+        // What was read before a failure stays; the dialog's blocks are taken as its controls
+        // would hold them.
         Options read = options;
         BoardView view;
         try {
@@ -117,8 +119,22 @@ void LoadSettings(Board &board)
         // The cells' own settings, the colours, every cell blank; the name's colours and prefix.
         panel.applyReadCells(read);
 
-        // Through the dialog's controls, which carry each value they take into the options.
-        board.optionsDialog().SetOptionInfo(read);
+        // The dialog's blocks, as its controls would hold them, with the steps between them. The
+        // dialog shows what was taken, also when a field was refused: its controls follow the
+        // value, never the other way.
+        frmCtl &control = board.control();
+        frmOption &dialog = board.optionsDialog();
+        try {
+            settingsfields::takeDialogBlocks(
+                options, read,
+                {.reapplyBacklight = [&control] { control.Option4_Click(control.selectedBacklight()); },
+                 .reloadPlugin = [&dialog](const QString &plugin) { dialog.SetPlgin(plugin); }});
+        } catch (...) {
+            dialog.loadValue();
+            throw;
+        }
+        dialog.loadValue();
+        dialog.noteLoadedTexts();
         board.control().SetCtrlDataInfo();
         panel.setBoardView(view);
         panel.SetFormInfo(options.formInfo);

@@ -532,9 +532,9 @@ TEST_F(WindowTest, BacklightButtonsSwitchTheLabelColour)
     EXPECT_EQ(panel().seiriNumForeColor(1), 0x00C0FFC0u);
     ctl().Option4[0]->click();
     EXPECT_EQ(panel().seiriNumForeColor(23), 0x00FFFFFFu);
-    // The options dialog re-applies the selected mode through the same switch.
-    options().Command5[0]->setBackColor(0x00123456);
-    options().onReapplyBacklight();
+    // A load re-applies the selected mode through the same switch, with the colour it read.
+    board->optionValues().panelInfo.SeiriNumColorOff = 0x00123456;
+    ctl().Option4_Click(ctl().selectedBacklight());
     EXPECT_EQ(panel().seiriNumForeColor(23), 0x00123456u);
 }
 
