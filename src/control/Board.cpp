@@ -54,7 +54,7 @@ void Board::start()
     mdlModelPanel::ClearFares(*m_panel);
 
     m_options = std::make_unique<frmOption>(m_values);
-    mdlModelPanel::SetPanelDefaults(*m_panel, m_values.panelInfo);
+    mdlModelPanel::SetPanelDefaults(*m_panel);
     m_options->loadValue();
 
     m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound, m_route);

@@ -524,7 +524,7 @@ void frmCtl::Frame1_DblClick(int index)
 
 void frmCtl::DispData(int n)
 {
-    if (n < 1 || n > 301)
+    if (n < 1 || n > route::kMaxStops)
         return;
     // The fares, the preview and the name of one stop: input waits until all three are shown.
     platform::Operation operation;
@@ -558,7 +558,7 @@ void frmCtl::StepStop(int index)
             return;
         m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex - 1);
     } else {
-        if (m_route.CurrentIndex >= m_route.StopCount - 1 || m_route.CurrentIndex >= 300)
+        if (m_route.CurrentIndex >= m_route.StopCount - 1 || m_route.CurrentIndex >= route::kMaxStops - 1)
             return;
         m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex + 1);
     }
@@ -647,7 +647,7 @@ void frmCtl::Command4_Click()
     platform::Operation operation;
     m_panel.showName(QString());
     const int entry = m_route.CurrentIndex + 1;
-    if (entry >= 1 && entry <= 301)
+    if (entry >= 1 && entry <= route::kMaxStops)
         m_panel.showName(m_route.table[entry].StopName);
 }
 

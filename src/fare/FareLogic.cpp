@@ -30,7 +30,7 @@ std::vector<CellWrite> FareLogic::cellWrites(int n, bool lateNight) const
         return writes;
     const route::StopRecord &stop = m_route.table[static_cast<size_t>(n)];
 
-    for (int i = m_route.SectionNumber; i <= kCellCount; ++i) {
+    for (int i = m_route.SectionNumber; i <= kDegitCellCount; ++i) {
         if (i < 1)
             continue;
         writes.push_back({i, lateNightFare(stop.Columns[static_cast<size_t>(i)], lateNight)});
@@ -40,7 +40,7 @@ std::vector<CellWrite> FareLogic::cellWrites(int n, bool lateNight) const
     const DegitInfo &info = m_options.degitInfo;
     const auto put = [&writes](qint16 listIndex, const QVariant &value) {
         const int cell = listIndex + 1;
-        if (cell >= 1 && cell <= kCellCount)
+        if (cell >= 1 && cell <= kDegitCellCount)
             writes.push_back({cell, value});
     };
     if (ticked(info.InfoStopShow))

@@ -14,12 +14,9 @@
 
 namespace fare {
 
-// Fare cells of the display panel, Degit(1..23).
-constexpr int kCellCount = 23;
-
 // One value written to a fare cell: a number, or a text (the route text).
 struct CellWrite {
-    int cell = 0; // 1..kCellCount
+    int cell = 0; // 1..kDegitCellCount
     QVariant value;
 
     bool operator==(const CellWrite &) const = default;
@@ -47,10 +44,9 @@ public:
     static int lateNightFare(int fare, bool lateNight);
 
     // The writes of the fare display of entry n (1..301), in the order they are made: the fares
-    // of columns SectionNumber..23 into the cells of the same number, then the information digits
-    // that are shown (stop number, ticket number, route text, a chosen column), each over the
-    // fare of its chosen cell. A cell or column outside its range is skipped. Empty for an entry
-    // outside the table.
+    // of columns SectionNumber..kDegitCellCount into the cells of the same number, then the information
+    // digits that are shown (stop number, ticket number, route text, a chosen column), each over the fare of
+    // its chosen cell. A cell or column outside its range is skipped. Empty for an entry outside the table.
     std::vector<CellWrite> cellWrites(int n, bool lateNight) const;
 
     // The stop-name prefix mode the options choose (the list position of the prefix list).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Units.h"
+#include "settingsfile/Records.h"
 
 #include <QRect>
 
@@ -28,8 +29,6 @@ constexpr int kClientWidth = 548;
 constexpr int kClientHeight = 286;
 constexpr int kPictureWidth = 548;
 constexpr int kPictureHeight = 285;
-
-constexpr int kCellCount = 23;
 
 constexpr TwipRect kChimeiCtl{1185, 270, 6480, 840};
 constexpr std::array<TwipRect, 2> kTimeDegit{{{5445, 30, 390, 300}, {5850, 30, 390, 300}}};

@@ -108,12 +108,8 @@ void ClearFares(Form1 &panel)
     panel.clearFares();
 }
 
-void SetPanelDefaults(Form1 &panel, PanelInfo &options)
+void SetPanelDefaults(Form1 &panel)
 {
-    options.AutoSeiriNum = 1;
-    options.SeiriNumColorOff = 0xFFFFFF;
-    options.SeiriNumColorOn1 = 0xC0FFC0;
-    options.SeiriNumColorOn2 = 0xC0FFC0;
     panel.setBackgroundPicture(panel.imgRes[0]);
     panel.imgRes[1] = panel.imgRes[0];
     panel.imgRes[2] = panel.imgRes[0];

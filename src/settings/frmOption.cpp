@@ -733,7 +733,8 @@ void frmOption::AddComboItem()
         u"「無券」、1,2...",   u"「無券」、2,3...",   u"「券なし」、1,2...", u"「券なし」、2,3...",
         u"「券無し」、1,2...", u"「券無し」、2,3...", u"(無地)、1,2...",     u"(無地)、2,3..."};
     for (int i = 0; i < settingsfields::kNumberingStyles; ++i) {
-        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? 23 : 22;
+        // The number the last label shows under the style.
+        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? kDegitCellCount : kDegitCellCount - 1;
         QString item = QString::fromUtf16(prefixes[i]) + QLatin1Char(' ') + QString::number(last);
         if (i == 0)
             item += QStringLiteral(" （既定の表示）");
@@ -747,12 +748,9 @@ void frmOption::reject() {}
 namespace {
 
 // The texts of the dialog's blocks that the settings file stores, each with its name for the user.
-class StoredTexts {
+class StoredTexts : public settingsfields::PassOver {
 public:
-    void check(const settingsfields::Field &, const qint16 &) {}
-    void choice(const settingsfields::Field &, const qint16 &) {}
-    void list(const settingsfields::Field &, const qint16 &) {}
-    void colour(const settingsfields::Field &, const qint32 &) {}
+    using PassOver::text;
     void text(const settingsfields::Field &f, const QString &v)
     {
         if (f.caption != nullptr)

@@ -11,6 +11,10 @@
 // option -1/0, list position with -1 for none). Defaults are what a first save writes when nothing
 // was changed. The field tables of settingsfile/Fields.h list every field once.
 
+// The board's backlight modes, numbered as the control panel's switch and the per-mode options of
+// block 2 number them.
+enum Backlight : int { BacklightOff = 0, BacklightOn1 = 1, BacklightOn2 = 2 };
+
 // Block 1: data folders.
 struct FolderInfo {
     QString FareDataFolder;
@@ -138,7 +142,8 @@ struct FormInfo {
 constexpr int kCustColorCount = 17;
 using CustColors = std::array<qint32, kCustColorCount>;
 
-// Block 10 always holds this count; on reading it is skipped.
+// The fare cells of the display panel, Degit(1..23): the one count of them everywhere. Block 10
+// always holds it (on reading it is skipped) and block 11 has one entry per cell.
 constexpr qint16 kDegitCellCount = 23;
 
 // Block 11 entry: per-cell options of a fare cell.

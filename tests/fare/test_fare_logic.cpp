@@ -50,7 +50,7 @@ route::RouteState routeOf(int count, qint16 section = 1)
 std::vector<CellWrite> faresOf(int e, int from, bool lateNight = false)
 {
     std::vector<CellWrite> writes;
-    for (int k = from; k <= fare::kCellCount; ++k)
+    for (int k = from; k <= kDegitCellCount; ++k)
         writes.push_back({k, lateNight ? 2 * (10 * e + k) : 10 * e + k});
     return writes;
 }
