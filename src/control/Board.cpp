@@ -43,8 +43,13 @@ Board::Board()
     : m_sound(std::make_unique<mdlSndAPI>())
     , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
     , m_panel(std::make_unique<Form1>())
+    , m_options(std::make_unique<frmOption>(m_values))
+    , m_control(std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound, *m_tape, m_route))
 {
     LoadSettings = mdlIniIoEx::LoadSettings;
+    m_panel->setControlPanel(m_control.get());
+    wireOptions();
+    m_keyMap = std::make_unique<KeyMap>(*m_control, *m_panel);
 }
 
 Board::~Board() = default;
@@ -52,15 +57,8 @@ Board::~Board() = default;
 void Board::start()
 {
     mdlModelPanel::ClearFares(*m_panel);
-
-    m_options = std::make_unique<frmOption>(m_values);
     mdlModelPanel::SetPanelDefaults(*m_panel);
-    m_options->loadValue();
 
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound, m_route);
-    m_panel->setControlPanel(m_control.get());
-    wireOptions();
-    m_keyMap = std::make_unique<KeyMap>(*m_control, *m_panel);
     m_control->show();
     m_control->raise();
 

@@ -20,6 +20,8 @@ class mdlSndAPI;
 // audio output behind them, and the route's announcements with the speech engine.
 class Board {
 public:
+    // Builds the three windows (the options dialog and both panels hidden) and wires them; the
+    // board is whole from here on.
     Board();
     ~Board();
     Board(const Board &) = delete;
@@ -28,10 +30,9 @@ public:
     // Fonts and the Japanese texts of Qt's standard dialogs; call once before any window is built.
     static void prepareApplication(QApplication &app);
 
-    // The display panel's load: clears the fares, sets the panel's defaults (creating the options
-    // dialog hidden), shows the control panel in front, puts the panel at the screen's top-left
-    // and the control panel at its bottom-right corner, rounds the panel, reads the settings and
-    // finally shows the panel.
+    // The display panel's load: clears the fares, sets the panel's pictures, shows the control
+    // panel in front, puts the panel at the screen's top-left and the control panel at its
+    // bottom-right corner, rounds the panel, reads the settings and finally shows the panel.
     void start();
 
     Form1 &panel() const { return *m_panel; }

@@ -57,13 +57,6 @@ void install(frmCtl &control, const Options &options, mdlM_Tape &tape)
     tape.setHost(host);
 
     mdlM_Tape *t = &tape;
-    control.hooks.LoadTapeData = [t](const QString &folder, const QString &route) {
-        t->LoadTapeData(folder, route);
-    };
-    control.hooks.InitSpeech = [t] { t->InitSpeech(); };
-    control.hooks.ReleaseSpeech = [t] { t->ReleaseSpeech(); };
-    control.hooks.SpeechAvailable = [t] { return t->SpeechAvailable(); };
-
     // The step flag is tested after every press, bound or not, for the line current afterwards.
     frmCtl *ctl = &control;
     // A press plays its sound (maybe to its end), speaks and steps as one operation: input made

@@ -20,6 +20,7 @@
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
+#include "speech/mdlM_Tape.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -93,13 +94,14 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, route::RouteState &route,
-               QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, mdlM_Tape &tape,
+               route::RouteState &route, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
     , m_options(options)
     , m_values(values)
     , m_sound(sound)
+    , m_tape(tape)
     , m_route(route)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
@@ -380,8 +382,8 @@ void frmCtl::Load()
         CommandButton1[i]->setMask(KeyRegion[i]);
     }
 
-    if (hooks.InitSpeech)
-        hooks.InitSpeech();
+    // The speech engine, and with it grpM_Tape's caption and enabled state.
+    m_tape.InitSpeech();
 }
 
 void frmCtl::closeEvent(QCloseEvent *event)
@@ -401,8 +403,7 @@ void frmCtl::closeEvent(QCloseEvent *event)
     for (QRegion &region : KeyRegion)
         region = QRegion();
     m_sound.SndCloseAll();
-    if (hooks.ReleaseSpeech)
-        hooks.ReleaseSpeech();
+    m_tape.ReleaseSpeech();
     if (hooks.SaveSettings)
         hooks.SaveSettings();
     event->accept();
@@ -440,8 +441,7 @@ void frmCtl::RouteSetting(int index)
     const QString routeNumber = fare::startRouteSetting(m_route, routeText, sectionText);
 
     try {
-        if (hooks.LoadTapeData)
-            hooks.LoadTapeData(tapeFolder, routeNumber);
+        m_tape.LoadTapeData(tapeFolder, routeNumber);
 
         // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
         // regular file within the route file's cap (75) before it reads a byte.
@@ -591,7 +591,7 @@ void frmCtl::DisplayClear()
           static_cast<QWidget *>(Frame6)})
         w->setEnabled(true);
     m_panel.resumeClock();
-    grpM_Tape->setEnabled(hooks.SpeechAvailable ? hooks.SpeechAvailable() : false);
+    grpM_Tape->setEnabled(m_tape.SpeechAvailable());
     DispData(m_route.CurrentIndex + 1);
 }
 

@@ -26,6 +26,7 @@ class QScrollBar;
 
 class Form1;
 class frmOption;
+class mdlM_Tape;
 class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
@@ -44,10 +45,11 @@ public:
     static constexpr QSize kPreviewArea{220, 118};
 
     // values: the options the dialog edits; sound: the board's channels, which the panel plays its
-    // sounds on; route: the board's route state, which route setting replaces and stepping moves.
-    // All outlive the panel.
-    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, route::RouteState &route,
-           QWidget *parent = nullptr);
+    // sounds on; tape: the board's announcements, which route setting loads and whose speech engine
+    // the panel's life starts and ends; route: the board's route state, which route setting
+    // replaces and stepping moves. All outlive the panel.
+    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, mdlM_Tape &tape,
+           route::RouteState &route, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -150,15 +152,8 @@ public:
     // control's range), with the fields before it applied.
     void SetCtrlDataInfo();
 
-    // ---- call points of later subsystems; empty ones do nothing
+    // ---- call points of the board; empty ones do nothing
     struct Hooks {
-        // Loads the announcement file of a route (folder, route number).
-        std::function<void(const QString &, const QString &)> LoadTapeData;
-        // Creates the speech engine and sets grpM_Tape's caption and enabled state.
-        std::function<void()> InitSpeech;
-        std::function<void()> ReleaseSpeech;
-        // True when the speech engine could be created.
-        std::function<bool()> SpeechAvailable;
         // Draws the ticket preview of stop n in place of mdlSeiriken::DrawSeirikenPrev.
         std::function<void(int)> DrawSeirikenPrev;
         // Writes the settings file at shutdown.
@@ -188,6 +183,7 @@ private:
     frmOption &m_options;
     Options &m_values;
     mdlSndAPI &m_sound;
+    mdlM_Tape &m_tape;
     route::RouteState &m_route;
     bool m_loaded = false;
 };

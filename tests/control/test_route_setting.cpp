@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 
+#include "speech/mdlM_Tape.h"
+
 #include "control/Controls.h"
 #include "platform/Failure.h"
 #include "route/RouteData.h"
@@ -203,9 +205,14 @@ TEST_F(RouteSettingTest, SectionsAreClamped)
 TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
 {
     writeRoute(folder, QStringLiteral("12"), numberedStops(3));
-    QStringList tapeCalls;
-    ctl().hooks.LoadTapeData = [&](const QString &f, const QString &r) { tapeCalls << f << r; };
-    options().Text2[1]->setText(QStringLiteral("/announcements"));
+    // The announcements of route 12, in a folder named without its separator.
+    const QString tapeFolder = testsupport::tempFolder();
+    {
+        QFile tape(tapeFolder + QStringLiteral("/12tp.csv"));
+        ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
+        tape.write("route12,0,0\r\n");
+    }
+    options().Text2[1]->setText(tapeFolder);
     options().Check3[2]->setChecked(true);
     options().Combo4[2]->setCurrentIndex(6);
 
@@ -213,7 +220,9 @@ TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(routeState().RouteText, QStringLiteral("00012"));
     EXPECT_EQ(routeState().StopCount, 3);
-    EXPECT_EQ(tapeCalls, (QStringList{QStringLiteral("/announcements/"), QStringLiteral("12")}));
+    // The announcements are those of route 12 in the announcement folder.
+    ASSERT_EQ(board->tape().GetTapeCount(), 1);
+    EXPECT_EQ(board->tape().TapeData().front().Text, QStringLiteral("route12"));
     // The route-number digit shows the text as entered (a 3-position cell shows its last three).
     EXPECT_EQ(testsupport::widgets(panel()).Degit[7]->Value().toString(), QStringLiteral("00012"));
 }

@@ -309,7 +309,9 @@ TEST_F(SteppingTest, DisplayRestoreStartsAVisibleClockAndAsksForSpeech)
 {
     setRoute(numberedStops(2), QStringLiteral("1"));
     testsupport::widgets(panel()).TimeDegit[0]->show();
-    ctl().hooks.SpeechAvailable = [] { return true; };
+    QStringList said;
+    board->tape().setEngineFactory([&] { return std::make_unique<boardtest::RecordingEngine>(&said); });
+    board->tape().InitSpeech();
     ctl().Check1->click();
     ctl().Check1->click();
     EXPECT_TRUE(testsupport::widgets(panel()).Timer1->isActive());

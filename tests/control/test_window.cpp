@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 
+#include "speech/mdlM_Tape.h"
+
 #include "companion/Companion.h"
 #include "companion/DialogHook.h"
 #include "control/Controls.h"
@@ -171,11 +173,24 @@ TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     clearSoundLog();
     QStringList steps;
-    ctl().hooks.ReleaseSpeech = [&] {
-        steps << QStringLiteral("ReleaseSpeech:") +
-                     testsupport::widgets(panel()).ChimeiCtl->accessibleName() + QLatin1Char(':') +
-                     QString::number(soundLog().size());
+    // A speech engine that notes the board's state when it is released.
+    class ReleasedEngine : public boardtest::RecordingEngine {
+    public:
+        using RecordingEngine::RecordingEngine;
+        ~ReleasedEngine() override { released(); }
+        std::function<void()> released;
     };
+    QStringList said;
+    board->tape().setEngineFactory([&]() -> std::unique_ptr<SpeechEngine> {
+        auto engine = std::make_unique<ReleasedEngine>(&said);
+        engine->released = [&] {
+            steps << QStringLiteral("ReleaseSpeech:") +
+                         testsupport::widgets(panel()).ChimeiCtl->accessibleName() + QLatin1Char(':') +
+                         QString::number(soundLog().size());
+        };
+        return engine;
+    });
+    board->tape().InitSpeech();
     ctl().hooks.SaveSettings = [&] { steps << QStringLiteral("SaveSettings"); };
     ctl().hooks.EndProgram = [&] { steps << QStringLiteral("End"); };
 
