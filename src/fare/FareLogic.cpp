@@ -4,12 +4,6 @@ namespace fare {
 
 namespace {
 
-// Option buttons hold -1 when selected; any value but 0 selects, as the dialog takes it.
-bool selected(qint16 optionValue)
-{
-    return optionValue != 0;
-}
-
 // Check boxes hold 0, 1 or 2 (greyed); both 1 and 2 show the box ticked.
 bool ticked(qint16 checkValue)
 {
@@ -65,8 +59,8 @@ int FareLogic::prefixMode() const
 StepSound FareLogic::stepSound() const
 {
     const SoundInfo &sound = m_options.soundInfo;
-    const bool wait = selected(sound.StepSndSync);
-    if (selected(sound.StepSndAlways))
+    const bool wait = isSelected(sound.StepSndSync);
+    if (isSelected(sound.StepSndAlways))
         return {true, sound.StepSnd, wait};
 
     const int entry = m_route.CurrentIndex + 1;
@@ -87,7 +81,7 @@ StepSound FareLogic::stepSound() const
 QString FareLogic::ticketDate(const QDateTime &now) const
 {
     const SeirikenInfo &ticket = m_options.seirikenInfo;
-    if (selected(ticket.DateEachPrint) || selected(ticket.DateAtKeitou))
+    if (isSelected(ticket.DateEachPrint) || isSelected(ticket.DateAtKeitou))
         return now.date().toString(QStringLiteral("MM-dd-yyyy"));
     return ticket.FixedDate;
 }
