@@ -1,6 +1,7 @@
 #include "control/TapeWiring.h"
 
 #include "control/frmCtl.h"
+#include "fare/FareLogic.h"
 #include "platform/Time.h"
 #include "speech/mdlM_Tape.h"
 
@@ -38,9 +39,11 @@ public:
               static_cast<QWidget *>(m_control->cmdTapeStop), static_cast<QWidget *>(m_control->cmdTapeSet)})
             b->setEnabled(true);
     }
-    bool alwaysPlaySound() const override { return isSelected(m_options->soundInfo.TapeSndAlways); }
-    bool waitForSound() const override { return isSelected(m_options->soundInfo.TapeSndSync); }
-    QString soundPath(int index) const override { return soundSlot(m_options->soundInfo, index); }
+    Sound soundBefore(qint16 soundFlag, bool forward) const override
+    {
+        const fare::StepSound sound = fare::announcementSound(m_options->soundInfo, soundFlag, forward);
+        return {sound.play ? sound.path : QString(), sound.wait};
+    }
     QWidget *dialogOwner() const override { return m_control; }
 
 private:

@@ -78,6 +78,19 @@ StepSound FareLogic::stepSound() const
     }
 }
 
+StepSound announcementSound(const SoundInfo &sound, int soundFlag, bool forward)
+{
+    const bool wait = isSelected(sound.TapeSndSync);
+    if (forward && isSelected(sound.TapeSndAlways))
+        return {true, sound.TapeSnd, wait};
+    switch (soundFlag) {
+    case 1: return {true, sound.TapeSnd1, wait};
+    case 2: return {true, sound.TapeSnd2, wait};
+    case 3: return {true, sound.TapeSnd3, wait};
+    default: return {};
+    }
+}
+
 QString FareLogic::ticketDate(const QDateTime &now) const
 {
     const SeirikenInfo &ticket = m_options.seirikenInfo;

@@ -31,6 +31,12 @@ struct StepSound {
     bool operator==(const StepSound &) const = default;
 };
 
+// The sound before an announcement line whose sound flag is soundFlag, on "送り" (forward) or
+// "戻し": the fixed sound when "常に右記のサウンドを鳴らす" is chosen and the press goes forward,
+// otherwise the sound of flag 1..3 (no sound for any other flag); waited for when "同期再生" is
+// chosen.
+StepSound announcementSound(const SoundInfo &sound, int soundFlag, bool forward);
+
 class FareLogic {
 public:
     FareLogic(const route::RouteState &route, const Options &options)

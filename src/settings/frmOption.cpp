@@ -7,7 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "settingsfile/Fields.h"
-#include "settingsfile/OptionIndex.h"
+#include "settings/OptionIndex.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
