@@ -282,14 +282,9 @@ frmOption::frmOption(Options &value, QWidget *parent)
     // replaces it; every other option starts as the value holds it.
     m_value->seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
     loadValue();
-    trackValue();
 }
 
-frmOption::~frmOption()
-{
-    // The controls go after the value of a dialog standing alone: they stop telling it first.
-    delete m_tracker;
-}
+frmOption::~frmOption() = default;
 
 void frmOption::buildPage0()
 {
@@ -802,7 +797,7 @@ void frmOption::okClicked()
             QString(), platform::MsgIcon::Warning, platform::MsgButtons::Ok);
     }
     m_warnedTexts = outside;
-    // The value follows every change already; copying once more keeps it so whatever happened.
+    // The controls' values go into the value here, and only here.
     *m_value = shown;
     SetProp();
     accept();
@@ -1093,60 +1088,7 @@ private:
     const frmOption &m_d;
 };
 
-// Makes each change of a control reach its field at once.
-class Track {
-public:
-    Track(const frmOption &dialog, QObject *context)
-        : m_d(dialog)
-        , m_context(context)
-    {
-    }
-    void check(const Field &f, qint16 &v)
-    {
-        QCheckBox *box = controlOf<QCheckBox>(m_d, f);
-        QObject::connect(box, &QCheckBox::stateChanged, m_context,
-                         [box, &v] { v = settings::checkValue(box); });
-    }
-    void choice(const Field &f, qint16 &v)
-    {
-        QAbstractButton *button = controlOf<QAbstractButton>(m_d, f);
-        QObject::connect(button, &QAbstractButton::toggled, m_context,
-                         [button, &v] { v = settings::optionValue(button); });
-    }
-    void list(const Field &f, qint16 &v)
-    {
-        QComboBox *list = controlOf<QComboBox>(m_d, f);
-        QObject::connect(list, &QComboBox::currentIndexChanged, m_context,
-                         [list, &v] { v = settings::listIndex(list); });
-    }
-    void colour(const Field &f, qint32 &v)
-    {
-        QObject::connect(controlOf<ColorButton>(m_d, f), &ColorButton::BackColorChanged, m_context,
-                         [&v](quint32 bgr) { v = static_cast<qint32>(bgr); });
-    }
-    void text(const Field &f, QString &v)
-    {
-        auto set = [&v](const QString &text) { v = text; };
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
-            QObject::connect(edit, &QLineEdit::textChanged, m_context, set);
-        else
-            QObject::connect(controlOf<settings::TextLabel>(m_d, f), &settings::TextLabel::textChanged,
-                             m_context, set);
-    }
-
-private:
-    const frmOption &m_d;
-    QObject *m_context;
-};
-
 } // namespace
-
-void frmOption::trackValue()
-{
-    m_tracker = new QObject(this);
-    Track track(*this, m_tracker);
-    settingsfields::visitDialogBlocks(track, *m_value);
-}
 
 void frmOption::GetOptionInfo(Options &into) const
 {

@@ -29,9 +29,7 @@ class QStackedWidget;
 
 // The options dialog "オプション": the editor of an Options value (blocks 1-6), which the board
 // owns and every other window reads. The value is copied into the controls when the dialog is
-// shown (and after a load); each change of a control reaches the value at once, so an option read
-// at the moment of use is the one the dialog shows; what "OK" pushes to the display panel
-// (onSetProp) changes there only at "OK". The
+// shown and out of them at "OK", which then pushes it to the display panel (onSetProp). The
 // dialog pairs each field of the field tables (settingsfile/Fields.h) with its control by the
 // field's name (control()). The dialog is created hidden once and only hidden again by "OK".
 //
@@ -175,8 +173,6 @@ protected:
 
 private:
     void bindControls();
-    // Has every change of a control reach the edited value at once.
-    void trackValue();
     void buildPage0();
     void buildPage1();
     void buildPage2();
@@ -202,8 +198,6 @@ private:
 
     std::unique_ptr<Options> m_ownValue;
     Options *m_value = nullptr;
-    // The context of the connections that carry each change into the value.
-    QObject *m_tracker = nullptr;
     // The stored options' controls, by field name.
     std::vector<std::pair<const char *, QWidget *>> m_controls;
     // Where the folder picker of GetPathString opens while a folder button runs it.

@@ -62,6 +62,7 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
     for (const Case &c : cases) {
         messages.clear();
         options().Text2[0]->setText(c.folderText);
+        takeOptions();
         setRouteOnKeypad(c.route, c.section);
         ASSERT_EQ(messages.entries().size(), 1) << c.route.toStdString();
         const auto &entry = messages.entries().first();
@@ -76,6 +77,7 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
 TEST_F(RouteSettingTest, NonFilesInPlaceOfRouteAndAnnouncementFiles)
 {
     options().Text2[1]->setText(folder);
+    takeOptions();
     int number = 40;
     for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
         const std::string what = testsupport::nameOf(kind);
@@ -114,6 +116,7 @@ TEST_F(RouteSettingTest, FolderWithOrWithoutSeparatorReadsTheSameFile)
     for (const QString &text : {folder, folder + QLatin1Char('/')}) {
         messages.clear();
         options().Text2[0]->setText(text);
+        takeOptions();
         setRouteOnKeypad(QStringLiteral("7"), QStringLiteral("1"));
         EXPECT_TRUE(messages.entries().isEmpty()) << text.toStdString();
         EXPECT_EQ(routeState().StopCount, 3);
@@ -124,6 +127,7 @@ TEST_F(RouteSettingTest, KeypadLimitsAndTargets)
 {
     const QString keySound = boardtest::writeWav(folder, QStringLiteral("key.wav"));
     options().txtSelectSound[1]->setText(keySound);
+    takeOptions();
 
     // Digits before any "系統" or "区間" key go to the section display.
     pressKeys(QStringLiteral("42"));
@@ -180,6 +184,7 @@ TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
     const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(routeSound);
     options().txtSelectSound[1]->setText(resetSound);
+    takeOptions();
     ctl().List2[1]->setCurrentRow(3);
     ctl().List3[0]->setCurrentRow(2);
     EXPECT_EQ(opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
@@ -215,6 +220,7 @@ TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
     options().Text2[1]->setText(tapeFolder);
     options().Check3[2]->setChecked(true);
     options().Combo4[2]->setCurrentIndex(6);
+    takeOptions();
 
     setRouteOnKeypad(QStringLiteral("00012"), QStringLiteral("1"));
     EXPECT_TRUE(messages.entries().isEmpty());
@@ -278,6 +284,7 @@ TEST_F(RouteSettingTest, LampTestLightsEverythingAndHidesThePrefix)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(4));
     options().Combo6->setCurrentIndex(2);
+    takeOptions();
     testsupport::widgets(panel()).ChimeiCtl->setTsugiwaMode(2);
 
     bool seen = false;
@@ -322,11 +329,13 @@ TEST_F(RouteSettingTest, TicketDateFollowsTheDateOption)
     writeRoute(folder, QStringLiteral("1"), numberedStops(3));
     clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 0)));
     options().Option4[1]->setChecked(true);
+    takeOptions();
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_EQ(ctl().TicketDate, QStringLiteral("12-19-2026"));
 
     options().Option4[2]->setChecked(true);
     options().Label10->setText(QStringLiteral("2024/03/07"));
+    takeOptions();
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_EQ(ctl().TicketDate, QStringLiteral("2024/03/07"));
 }
@@ -335,6 +344,7 @@ TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
 {
     const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(routeSound);
+    takeOptions();
     ctl().Command1[1]->click();
     EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList{routeSound});
     EXPECT_EQ(messages.texts(), QStringList{kM1});

@@ -61,6 +61,9 @@ protected:
     QString root;
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
+    // The dialog's controls into the board's options, as its "OK" copies them.
+    void takeOptions() { board->optionsDialog().GetOptionInfo(board->optionValues()); }
+
     std::unique_ptr<Board> board;
 };
 
@@ -86,6 +89,7 @@ TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
 
         restart();
         board->optionsDialog().Text2[0]->setText(folder);
+        takeOptions();
         mdlIniIoEx::SaveSettings(*board);
         ASSERT_TRUE(messages.entries().isEmpty())
             << row.what << messages.texts().join(QLatin1Char('\n')).toStdString();

@@ -207,6 +207,8 @@ void changeEverything(Board &board, const QString &folder)
     o.txtSeiriPlgDir->setText(folder + QStringLiteral("/整理券.4SP"));
     o.Option4[2]->setChecked(true);
     o.Label10->setText(QStringLiteral("1999/12/31"));
+    // As the dialog's "OK" leaves them.
+    o.GetOptionInfo(board.optionValues());
 
     frmCtl &c = board.control();
     c.move(123, 456);
@@ -291,6 +293,9 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
+    // The dialog's controls into the board's options, as its "OK" copies them.
+    void takeOptions() { board->optionsDialog().GetOptionInfo(board->optionValues()); }
+
     std::unique_ptr<Board> board;
     QString folder;
     QString path;
@@ -417,6 +422,7 @@ TEST_F(SettingsFileBoard, ListIndicesOfMinusOneComeBack)
     // Never-touched lists hold -1, and other windows' values in the file put them back to -1.
     start();
     board->optionsDialog().Combo3->setCurrentIndex(4);
+    takeOptions();
     closeWithYes();
     QByteArray bytes = fileBytes(path);
     ASSERT_EQ(bytes.mid(84, 2), QByteArray("\x04\x00", 2));
@@ -433,6 +439,7 @@ TEST_F(SettingsFileBoard, ARouteFolderNamedInKanjiKeepsItsByteCount)
 {
     start();
     board->optionsDialog().Text2[0]->setText(QStringLiteral("系統"));
+    takeOptions();
     closeWithYes();
     const QByteArray bytes = fileBytes(path);
     EXPECT_EQ(bytes.left(6), QByteArray("\x04\x00\x8C\x6E\x93\x9D", 6));
@@ -509,6 +516,7 @@ TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
     start();
     board->optionsDialog().Check1->setChecked(false);
     board->optionsDialog().Command8[0]->setBackColor(0x00111111);
+    takeOptions();
     board->control().move(50, 60);
     board->panel().move(70, 80);
     closeWithYes();
@@ -553,6 +561,7 @@ TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
 
     start();
     board->optionsDialog().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+    takeOptions();
     messages.clear();
 
     struct rlimit saved {};
@@ -654,6 +663,7 @@ TEST_F(SettingsFileBoard, SaveFailuresAtEachStep)
                 std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
             start();
             board->optionsDialog().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+            takeOptions();
             messages.clear();
             {
                 testsupport::FailingCalls calls(step, error);
@@ -754,6 +764,7 @@ TEST_F(SettingsFileBoard, AReadOnlyProgramFolder)
         EXPECT_EQ(storedState(*board), shippedState) << "the file in the program's folder is read";
         // A path code page 932 cannot hold needs the extras file beside the settings file.
         board->optionsDialog().Text2[0]->setText(QStringLiteral("/home/müller/運賃"));
+        takeOptions();
         closeWithYes();
         EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
         EXPECT_TRUE(QFileInfo(inConfig).isFile());

@@ -106,6 +106,7 @@ TEST(BoardStartUp, SettingsAreReadLastBeforeThePanelShows)
                   QGuiApplication::primaryScreen()->geometry().bottomRight());
         // The options dialog is hooked to the board already.
         b.optionsDialog().Check1->setChecked(false);
+        b.optionsDialog().GetOptionInfo(b.optionValues());
         b.optionsDialog().SetProp();
         EXPECT_TRUE(testsupport::widgets(b.panel()).lblSeiriNum[3]->isHidden());
         b.control().move(40, 50);
@@ -463,6 +464,7 @@ TEST_F(WindowTest, OptionsButtonShowsTheDialogModallyAndRedrawsTheName)
     QTimer::singleShot(0, &options(), [&] {
         sawDisabled = options().isVisible() && !panel().isEnabled() && !ctl().isEnabled();
         options().Combo6->setCurrentIndex(1);
+        takeOptions();
         options().Command4->click();
     });
     ctl().Command4->click();
@@ -491,6 +493,7 @@ TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
     options().Check5->setChecked(true);
     options().Combo2->setCurrentIndex(1);
     options().Command5[2]->setBackColor(0x000000FF);
+    takeOptions();
     options().SetProp();
 
     for (int n = 1; n <= 23; ++n) {
@@ -519,12 +522,14 @@ TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
     ctl().Option4[2]->click();
     EXPECT_EQ(panel().seiriNumForeColor(5), 0x000000FFu);
     options().Command5[2]->setBackColor(0x0000FF00);
+    takeOptions();
     EXPECT_EQ(panel().seiriNumForeColor(5), 0x000000FFu) << "nothing before the apply";
     options().SetProp();
     EXPECT_EQ(panel().seiriNumForeColor(5), 0x0000FF00u);
 
     // Labels shown again.
     options().Check1->setChecked(true);
+    takeOptions();
     options().SetProp();
     EXPECT_FALSE(testsupport::widgets(panel()).lblSeiriNum[7]->isHidden());
 }

@@ -73,6 +73,9 @@ protected:
                                       routeState);
     }
 
+    // The dialog's controls into its value, as its "OK" copies them.
+    void takeOptions() { options->GetOptionInfo(options->value()); }
+
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
     CallRecorder calls;

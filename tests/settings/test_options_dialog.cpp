@@ -1159,12 +1159,14 @@ TEST_F(OptionDialog, EveryStoredOptionHasAControlOfItsOwn)
     EXPECT_EQ(check.controls.size(), 65u);
 }
 
-TEST_F(OptionDialog, EveryChangeOfAControlReachesTheEditedValue)
+TEST_F(OptionDialog, EveryChangeOfAControlReachesTheEditedValueAtOk)
 {
     int changes = 0;
     Options before = dlg->value();
     ControlChange change(*dlg, [&](const char *name) {
         ++changes;
+        EXPECT_TRUE(before == dlg->value()) << name << ": the value waits for OK";
+        dlg->Command4->click();
         Options collected = dlg->value();
         dlg->GetOptionInfo(collected);
         EXPECT_TRUE(collected == dlg->value()) << name << ": the value is what the controls hold";

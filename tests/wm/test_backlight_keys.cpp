@@ -64,6 +64,7 @@ protected:
             o.Option3[static_cast<std::size_t>(userOption[m])]->setChecked(true);
             o.txtSelectPanel[static_cast<std::size_t>(m)]->setText(path);
         }
+        takeOptions();
     }
 
     int shownMode() const

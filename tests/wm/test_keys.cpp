@@ -76,6 +76,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeRoute(folder));
         ASSERT_NO_FATAL_FAILURE(start());
         board->optionsDialog().Text2[0]->setText(folder);
+        takeOptions();
     }
 
     platform::FakeClock clock;
