@@ -418,7 +418,7 @@ public:
                 }
                 m_groups[g->second].zones.insert(contains);
             },
-            false);
+            false, {RouteId, [&](QByteArrayView route) { return route.isEmpty() || route == m_routeId; }});
         if (!m_hasRules) {
             // Without fare_rules.txt every fare applies everywhere.
             m_allWithoutZones = true;
