@@ -1,5 +1,6 @@
 #include "gtfs/Importer.h"
 
+#include "gtfs/Names.h"
 #include "platform/Cp932.h"
 
 #include <QHash>
@@ -235,21 +236,6 @@ std::vector<PatternBuild> patternsOf(const FeedIndex &index, int route)
         ++patterns[it->second].info.tripCount;
     }
     return patterns;
-}
-
-// Control characters become spaces; characters code page 932 cannot hold become 〓 and are listed.
-QString forCp932(QString text, const QString &where, std::vector<Replacement> &replaced)
-{
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    qsizetype at;
-    while ((at = platform::firstNonCp932(text)) >= 0) {
-        const qsizetype len = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        replaced.push_back({text.mid(at, len), where});
-        text.replace(at, len, QStringLiteral("〓"));
-    }
-    return text;
 }
 
 // Readings (ja-Hrkt) from translations.txt, in either layout: the older trans_id,lang,translation
@@ -689,7 +675,7 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
     for (int i = 0; i < n; ++i) {
         const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
         const QString name =
-            forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
+            forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result);
         result.stopNames << name;
         route::FileStop &stop = result.stops[static_cast<size_t>(i)];
         stop.nameBytes = platform::toCp932(name);
@@ -746,11 +732,10 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
         // The announcement reader ends a quoted sentence at the next double quote.
         QString text = sentences[s];
         if (text.contains(QLatin1Char('"'))) {
-            result.replacements.push_back(
-                {QStringLiteral("\""), QStringLiteral("放送 %1（” にしました）").arg(s + 1)});
+            noteReplacement(result, QStringLiteral("\""), QStringLiteral("放送 %1（” にしました）").arg(s + 1));
             text.replace(QLatin1Char('"'), QChar(0x201D));
         }
-        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result.replacements);
+        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result);
         result.announcements.push_back(
             {text, static_cast<qint16>(s == 0 ? 0 : 1), static_cast<qint16>(s == 0 ? 1 : 2)});
     }

@@ -88,7 +88,8 @@ struct ImportResult {
     int ambiguousPairs = 0;  // cells with more than one candidate fare
     int boardingCells = 0;   // a ticket's own stop with no rule: left blank
     QStringList warnings;    // dangling fare ids and the like
-    std::vector<Replacement> replacements;
+    std::vector<Replacement> replacements; // the first of them (kReplacementsListed in Names.h)
+    qint64 replacedCount = 0;              // all of them
 };
 
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that

@@ -104,10 +104,10 @@ int routesCommand(const QStringList &args, CommandOutput &output)
 // Writes both files through temporary files in their folder and renames them over the names only
 // when both are complete, so a failure while writing leaves neither; the feed is never an output.
 bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &tapePath,
-               const QByteArray &tape, const QString &feed, CommandOutput &output)
+               const QByteArray &tape, const QStringList &feed, CommandOutput &output)
 {
-    platform::SafeWriter first(hy3Path, {feed});
-    platform::SafeWriter second(tapePath, {feed});
+    platform::SafeWriter first(hy3Path, feed);
+    platform::SafeWriter second(tapePath, feed);
     auto fail = [&](const QString &path, const platform::SafeWriter &w) {
         output.err +=
             QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(w.status()));
@@ -147,12 +147,14 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
     if (r.boardingCells > 0)
         s += QStringLiteral("  整理券を取った停留所そのものの欄: %1（規則がないので空欄）\n")
                  .arg(r.boardingCells);
-    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacements.size());
+    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacedCount);
     for (const gtfs::Replacement &x : r.replacements)
         s += QStringLiteral("    %1 (U+%2) %3\n")
                  .arg(x.character)
                  .arg(static_cast<uint>(x.character.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
                  .arg(x.where);
+    if (r.replacedCount > static_cast<qint64>(r.replacements.size()))
+        s += QStringLiteral("    ほか %1 文字\n").arg(r.replacedCount - static_cast<qint64>(r.replacements.size()));
     for (const QString &w : r.warnings)
         s += QStringLiteral("  注意: %1\n").arg(w);
     return s;
@@ -207,6 +209,18 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QDir dir(dirText);
     const QString hy3Path = dir.filePath(QString::number(number) + QStringLiteral(".hy3"));
     const QString tapePath = dir.filePath(QString::number(number) + QStringLiteral("tp.csv"));
+    // An output that is a file of the feed (through links too) or is not a regular file (a FIFO, a
+    // device) is refused before anything is read, even with --force.
+    const QStringList inputs = gtfs::Feed::files(parser.positionalArguments().first());
+    for (const QString &path : {hy3Path, tapePath}) {
+        const platform::WriteStatus allowed = platform::checkOutput(path, inputs);
+        if (allowed.error == platform::WriteError::SameAsInput ||
+            allowed.error == platform::WriteError::NotRegular) {
+            output.err +=
+                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
+            return 1;
+        }
+    }
     if (!parser.isSet(forceOpt)) {
         for (const QString &path : {hy3Path, tapePath})
             if (QFileInfo::exists(path)) {
@@ -216,26 +230,13 @@ int importCommand(const QStringList &args, CommandOutput &output)
             }
     }
 
-    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
-    // anything is read, even with --force.
-    for (const QString &path : {hy3Path, tapePath}) {
-        const platform::WriteStatus allowed =
-            platform::checkOutput(path, {parser.positionalArguments().first()});
-        if (allowed.error == platform::WriteError::SameAsInput ||
-            allowed.error == platform::WriteError::NotRegular) {
-            output.err +=
-                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
-            return 1;
-        }
-    }
-
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = gtfs::announcementBytes(result.announcements);
-    if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
+    if (!writeBoth(hy3Path, route, tapePath, tape, inputs, output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
     return 0;
