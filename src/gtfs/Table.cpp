@@ -349,7 +349,7 @@ private:
                     break;
                 }
         }
-        m_recordBytes += end - begin;
+        m_recordBytes += end - begin + (lf ? 1 : 0);
         if (m_recordOpen && m_recordBytes > m_limits.rowBytes)
             tooLong();
         const size_t len = static_cast<size_t>(end - begin) + (lf ? 1 : 0); // the LF follows the line
