@@ -357,9 +357,15 @@ private:
         rethrow();
         if (used != len)
             throw FeedError(m_file, m_line, m_fieldPos + 1, QStringLiteral("引用符 \" の使い方が正しくありません"));
-        // libcsv is back between rows (its state 0) unless a quoted field goes on to the next line.
-        if (m_parser.pstate == 0)
+        // libcsv is back between rows (its state 0) unless a quoted field goes on to the next line,
+        // maybe in a row that began after a lone CR on this line.
+        if (m_parser.pstate == 0) {
             m_recordOpen = false;
+        } else if (!m_recordOpen) {
+            m_recordOpen = true;
+            m_recordStart = m_line;
+            m_recordBytes = 0;
+        }
     }
 
     void rethrow()
