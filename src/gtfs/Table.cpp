@@ -193,6 +193,7 @@ public:
                 if (end - pos >= 3 && pos[0] == '\xEF' && pos[1] == '\xBB' && pos[2] == '\xBF')
                     pos += 3;
             }
+            startScan(end);
             while (pos < end) {
                 const void *nl = std::memchr(pos, '\n', static_cast<size_t>(end - pos));
                 if (!nl)
@@ -206,8 +207,10 @@ public:
                 tooLong();
             std::memmove(buffer.data(), pos, static_cast<size_t>(held));
         }
-        if (held > 0)
+        if (held > 0) {
+            startScan(buffer.data() + held);
             line(buffer.data(), buffer.data() + held, false);
+        }
         if (csv_fini(&m_parser, onField, onRow, this) != 0)
             throw FeedError(m_file, m_recordOpen ? m_recordStart : m_line, m_fieldPos + 1,
                             QStringLiteral("引用符 \" が閉じていません"));
@@ -253,13 +256,29 @@ private:
             ++m_line;
     }
 
-    static bool hasQuoteOrLoneCr(const char *begin, const char *end)
+    // The next quote and CR are looked for once per buffer, not once per line.
+    void startScan(const char *bufferEnd)
     {
-        const size_t n = static_cast<size_t>(end - begin);
-        if (std::memchr(begin, '"', n))
+        m_bufferEnd = bufferEnd;
+        m_nextQuote = nullptr;
+        m_nextCr = nullptr;
+    }
+
+    const char *next(const char *&found, char c, const char *from) const
+    {
+        if (!found || found < from) {
+            const void *p = std::memchr(from, c, static_cast<size_t>(m_bufferEnd - from));
+            found = p ? static_cast<const char *>(p) : m_bufferEnd;
+        }
+        return found;
+    }
+
+    bool hasQuoteOrLoneCr(const char *begin, const char *end)
+    {
+        if (next(m_nextQuote, '"', begin) < end)
             return true;
-        const void *cr = std::memchr(begin, '\r', n);
-        return cr && static_cast<const char *>(cr) != end - 1;
+        const char *cr = next(m_nextCr, '\r', begin);
+        return cr < end && cr != end - 1;
     }
 
     // The fast way: a line with no quotes, split at its commas.
@@ -461,6 +480,9 @@ private:
     }
 
     QString m_file;
+    const char *m_bufferEnd = nullptr;
+    const char *m_nextQuote = nullptr; // the next quote at or after the line, or m_bufferEnd
+    const char *m_nextCr = nullptr;
     const std::vector<Column> &m_columns;
     const RowHandler &m_handler;
     const Limits &m_limits;
