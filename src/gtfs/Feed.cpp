@@ -18,21 +18,23 @@ namespace {
 // The tables that tell where a feed's folder is.
 const char *const kMarkers[] = {"stops.txt", "routes.txt", "trips.txt"};
 
-// Tables whose every row an import may keep get bounds that keep the kept rows within memory; each
-// is still far above the tables of any real operator's feed.
+// Tables whose every row an import may keep get bounds that keep what it keeps of them, all together,
+// within 256 MB: it keeps about 250 bytes for each stop, route and trip besides their texts (twice
+// their bytes as UTF-16), 24 bytes for each stop time and the first stop's headsign of each trip,
+// and each fare rule of the route with its fare id. Each bound is still far above an operator's
+// feed.
 struct TableBounds {
     const char *name;
     qint64 rows;
     qint64 bytes;
+    qint64 fieldBytes;
 };
 constexpr qint64 kMiB = 1024 * 1024;
 const TableBounds kBounds[] = {
-    {"stops.txt", 100000, 32 * kMiB},
-    {"routes.txt", 20000, 16 * kMiB},
-    {"trips.txt", 150000, 32 * kMiB},
-    {"stop_times.txt", 4000000, 1024 * kMiB},
-    {"fare_rules.txt", 100000, 1024 * kMiB}, // rows of the route imported; the others are skipped
-    {"fare_attributes.txt", 20000, 8 * kMiB},
+    {"stops.txt", 50000, 6 * kMiB, 16 * 1024},           {"routes.txt", 10000, 4 * kMiB, 16 * 1024},
+    {"trips.txt", 100000, 10 * kMiB, 16 * 1024},         {"stop_times.txt", 3000000, 1024 * kMiB, 200},
+    {"fare_rules.txt", 50000, 1024 * kMiB, 200}, // rows of the route imported; the others are skipped
+    {"fare_attributes.txt", 20000, 4 * kMiB, 16 * 1024},
 };
 
 // One entry of a zip file as a sequential read-only device.
@@ -159,6 +161,7 @@ Limits Feed::limitsFor(const QString &table)
         if (table == QLatin1String(b.name)) {
             limits.rows = b.rows;
             limits.bytes = b.bytes;
+            limits.fieldBytes = b.fieldBytes;
         }
     return limits;
 }
@@ -170,7 +173,8 @@ QStringList Feed::files(const QString &path)
         return {path};
     QStringList found{path};
     const QDir dir(path);
-    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (entry.isDir()) {
             for (const QFileInfo &inner : QDir(entry.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
                 found << inner.filePath();

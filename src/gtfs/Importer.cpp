@@ -370,6 +370,8 @@ public:
         m_hasRules = feed.has(QStringLiteral("fare_rules.txt"));
         enum { FareId, RouteId, Origin, Destination, Contains };
         std::map<std::tuple<int, QByteArray, QByteArray, QByteArray>, size_t> groupIndex;
+        // Rules of other routes are skipped before their other fields are read.
+        const RowFilter thisRoute{RouteId, [&](QByteArrayView r) { return r.isEmpty() || r == m_routeId; }};
         feed.read(
             QStringLiteral("fare_rules.txt"),
             {{"fare_id", true},
@@ -404,7 +406,7 @@ public:
                 }
                 m_groups[g->second].zones.insert(contains);
             },
-            false, {RouteId, [&](QByteArrayView route) { return route.isEmpty() || route == m_routeId; }});
+            false, thisRoute);
         if (!m_hasRules) {
             // Without fare_rules.txt every fare applies everywhere.
             m_allWithoutZones = true;
@@ -674,8 +676,7 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
     result.stops.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
-        const QString name =
-            forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result);
+        const QString name = forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result);
         result.stopNames << name;
         route::FileStop &stop = result.stops[static_cast<size_t>(i)];
         stop.nameBytes = platform::toCp932(name);
@@ -732,7 +733,8 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
         // The announcement reader ends a quoted sentence at the next double quote.
         QString text = sentences[s];
         if (text.contains(QLatin1Char('"'))) {
-            noteReplacement(result, QStringLiteral("\""), QStringLiteral("放送 %1（” にしました）").arg(s + 1));
+            noteReplacement(result, QStringLiteral("\""),
+                            QStringLiteral("放送 %1（” にしました）").arg(s + 1));
             text.replace(QLatin1Char('"'), QChar(0x201D));
         }
         text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result);

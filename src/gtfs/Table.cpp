@@ -172,11 +172,18 @@ public:
     {
         constexpr qint64 kChunk = 256 * 1024;
         const qint64 rowBytes = qMax<qint64>(m_limits.rowBytes, 1);
-        std::vector<char> buffer(static_cast<size_t>(kChunk + rowBytes + 1));
+        // A small table known in advance gets a buffer of its size; one that grows gets the full one.
+        const qint64 full = kChunk + rowBytes + 1;
+        qint64 size = full;
+        if (!device.isSequential())
+            size = qBound<qint64>(1, device.size() - device.pos() + 1, full);
+        std::vector<char> buffer(static_cast<size_t>(size));
         qint64 held = 0; // bytes of an unfinished line kept at the buffer's start
         qint64 total = 0;
         bool first = true;
         for (;;) {
+            if (held == static_cast<qint64>(buffer.size()))
+                buffer.resize(static_cast<size_t>(full));
             const qint64 room = static_cast<qint64>(buffer.size()) - held;
             const qint64 got = device.read(buffer.data() + held, qMin(room, kChunk));
             if (got < 0)
@@ -234,9 +241,10 @@ private:
             fail(m_line, QStringLiteral("表が大きすぎます（%1 バイトまで）").arg(m_limits.bytes));
         if (m_limits.packedBytes >= 0 && total > m_limits.packRatioFrom &&
             total / qMax<qint64>(m_limits.packedBytes, 1) >= m_limits.packRatio)
-            fail(m_line, QStringLiteral("zip の中の %1 バイトから %2 倍を超えて展開されます（爆弾とみなしました）")
-                             .arg(m_limits.packedBytes)
-                             .arg(m_limits.packRatio));
+            fail(m_line,
+                 QStringLiteral("zip の中の %1 バイトから %2 倍を超えて展開されます（爆弾とみなしました）")
+                     .arg(m_limits.packedBytes)
+                     .arg(m_limits.packRatio));
     }
 
     // One line, without its LF; lf tells whether it had one (the last line of a file may not).
@@ -293,7 +301,8 @@ private:
         if (!m_headerSeen) {
             m_header.clear();
             for (const char *f = begin;;) {
-                const char *comma = static_cast<const char *>(std::memchr(f, ',', static_cast<size_t>(end - f)));
+                const char *comma =
+                    static_cast<const char *>(std::memchr(f, ',', static_cast<size_t>(end - f)));
                 const char *fieldEnd = comma ? comma : end;
                 m_header.push_back(trimmedField(f, fieldEnd).toByteArray());
                 if (static_cast<int>(m_header.size()) > m_limits.fields)
@@ -318,7 +327,8 @@ private:
         int position = 0;
         auto reach = [&](int last) {
             while (position <= last && f) {
-                const char *comma = static_cast<const char *>(std::memchr(f, ',', static_cast<size_t>(end - f)));
+                const char *comma =
+                    static_cast<const char *>(std::memchr(f, ',', static_cast<size_t>(end - f)));
                 const char *fieldEnd = comma ? comma : end;
                 const int wanted = m_wantedAt[static_cast<size_t>(position)];
                 if (wanted >= 0)
@@ -352,6 +362,10 @@ private:
             return;
         if (++m_handed > m_limits.rows)
             fail(line, QStringLiteral("行が多すぎます（%1 行まで）").arg(m_limits.rows));
+        for (size_t w = 0; w < m_state.views.size(); ++w)
+            if (m_state.views[w].size() > m_limits.fieldBytes)
+                throw FeedError(m_file, line, m_index[w] + 1,
+                                QStringLiteral("欄が長すぎます（%1 バイトまで）").arg(m_limits.fieldBytes));
         m_state.line = line;
         std::fill(m_state.made.begin(), m_state.made.end(), 0);
         m_handler(m_row);
@@ -375,7 +389,8 @@ private:
         const size_t used = csv_parse(&m_parser, begin, len, onField, onRow, this);
         rethrow();
         if (used != len)
-            throw FeedError(m_file, m_line, m_fieldPos + 1, QStringLiteral("引用符 \" の使い方が正しくありません"));
+            throw FeedError(m_file, m_line, m_fieldPos + 1,
+                            QStringLiteral("引用符 \" の使い方が正しくありません"));
         // libcsv is back between rows (its state 0) unless a quoted field goes on to the next line,
         // maybe in a row that began after a lone CR on this line.
         if (m_parser.pstate == 0) {
@@ -434,8 +449,8 @@ private:
                     p->header(line);
                 } else if (p->m_rowHasText) {
                     for (size_t w = 0; w < p->m_spans.size(); ++w)
-                        p->m_state.views[w] =
-                            QByteArrayView(p->m_record.constData() + p->m_spans[w].first, p->m_spans[w].second);
+                        p->m_state.views[w] = QByteArrayView(p->m_record.constData() + p->m_spans[w].first,
+                                                             p->m_spans[w].second);
                     p->hand(line, false);
                 }
             } catch (...) {
@@ -495,8 +510,8 @@ private:
     bool m_skipAll = false;
     RowState m_state;
     Row m_row;
-    std::vector<QByteArray> m_header; // the header's names while it is read
-    QByteArray m_record;              // the wanted fields of the row libcsv is reading
+    std::vector<QByteArray> m_header;                     // the header's names while it is read
+    QByteArray m_record;                                  // the wanted fields of the row libcsv is reading
     std::vector<std::pair<qsizetype, qsizetype>> m_spans; // by wanted column: offset and size in m_record
     bool m_headerSeen = false;
     bool m_recordOpen = false; // libcsv holds an unfinished row

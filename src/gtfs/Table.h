@@ -90,12 +90,13 @@ struct Column {
 // The bounds of one table. The defaults suit any table; Feed tightens them for the tables whose
 // rows the importer keeps.
 struct Limits {
-    qint64 rowBytes = 16 * 1024;         // one row, with the line breaks inside its quotes
-    int fields = 1000;                   // fields in a row
-    qint64 rows = 1000000;               // rows handed to the handler (rows a filter skips are free)
-    qint64 bytes = qint64(1) << 30;      // the table's bytes (unpacked, for a table in a zip)
-    qint64 packedBytes = -1;             // the table's size inside its zip, -1 when it is not packed
-    int packRatio = 100;                 // a packed table unpacks to at most this many times its size,
+    qint64 rowBytes = 16 * 1024;            // one row, with the line breaks inside its quotes
+    int fields = 1000;                      // fields in a row
+    qint64 fieldBytes = 16 * 1024;          // a field of a wanted column
+    qint64 rows = 1000000;                  // rows handed to the handler (rows a filter skips are free)
+    qint64 bytes = qint64(1) << 30;         // the table's bytes (unpacked, for a table in a zip)
+    qint64 packedBytes = -1;                // the table's size inside its zip, -1 when it is not packed
+    int packRatio = 100;                    // a packed table unpacks to at most this many times its size,
     qint64 packRatioFrom = 4 * 1024 * 1024; // checked once this many bytes are unpacked
 };
 

@@ -95,7 +95,8 @@ fixtures::Tables goodFeed()
 {
     fixtures::Tables t = fixtures::feed("stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,乙町,ZB\n", {"A", "B"});
     t[QStringLiteral("fare_rules.txt")] = "fare_id,route_id,origin_id,destination_id\nF,R1,ZA,ZB\n";
-    t[QStringLiteral("fare_attributes.txt")] = "fare_id,price,currency_type,payment_method,transfers\nF,180,JPY,0,0\n";
+    t[QStringLiteral("fare_attributes.txt")] =
+        "fare_id,price,currency_type,payment_method,transfers\nF,180,JPY,0,0\n";
     return t;
 }
 
@@ -122,8 +123,8 @@ TEST(HostileFeed, RefusedAtTheFaultyLineInBoundedMemory)
         const char *label;
         QString table;
         QByteArray bytes;
-        QString error;                     // the whole first line of standard error
-        quint32 recordedSize = 0;          // a size written into the zip's headers instead of the real one
+        QString error;            // the whole first line of standard error
+        quint32 recordedSize = 0; // a size written into the zip's headers instead of the real one
     } cases[] = {
         {.label = "HeaderOfCommas",
          .table = "routes.txt",
@@ -139,12 +140,17 @@ TEST(HostileFeed, RefusedAtTheFaultyLineInBoundedMemory)
          .error = "stops.txt:2: 行が長すぎます（16384 バイトまで）"},
         {.label = "Rows",
          .table = "stops.txt",
-         .bytes = manyStops(100001),
-         .error = "stops.txt:100002: 行が多すぎます（100000 行まで）"},
+         .bytes = manyStops(50001),
+         .error = "stops.txt:50002: 行が多すぎます（50000 行まで）"},
         {.label = "ColumnsOfTheHeader",
          .table = "routes.txt",
          .bytes = manyColumns(1001),
          .error = "routes.txt:1: 欄が多すぎます（1000 欄まで）"},
+        {.label = "LongFieldOfStopTimes",
+         .table = "stop_times.txt",
+         .bytes =
+             "trip_id,stop_id,stop_sequence,stop_headsign\nT1,A,1," + QByteArray(201, 'h') + "\nT1,B,2\n",
+         .error = "stop_times.txt:2:4: 欄が長すぎます（200 バイトまで）"},
         {.label = "ColumnsOfARow",
          .table = "routes.txt",
          .bytes = "route_id,route_short_name\nR1,a\nR2," + QByteArray(3000, ',') + "\n",
@@ -152,7 +158,7 @@ TEST(HostileFeed, RefusedAtTheFaultyLineInBoundedMemory)
         {.label = "UnpackedSize",
          .table = "trips.txt",
          .bytes = "route_id,service_id,trip_id\nR1,S,T1\n",
-         .error = "trips.txt: 展開すると 3000000000 バイトになります（33554432 バイトまで）",
+         .error = "trips.txt: 展開すると 3000000000 バイトになります（10485760 バイトまで）",
          .recordedSize = 3000000000u},
     };
     for (const Case &c : cases) {
@@ -186,9 +192,8 @@ TEST(HostileFeed, UnpackingFarBeyondThePackedSizeIsABomb)
         const QString zip = fixtures::writeZip(tables, QString());
         if (understated)
             recordUnpackedSize(zip, "stop_times.txt", 1000);
-        const ChildRun run =
-            runHy3({"gtfs", "import", zip, "--route", "R1", "--pattern", "1", "--number", "7", "-o",
-                    testsupport::tempFolder()});
+        const ChildRun run = runHy3({"gtfs", "import", zip, "--route", "R1", "--pattern", "1", "--number",
+                                     "7", "-o", testsupport::tempFolder()});
         EXPECT_EQ(run.status, 1) << run.err.toStdString();
         const QString first = run.err.section(QLatin1Char('\n'), 0, 0);
         // Recorded: refused before a byte is unpacked; understated: at the line reached.
@@ -199,9 +204,9 @@ TEST(HostileFeed, UnpackingFarBeyondThePackedSizeIsABomb)
                                          "バイトに展開されます（100 倍を超えるので爆弾とみなしました）$"));
         EXPECT_TRUE(expected.match(first).hasMatch()) << first.toStdString();
         EXPECT_LT(run.peakKb, kPeakBoundKb);
-        std::printf("[ peak RSS ] Ratio%-21s %6.1f MB (zip %lld bytes): %s\n", understated ? "Understated" : "",
-                    static_cast<double>(run.peakKb) / 1024.0, static_cast<long long>(QFile(zip).size()),
-                    first.toStdString().c_str());
+        std::printf("[ peak RSS ] Ratio%-21s %6.1f MB (zip %lld bytes): %s\n",
+                    understated ? "Understated" : "", static_cast<double>(run.peakKb) / 1024.0,
+                    static_cast<long long>(QFile(zip).size()), first.toStdString().c_str());
     }
 }
 
@@ -213,10 +218,11 @@ TEST(HostileFeed, ManyReplacedCharactersListAScreenful)
     for (int i = 0; i < 5000; ++i)
         name += QChar(0xD55C); // 한, outside code page 932
     fixtures::Tables tables = goodFeed();
-    tables[QStringLiteral("stops.txt")] = "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB," + name.toUtf8() + ",ZB\n";
+    tables[QStringLiteral("stops.txt")] =
+        "stop_id,stop_name,zone_id\nA,甲駅,ZA\nB," + name.toUtf8() + ",ZB\n";
     const QString out = testsupport::tempFolder();
-    const ChildRun run = runHy3({"gtfs", "import", fixtures::writeFolder(tables), "--route", "R1", "--pattern", "1",
-                                 "--number", "7", "-o", out});
+    const ChildRun run = runHy3({"gtfs", "import", fixtures::writeFolder(tables), "--route", "R1",
+                                 "--pattern", "1", "--number", "7", "-o", out});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     // The name and the announcement of stop 2.
     EXPECT_TRUE(run.err.contains(QStringLiteral("置き換えた文字 (〓): 10000\n"))) << run.err.toStdString();
@@ -224,7 +230,8 @@ TEST(HostileFeed, ManyReplacedCharactersListAScreenful)
     EXPECT_EQ(run.err.count(QStringLiteral("(U+d55c)")), 20);
     EXPECT_LT(run.err.count(QLatin1Char('\n')), 40);
     EXPECT_LT(run.peakKb, kPeakBoundKb);
-    std::printf("[ peak RSS ] %-26s %6.1f MB\n", "ReplacedCharacters", static_cast<double>(run.peakKb) / 1024.0);
+    std::printf("[ peak RSS ] %-26s %6.1f MB\n", "ReplacedCharacters",
+                static_cast<double>(run.peakKb) / 1024.0);
 }
 
 // An output that resolves through a link to a file of the feed is refused, --force or not, and the
@@ -246,7 +253,8 @@ TEST(HostileFeed, OutputsNeverTouchTheFeed)
             const QString out = testsupport::tempFolder();
             ASSERT_TRUE(QFile::link(QDir(feed).filePath(QStringLiteral("stops.txt")),
                                     QDir(out).filePath(QStringLiteral("7.hy3"))));
-            QStringList args{"gtfs", "import", root, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out};
+            QStringList args{"gtfs", "import",   root, "--route", "R1", "--pattern",
+                             "1",    "--number", "7",  "-o",      out};
             if (force)
                 args << QStringLiteral("--force");
             const ChildRun run = runHy3(args);
@@ -264,8 +272,8 @@ TEST(HostileFeed, OutputsNeverTouchTheFeed)
     const QString out = testsupport::tempFolder();
     ASSERT_TRUE(QFile::link(zip, QDir(out).filePath(QStringLiteral("7tp.csv"))));
     const qint64 size = QFileInfo(zip).size();
-    const ChildRun run =
-        runHy3({"gtfs", "import", zip, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out, "--force"});
+    const ChildRun run = runHy3(
+        {"gtfs", "import", zip, "--route", "R1", "--pattern", "1", "--number", "7", "-o", out, "--force"});
     EXPECT_EQ(run.status, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("7tp.csv: 書きません"))) << run.err.toStdString();
     EXPECT_EQ(QFileInfo(zip).size(), size);

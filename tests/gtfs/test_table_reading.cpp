@@ -26,17 +26,18 @@ Reading readWith(Read read, const QByteArray &bytes, const Limits &limits, const
 {
     Reading rows;
     try {
-        read(QStringLiteral("t.txt"), bytes, kColumns,
-             [&](const Row &row) {
-                 QByteArray r = QByteArray::number(row.line());
-                 for (size_t w = 0; w < kColumns.size(); ++w) {
-                     // field() and view() give the same bytes.
-                     EXPECT_EQ(QByteArrayView(row.field(w)), row.view(w));
-                     r += '|' + row.field(w);
-                 }
-                 rows.push_back(r);
-             },
-             limits, filter);
+        read(
+            QStringLiteral("t.txt"), bytes, kColumns,
+            [&](const Row &row) {
+                QByteArray r = QByteArray::number(row.line());
+                for (size_t w = 0; w < kColumns.size(); ++w) {
+                    // field() and view() give the same bytes.
+                    EXPECT_EQ(QByteArrayView(row.field(w)), row.view(w));
+                    r += '|' + row.field(w);
+                }
+                rows.push_back(r);
+            },
+            limits, filter);
     } catch (const FeedError &e) {
         rows.push_back("error " + e.text().toUtf8());
     }
@@ -45,18 +46,18 @@ Reading readWith(Read read, const QByteArray &bytes, const Limits &limits, const
 
 Reading fast(const QByteArray &bytes, const Limits &limits = {}, const RowFilter &filter = {})
 {
-    return readWith(
-        [](const QString &f, const QByteArray &b, const std::vector<Column> &c, const gtfs::RowHandler &h,
-           const Limits &l, const RowFilter &r) { gtfs::readTableBytes(f, b, c, h, l, r); },
-        bytes, limits, filter);
+    return readWith([](const QString &f, const QByteArray &b, const std::vector<Column> &c,
+                       const gtfs::RowHandler &h, const Limits &l,
+                       const RowFilter &r) { gtfs::readTableBytes(f, b, c, h, l, r); },
+                    bytes, limits, filter);
 }
 
 Reading reference(const QByteArray &bytes, const Limits &limits = {}, const RowFilter &filter = {})
 {
-    return readWith(
-        [](const QString &f, const QByteArray &b, const std::vector<Column> &c, const gtfs::RowHandler &h,
-           const Limits &l, const RowFilter &r) { gtfs::readTableThroughLibcsvForTesting(f, b, c, h, l, r); },
-        bytes, limits, filter);
+    return readWith([](const QString &f, const QByteArray &b, const std::vector<Column> &c,
+                       const gtfs::RowHandler &h, const Limits &l,
+                       const RowFilter &r) { gtfs::readTableThroughLibcsvForTesting(f, b, c, h, l, r); },
+                    bytes, limits, filter);
 }
 
 TEST(TableQuoting, EachCaseReadsAsLibcsvReadsIt)
@@ -71,7 +72,10 @@ TEST(TableQuoting, EachCaseReadsAsLibcsvReadsIt)
         {"QuotedLineBreak", "a,b\n1,\"two\nlines\"\n2,x\n", {"2|1|two\nlines|", "4|2|x|"}},
         {"QuotedCrLfInside", "a,b\r\n1,\"x\r\ny\"\r\n2,z\r\n", {"2|1|x\r\ny|", "4|2|z|"}},
         {"CrLf", "a,b,c\r\n1,2,3\r\n4,5,6\r\n", {"2|1|2|3", "3|4|5|6"}},
-        {"Bom", "\xEF\xBB\xBF" "a,b\n1,2\n", {"2|1|2|"}},
+        {"Bom",
+         "\xEF\xBB\xBF"
+         "a,b\n1,2\n",
+         {"2|1|2|"}},
         {"BomQuotedHeader", "\xEF\xBB\xBF\"a\",\"b\"\n1,2\n", {"2|1|2|"}},
         {"SpacesAndTabsAroundFields", "a , b\t,c\n 1 ,\t2\t, 3 4 \n", {"2|1|2|3 4"}},
         {"SpacesOutsideQuotes", "a,b\n1, \"x\" \n", {"2|1|x|"}},
@@ -85,11 +89,15 @@ TEST(TableQuoting, EachCaseReadsAsLibcsvReadsIt)
         {"MoreFieldsThanHeader", "a,b\n1,2,3,4\n", {"2|1|2|"}},
         {"FewerFieldsThanHeader", "c,b,a\n1\n", {"2|||1"}},
         {"OtherBytesKept", QByteArray("a,b\n1,x\vy\0z\n", 12), {QByteArray("2|1|x\vy\0z|", 10)}},
-        {"UnclosedQuote", "a,b\n1,ok\n2,\"open\n", {"2|1|ok|", "error t.txt:3:2: 引用符 \" が閉じていません"}},
+        {"UnclosedQuote",
+         "a,b\n1,ok\n2,\"open\n",
+         {"2|1|ok|", "error t.txt:3:2: 引用符 \" が閉じていません"}},
         {"QuoteInsideUnquotedField",
          "a,b\n1,ok\n2,x\"y\"\n",
          {"2|1|ok|", "error t.txt:3:2: 引用符 \" の使い方が正しくありません"}},
-        {"TextAfterClosingQuote", "a,b\n1,\"x\"y\n", {"error t.txt:2:2: 引用符 \" の使い方が正しくありません"}},
+        {"TextAfterClosingQuote",
+         "a,b\n1,\"x\"y\n",
+         {"error t.txt:2:2: 引用符 \" の使い方が正しくありません"}},
         {"MissingColumn", "b,c\n1,2\n", {"error t.txt:1:3: 列 a がありません"}},
         {"Empty", "", {"error t.txt:1:1: 見出しの行がありません"}},
     };
@@ -107,7 +115,9 @@ TEST(TableQuoting, RandomTablesReadAsLibcsvReadsThem)
     const char alphabet[] = {'1', 'x', ',', ',', '"', '"', '\n', '\n', '\r', ' ', '\t'};
     const RowFilter onB{1, [](QByteArrayView b) { return b.isEmpty() || b.contains('1'); }};
     for (int i = 0; i < 3000; ++i) {
-        QByteArray bytes = (i % 3 == 0) ? "\xEF\xBB\xBF" "a,b,c\n" : "a, \"b\",c\r\n";
+        QByteArray bytes = (i % 3 == 0) ? "\xEF\xBB\xBF"
+                                          "a,b,c\n"
+                                        : "a, \"b\",c\r\n";
         const int length = random.bounded(40);
         for (int k = 0; k < length; ++k)
             bytes += alphabet[random.bounded(static_cast<int>(sizeof alphabet))];
@@ -124,10 +134,15 @@ TEST(TableQuoting, LargeTablesWithQuotesReadAsLibcsvReadsThem)
     QByteArray bytes = "a,b,c\r\n";
     for (int i = 0; bytes.size() < 3 * 256 * 1024; ++i) {
         switch (random.bounded(4)) {
-        case 0: bytes += QByteArray::number(i) + ",\"q, " + QByteArray(random.bounded(2000), 'y') + "\n\"\"z\",c\r\n"; break;
+        case 0:
+            bytes +=
+                QByteArray::number(i) + ",\"q, " + QByteArray(random.bounded(2000), 'y') + "\n\"\"z\",c\r\n";
+            break;
         case 1: bytes += QByteArray::number(i) + ", plain ,\t\r\n"; break;
         case 2: bytes += "\r\n"; break;
-        default: bytes += QByteArray::number(i) + "," + QByteArray(random.bounded(5000), 'x') + ",\"c\"\n"; break;
+        default:
+            bytes += QByteArray::number(i) + "," + QByteArray(random.bounded(5000), 'x') + ",\"c\"\n";
+            break;
         }
     }
     const Reading rows = fast(bytes);
@@ -188,7 +203,8 @@ TEST(TableLimits, EachLimitStopsTheReadingAtItsLine)
              l.packRatio = 100;
              l.packRatioFrom = 300 * 1024; // past the first refill
          }),
-         {"2|1||", "error t.txt:262143: zip の中の 2000 バイトから 100 倍を超えて展開されます（爆弾とみなしました）"}},
+         {"2|1||",
+          "error t.txt:262143: zip の中の 2000 バイトから 100 倍を超えて展開されます（爆弾とみなしました）"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -154,7 +154,8 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
                  .arg(static_cast<uint>(x.character.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
                  .arg(x.where);
     if (r.replacedCount > static_cast<qint64>(r.replacements.size()))
-        s += QStringLiteral("    ほか %1 文字\n").arg(r.replacedCount - static_cast<qint64>(r.replacements.size()));
+        s += QStringLiteral("    ほか %1 文字\n")
+                 .arg(r.replacedCount - static_cast<qint64>(r.replacements.size()));
     for (const QString &w : r.warnings)
         s += QStringLiteral("  注意: %1\n").arg(w);
     return s;
