@@ -82,14 +82,15 @@ struct ImportResult {
     std::vector<Announcement> announcements;
     int ticketCount = 0;
     bool flatFare = false;
-    int filledPairs = 0;                   // fare cells filled from a rule
-    int missingPairs = 0;                  // rides with no rule: 0
-    QStringList missingList;               // the first of them, "A → B"
-    int ambiguousPairs = 0;                // cells with more than one candidate fare
-    int boardingCells = 0;                 // a ticket's own stop with no rule: left blank
-    QStringList warnings;                  // dangling fare ids and the like
-    std::vector<Replacement> replacements; // the first of them (kReplacementsListed in Names.h)
-    qint64 replacedCount = 0;              // all of them
+    int filledPairs = 0;     // fare cells filled from a rule
+    int missingPairs = 0;    // rides with no rule: 0
+    QStringList missingList; // the first of them, "A → B"
+    int ambiguousPairs = 0;  // cells with more than one candidate fare
+    int boardingCells = 0;   // a ticket's own stop with no rule: left blank
+    QStringList warnings;    // dangling fare ids and the like
+    std::vector<Replacement> replacements;
+    // All of them; replacements holds the first kReplacementsListed (gtfs/Names.h).
+    qint64 replacedCount = 0;
 };
 
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that
