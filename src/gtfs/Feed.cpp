@@ -212,7 +212,7 @@ std::unique_ptr<QIODevice> Feed::open(const QString &table, Limits &limits) cons
                                         .arg(size)
                                         .arg(limits.bytes));
                 if (limits.packedBytes >= 0 && size > static_cast<zip_uint64_t>(limits.packRatioFrom) &&
-                    size / static_cast<zip_uint64_t>(qMax<qint64>(limits.packedBytes, 1)) >=
+                    (size - 1) / static_cast<zip_uint64_t>(qMax<qint64>(limits.packedBytes, 1)) >=
                         static_cast<zip_uint64_t>(limits.packRatio))
                     throw FeedError(table, 0, 0,
                                     QStringLiteral("zip の中の %1 バイトから %2 バイトに展開されます（%3 "

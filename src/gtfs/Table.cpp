@@ -239,8 +239,9 @@ private:
     {
         if (total > m_limits.bytes)
             fail(m_line, QStringLiteral("表が大きすぎます（%1 バイトまで）").arg(m_limits.bytes));
+        // (total - 1) / packed >= ratio: more than ratio times the packed size, without overflow.
         if (m_limits.packedBytes >= 0 && total > m_limits.packRatioFrom &&
-            total / qMax<qint64>(m_limits.packedBytes, 1) >= m_limits.packRatio)
+            (total - 1) / qMax<qint64>(m_limits.packedBytes, 1) >= m_limits.packRatio)
             fail(m_line,
                  QStringLiteral("zip の中の %1 バイトから %2 倍を超えて展開されます（爆弾とみなしました）")
                      .arg(m_limits.packedBytes)
