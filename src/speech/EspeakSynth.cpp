@@ -111,7 +111,7 @@ std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSetti
     return out;
 }
 
-QString EspeakSynth::phonemes(const QString &text)
+QString EspeakSynth::phonemes(const QString &text, bool ipa)
 {
     std::lock_guard lock(m_mutex);
     if (!m_open)
@@ -121,7 +121,7 @@ QString EspeakSynth::phonemes(const QString &text)
     QString out;
     // Each call converts one clause and moves position on; it becomes null at the end.
     while (position) {
-        const char *clause = espeak_TextToPhonemes(&position, espeakCHARS_UTF8, 0);
+        const char *clause = espeak_TextToPhonemes(&position, espeakCHARS_UTF8, ipa ? espeakPHONEMES_IPA : 0);
         if (clause)
             out += QString::fromUtf8(clause) + QLatin1Char(' ');
     }

@@ -33,9 +33,10 @@ public:
     std::vector<float> synthesize(const QString &kana, const VoiceSettings &voice,
                                   const std::function<bool()> &cancelled = {});
 
-    // espeak-ng's phonemes for text in the Japanese voice, as its "-x" option shows them. A part
-    // read in another language is marked with that language's name in brackets: "(en)".
-    QString phonemes(const QString &text);
+    // espeak-ng's phonemes for text in the Japanese voice, as its "-x" option shows them (with
+    // ipa, in the IPA as "--ipa" shows them). A part read in another language is marked with that
+    // language's name in brackets: "(en)".
+    QString phonemes(const QString &text, bool ipa = false);
     // True when espeak-ng reads all of text in the Japanese voice, switching to no other language.
     bool readsAsJapanese(const QString &text) { return !phonemes(text).contains(QLatin1Char('(')); }
 

@@ -99,6 +99,22 @@ void ReadingFrontEnd::setTable(const ReadingTable &table)
     m_table = std::move(copy);
 }
 
+ReadingFrontEnd::Rules ReadingFrontEnd::noPlaceRules()
+{
+    Rules none;
+    none.numeralsByTag = false;
+    return none;
+}
+
+bool ReadingFrontEnd::setRuleByName(Rules &rules, const QString &name)
+{
+    if (name == u"numerals")
+        rules.numeralsByTag = true;
+    else
+        return false;
+    return true;
+}
+
 ReadingTable ReadingFrontEnd::table() const
 {
     std::lock_guard lock(m_mutex);

@@ -31,6 +31,18 @@ public:
     void setCheck(Check check) { m_check = std::move(check); }
     ReadingTable table() const;
 
+    // The rules for names that the dictionary reads wrong, each of which can be switched off to
+    // measure what it does on a corpus of stop names (tools/reading_corpus).
+    struct Rules {
+        bool numeralsByTag = true; // kanji numerals read as numbers only where MeCab sees a numeral
+    };
+    void setRules(const Rules &rules) { m_rules = rules; }
+    const Rules &rules() const { return m_rules; }
+    // Every rule off.
+    static Rules noPlaceRules();
+    // Turns on the rule called name; false when there is none.
+    static bool setRuleByName(Rules &rules, const QString &name);
+
     QString kana(const QString &text) const;
     // The same with another table than the one set (the voice dialog's test).
     QString kana(const QString &text, const ReadingTable &table) const;
@@ -53,6 +65,7 @@ private:
 
     const KanaReader &m_reader;
     Check m_check;
+    Rules m_rules;
     mutable std::mutex m_mutex;
     std::shared_ptr<const ReadingTable> m_table;
 };
