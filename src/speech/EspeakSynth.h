@@ -24,6 +24,8 @@ public:
     bool open(const QString &dataFolder = QString());
     bool isOpen() const { return m_open; }
     int sampleRate() const { return m_sampleRate; }
+    // True when the voice was taken from its file (lang/jpx/ja) rather than found by its name.
+    bool voiceChosenByFile() const { return m_voiceByFile; }
 
     // Synthesises kana text into mono float samples at sampleRate(). cancelled() is polled between
     // chunks; when it turns true synthesis ends early and the result is empty. espeak-ng saturates
@@ -45,5 +47,6 @@ private:
     std::mutex m_mutex;
     QString m_dataFolder;
     bool m_open = false;
+    bool m_voiceByFile = false;
     int m_sampleRate = 22050;
 };

@@ -53,15 +53,24 @@ public:
     static QString speakable(const QString &text);
     // Each Latin letter's name in katakana: "JR" ジェイアール.
     static QString spellLatin(QStringView letters);
+    // Kana as spelt, in katakana, with "ー" where the spelling writes a long vowel: ウ after the
+    // o- and u-rows, イ after the e-row, a vowel after the same vowel (ちょうめ チョーメ, えいが
+    // エーガ, おおいた オーイタ). espeak-ng says such spellings as two vowels.
+    static QString spelt(QStringView kana);
     // A kana word cut into morae, each a kana with the small kana and "ー" that follow it
     // (キャー, ッ, ン).
     static QStringList morae(QStringView word);
 
 private:
-    QString readRest(const QString &text, QStringView following) const;
+    QString readRest(const QString &text, QStringView following, bool afterWord) const;
     QString mended(const QString &kana) const;
     QList<KanaReader::Token> tokensBefore(const QString &text, QStringView following) const;
-    QString readWithDictionary(const QString &text, QStringView following) const;
+    QString readWithDictionary(const QString &text, QStringView following, bool afterWord) const;
+    // A word the dictionary reads as the particle は or へ (ワ, エ), or ends with one (では).
+    static bool isParticleCandidate(const KanaReader::Token &token);
+    // True when the i-th word is a particle は or へ said ワ or エ, not a kana of a name;
+    // afterWord: a word read by another rule comes right before the first.
+    static bool isParticleReading(const QList<KanaReader::Token> &tokens, qsizetype i, bool afterWord);
 
     const KanaReader &m_reader;
     Check m_check;

@@ -1,4 +1,4 @@
-// reading_corpus [--rules LIST] [--show N] TRANSLATIONS [STOPS...]: measures the reading front end
+// reading_corpus [--rules LIST] [--show N] TRANSLATIONS [STOPS...], or --tokens TEXT...: measures the reading front end
 // on stop names with the readings their feed publishes (translations.txt, ja-Hrkt).
 //
 // 1. Feed readings: each reading is handed to the front end as it stands (and in hiragana, and in
@@ -80,18 +80,21 @@ QStringList spokenMorae(const QString &reading)
     static const QString small = QStringLiteral("ァィゥェォャュョヮ");
     QStringList out;
     bool pendingSokuon = false;
+    bool boundary = true;
     for (const QChar c : katakana(reading)) {
-        if (!isKatakanaLetter(c) && c != u'ー')
+        if (!isKatakanaLetter(c) && c != u'ー') {
+            boundary = true; // no long vowel across a bracket or a dot
             continue;
+        }
         if (c == u'ッ') {
             pendingSokuon = true;
             continue;
         }
-        if ((small.contains(c) || c == u'ー') && !out.isEmpty()) {
+        if ((small.contains(c) || c == u'ー') && !out.isEmpty() && !boundary) {
             out.back() += c;
             continue;
         }
-        if (!out.isEmpty() && !out.back().endsWith(u'ー')) {
+        if (!out.isEmpty() && !boundary && !out.back().endsWith(u'ー')) {
             const char v = vowelOf(out.back().back());
             const char self = QStringLiteral("アイウエオ").contains(c) ? vowelOf(c) : 0;
             if (self && ((self == 'u' && (v == 'o' || v == 'u')) || (self == 'i' && v == 'e') || self == v)) {
@@ -101,6 +104,7 @@ QStringList spokenMorae(const QString &reading)
         }
         out.append(pendingSokuon ? QStringLiteral("ッ") + c : QString(c));
         pendingSokuon = false;
+        boundary = false;
     }
     return out;
 }
@@ -112,7 +116,9 @@ QString cleanPhonemes(QString p)
     static const QRegularExpression coda(QStringLiteral("[nmŋɲɴ](?![äiɯeo])"));
     p.replace(coda, QStringLiteral("N"));
     p.replace(QStringLiteral("ɴ"), QStringLiteral("N"));
-    p.replace(QStringLiteral("ũ"), QStringLiteral("N"));
+    // A nasal vowel is espeak-ng's ン before a fricative or a vowel.
+    static const QRegularExpression nasalVowel(QStringLiteral("[ũĩ]|[äeo]\u0303"));
+    p.replace(nasalVowel, QStringLiteral("N"));
     return p;
 }
 
@@ -125,12 +131,33 @@ public:
             it = m_cache.insert(text, cleanPhonemes(EspeakSynth::shared().phonemes(text, true)));
         return *it;
     }
-    // What the reading should sound like: its spoken morae, each said alone.
-    QString expected(const QString &reading)
+    // What the reading should sound like: its spoken morae, each said alone; a part that is not
+    // kana (digits, letters) as the front end reads it alone.
+    QString expected(const QString &reading, const ReadingFrontEnd &frontEnd)
     {
-        QString out;
-        for (const QString &mora : spokenMorae(reading))
-            out += of(mora);
+        QString out, kana, other;
+        const auto flush = [&] {
+            for (const QString &mora : spokenMorae(kana))
+                out += of(mora);
+            if (!other.trimmed().isEmpty())
+                out += of(frontEnd.kana(other));
+            kana.clear();
+            other.clear();
+        };
+        for (const QChar c : reading) {
+            const bool isKana = isKatakanaLetter(katakana(QString(c)).at(0)) || c == u'ー';
+            const bool isStop = QStringLiteral("・･、。（）() 　").contains(c);
+            if (isKana || isStop) {
+                if (!other.isEmpty())
+                    flush();
+                kana += c;
+            } else {
+                if (!kana.isEmpty())
+                    flush();
+                other += c;
+            }
+        }
+        flush();
         return out;
     }
 
@@ -187,6 +214,8 @@ int main(int argc, char *argv[])
         const QString option = args.takeFirst();
         if (option == u"--rules" && !args.isEmpty())
             rules = args.takeFirst();
+        else if (option == u"--tokens")
+            rules = QStringLiteral("tokens");
         else if (option == u"--show" && !args.isEmpty())
             show = args.takeFirst().toInt();
         else
@@ -201,6 +230,15 @@ int main(int argc, char *argv[])
     if (!reader.open(KanaReader::defaultDictionaryFolder()) || !EspeakSynth::shared().open()) {
         std::fputs("reading_corpus: MeCab's dictionary or espeak-ng's voice is missing\n", stderr);
         return 1;
+    }
+    if (rules == u"tokens") {
+        // MeCab's words for each argument, to see where a rule is needed.
+        for (const QString &text : args) {
+            say(text + u'\n');
+            for (const KanaReader::Token &t : reader.tokens(text))
+                say(QStringLiteral("  %1 %2,%3 %4\n").arg(t.surface, t.partOfSpeech, t.subclass, t.pronunciation));
+        }
+        return 0;
     }
     ReadingFrontEnd frontEnd(reader);
     frontEnd.setCheck([](const QString &kana) { return EspeakSynth::shared().readsAsJapanese(kana); });
@@ -257,14 +295,20 @@ int main(int argc, char *argv[])
 
     Phonemes phonemes;
     int spoken = 0, spokenHiragana = 0, inSentence = 0, kanaOnly = 0;
-    QStringList misses;
+    QStringList misses, missesHiragana, missesSentence;
     for (const auto &[name, reading] : names) {
-        const QString expected = phonemes.expected(reading);
+        const QString expected = phonemes.expected(reading, frontEnd);
         const bool asWritten = phonemes.of(frontEnd.kana(reading)) == expected;
         spoken += asWritten;
-        spokenHiragana += phonemes.of(frontEnd.kana(hiragana(reading))) == expected;
+        const bool asHiragana = phonemes.of(frontEnd.kana(hiragana(reading))) == expected;
+        spokenHiragana += asHiragana;
+        if (!asHiragana)
+            missesHiragana << QStringLiteral("  %1 -> %2").arg(hiragana(reading), frontEnd.kana(hiragana(reading)));
         const QString sentence = frontEnd.kana(QStringLiteral("次は、%1です。").arg(hiragana(reading)));
-        inSentence += sentence.contains(frontEnd.kana(hiragana(reading)));
+        const bool same = sentence.contains(frontEnd.kana(hiragana(reading)));
+        inSentence += same;
+        if (!same)
+            missesSentence << QStringLiteral("  %1 -> %2").arg(hiragana(reading), sentence);
         kanaOnly += spokenMorae(reading).join(QString()).size() > 0;
         if (!asWritten)
             misses << QStringLiteral("  %1 %2 -> %3 [%4 / %5]")
@@ -279,6 +323,12 @@ int main(int argc, char *argv[])
             .arg(percent(spokenHiragana, n), percent(inSentence, n)));
     for (int i = 0; i < std::min(show, int(misses.size())); ++i)
         say(misses.at(i) + u'\n');
+    say(QStringLiteral("in hiragana:\n"));
+    for (int i = 0; i < std::min(show, int(missesHiragana.size())); ++i)
+        say(missesHiragana.at(i) + u'\n');
+    say(QStringLiteral("in a sentence:\n"));
+    for (int i = 0; i < std::min(show, int(missesSentence.size())); ++i)
+        say(missesSentence.at(i) + u'\n');
 
     int kanji = 0, byFrontEnd = 0, byMecab = 0;
     QStringList wrong;
