@@ -143,6 +143,34 @@ void appendStop(QString &out, QChar stop)
         out.back() = stop;
 }
 
+struct RuleName {
+    const char *name;
+    bool ReadingFrontEnd::Rules::*rule;
+};
+const RuleName kRuleNames[] = {
+    {"numerals", &ReadingFrontEnd::Rules::numeralsByTag}, {"mae", &ReadingFrontEnd::Rules::maeBeforeBracket},
+    {"shita", &ReadingFrontEnd::Rules::shitaAtEnd},       {"ue", &ReadingFrontEnd::Rules::ueAtEnd},
+    {"dori", &ReadingFrontEnd::Rules::doriAfterName},     {"schools", &ReadingFrontEnd::Rules::schools},
+    {"kamishimo", &ReadingFrontEnd::Rules::kamiShimoFirst},
+};
+
+// A noun that can carry a place-name ending: not a numeral, not a pronoun.
+bool isNameNoun(const KanaReader::Token *t)
+{
+    return t && t->partOfSpeech == u"名詞" && t->subclass != u"数" && t->subclass != u"代名詞";
+}
+
+// The end of a name: nothing or a symbol (a bracket, a dot) follows.
+bool endsName(const KanaReader::Token *next)
+{
+    if (!next || next->partOfSpeech == u"記号")
+        return true;
+    for (const QChar c : next->surface)
+        if (!c.isPunct() && !c.isSymbol())
+            return false;
+    return true;
+}
+
 } // namespace
 
 ReadingFrontEnd::ReadingFrontEnd(const KanaReader &reader)
@@ -184,17 +212,20 @@ QString ReadingFrontEnd::spelt(QStringView kana)
 ReadingFrontEnd::Rules ReadingFrontEnd::noPlaceRules()
 {
     Rules none;
-    none.numeralsByTag = false;
+    for (const RuleName &r : kRuleNames)
+        none.*(r.rule) = false;
     return none;
 }
 
-bool ReadingFrontEnd::setRuleByName(Rules &rules, const QString &name)
+bool ReadingFrontEnd::setRuleByName(Rules &rules, const QString &name, bool on)
 {
-    if (name == u"numerals")
-        rules.numeralsByTag = true;
-    else
-        return false;
-    return true;
+    for (const RuleName &r : kRuleNames) {
+        if (name == QLatin1String(r.name)) {
+            rules.*(r.rule) = on;
+            return true;
+        }
+    }
+    return false;
 }
 
 ReadingTable ReadingFrontEnd::table() const
@@ -308,7 +339,11 @@ QString ReadingFrontEnd::readRest(const QString &original, QStringView following
     if (original.isEmpty())
         return {};
     // Full-width digits and letters, half-width kana and circled numbers in their plain form.
-    const QString text = original.normalized(QString::NormalizationForm_KC);
+    // Brackets stay full-width: the dictionary takes an ASCII "(" for a noun, and reads the word
+    // before it otherwise (前( ゼン, 前（ マエ).
+    QString text = original.normalized(QString::NormalizationForm_KC);
+    if (m_rules.maeBeforeBracket)
+        text.replace(u'(', u'（').replace(u')', u'）');
     // Where the dictionary sees a numeral: a kanji numeral elsewhere is part of a name (六本木
     // ロッポンギ, 千歳 チトセ, 八戸 ハチノヘ), which the dictionary reads whole.
     QList<bool> numeralAt;
@@ -454,6 +489,8 @@ QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView fol
                 said = QStringLiteral("ガ");
             else
                 said = t.surface == u"ヶ" ? QStringLiteral("ケ") : QStringLiteral("カ");
+        } else if (const QString place = placeReading(tokens, i); !place.isEmpty()) {
+            said = place;
         } else {
             for (const ProperReading &p : kProperReadings)
                 if (t.surface == QStringView(p.surface) && t.pronunciation == QStringView(p.slur))
@@ -463,6 +500,60 @@ QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView fol
     }
     flushKana();
     return out;
+}
+
+QString ReadingFrontEnd::placeReading(const QList<KanaReader::Token> &tokens, qsizetype i) const
+{
+    const KanaReader::Token &t = tokens.at(i);
+    const KanaReader::Token *prev = i > 0 ? &tokens.at(i - 1) : nullptr;
+    const KanaReader::Token *next = i + 1 < tokens.size() ? &tokens.at(i + 1) : nullptr;
+    const QString &s = t.surface;
+    if (m_rules.maeBeforeBracket && s == u"前" && t.pronunciation == u"ゼン" && endsName(next))
+        return QStringLiteral("マエ");
+    if (isNameNoun(prev) && endsName(next)) {
+        if (m_rules.shitaAtEnd && s == u"下" && t.pronunciation != u"シタ")
+            return QStringLiteral("シタ");
+        if (m_rules.ueAtEnd && s == u"上" && t.pronunciation != u"ウエ")
+            return QStringLiteral("ウエ");
+    }
+    if (m_rules.doriAfterName && (s == u"通" || s == u"通り") && prev && endsName(next)) {
+        if (prev->surface == u"の")
+            return QStringLiteral("トーリ");
+        if (isNameNoun(prev))
+            return QStringLiteral("ドーリ");
+    }
+    const bool afterName = isNameNoun(prev) || (prev && prev->subclass == u"数");
+    if (m_rules.schools && afterName) {
+        // A school by its first kanji (二中前 ニチューマエ, 中央小前 チューオーショーマエ); the
+        // dictionary may take the kanji and what follows as one word (小前 コマエ).
+        static const Phrase schools[] = {{u"小前", u"ショーマエ"}, {u"小下", u"ショーシタ"}, {u"中前", u"チューマエ"},
+                                         {u"中下", u"チューシタ"}, {u"高前", u"コーマエ"}};
+        for (const Phrase &school : schools)
+            if (s == QStringView(school.surface))
+                return QString::fromUtf16(school.kana);
+        if (next && (next->surface == u"前" || next->surface == u"下" || next->surface == u"入口" ||
+                     next->surface == u"通り")) {
+            if (s == u"小")
+                return QStringLiteral("ショー");
+            if (s == u"中")
+                return QStringLiteral("チュー");
+            if (s == u"高")
+                return QStringLiteral("コー");
+        }
+    }
+    if (m_rules.kamiShimoFirst && (!prev || prev->partOfSpeech == u"記号")) {
+        // At the start of a name 上 is カミ and 下 シモ (上林町 カミバヤシマチ, 下新町 シモシンマチ).
+        if ((s == u"上" || s == u"下") && next && isNameNoun(next))
+            return s == u"上" ? QStringLiteral("カミ") : QStringLiteral("シモ");
+        if (t.subclass == u"固有名詞" && s.size() > 1) {
+            const QString &p = t.pronunciation;
+            if (s.startsWith(u'上') && (p.startsWith(u"ウエ") || p.startsWith(u"ジョー")))
+                return QStringLiteral("カミ") + p.mid(p.startsWith(u"ウエ") ? 2 : 3);
+            if (s.startsWith(u'下') && p.startsWith(u"シタ"))
+                return QStringLiteral("シモ") + p.mid(2);
+        }
+    }
+    return {};
 }
 
 bool ReadingFrontEnd::isParticleCandidate(const KanaReader::Token &t)

@@ -35,13 +35,21 @@ public:
     // measure what it does on a corpus of stop names (tools/reading_corpus).
     struct Rules {
         bool numeralsByTag = true; // kanji numerals read as numbers only where MeCab sees a numeral
+        // Brackets kept full-width for the dictionary, and 前 before one or at the end マエ
+        // (…前（旧道）, 二中前).
+        bool maeBeforeBracket = true;
+        bool shitaAtEnd = true; // a name ending in 下 after a noun: シタ (会社下)
+        bool ueAtEnd = true; // … 上: ウエ (侍上)
+        bool doriAfterName = true; // 通 and 通り after a noun: ドオリ (県立大通り), after の トオリ
+        bool schools = true; // 小, 中, 高 after a name before 前, 下, 入口: ショウ, チュウ, コウ (二小前)
+        bool kamiShimoFirst = true; // 上 and 下 starting a name: カミ, シモ (上林町, 下新町)
     };
     void setRules(const Rules &rules) { m_rules = rules; }
     const Rules &rules() const { return m_rules; }
     // Every rule off.
     static Rules noPlaceRules();
-    // Turns on the rule called name; false when there is none.
-    static bool setRuleByName(Rules &rules, const QString &name);
+    // Turns the rule called name on or off; false when there is none.
+    static bool setRuleByName(Rules &rules, const QString &name, bool on = true);
 
     QString kana(const QString &text) const;
     // The same with another table than the one set (the voice dialog's test).
@@ -66,6 +74,8 @@ private:
     QString mended(const QString &kana) const;
     QList<KanaReader::Token> tokensBefore(const QString &text, QStringView following) const;
     QString readWithDictionary(const QString &text, QStringView following, bool afterWord) const;
+    // The reading of the i-th word by the place-name rules, or an empty text.
+    QString placeReading(const QList<KanaReader::Token> &tokens, qsizetype i) const;
     // A word the dictionary reads as the particle は or へ (ワ, エ), or ends with one (では).
     static bool isParticleCandidate(const KanaReader::Token &token);
     // True when the i-th word is a particle は or へ said ワ or エ, not a kana of a name;

@@ -7,7 +7,7 @@
 //    spells one (おう, ょう, えい, ああ…). The share that matches is printed.
 // 2. Kanji names: each name with a kanji and a reading (only names of the stops files when any
 //    are given) is read by the front end alone and by bare MeCab; the shares that sound as the
-//    reading are printed. --rules names the place-name rules to use (default: all; "none").
+//    reading are printed. --rules names the place-name rules to use (default: all; "none"; "-a,-b" all but a and b).
 #include "gtfs/Table.h"
 #include "platform/Documents.h"
 #include "speech/EspeakSynth.h"
@@ -243,11 +243,15 @@ int main(int argc, char *argv[])
     ReadingFrontEnd frontEnd(reader);
     frontEnd.setCheck([](const QString &kana) { return EspeakSynth::shared().readsAsJapanese(kana); });
     if (rules != u"all") {
-        ReadingFrontEnd::Rules chosen = ReadingFrontEnd::noPlaceRules();
-        for (const QString &name : rules.split(u',', Qt::SkipEmptyParts)) {
+        // "a,b": only those rules; "-a,-b": all but those.
+        const bool allBut = rules.startsWith(u'-');
+        ReadingFrontEnd::Rules chosen = allBut ? ReadingFrontEnd::Rules() : ReadingFrontEnd::noPlaceRules();
+        for (QString name : rules.split(u',', Qt::SkipEmptyParts)) {
             if (name == u"none")
                 continue;
-            if (!ReadingFrontEnd::setRuleByName(chosen, name)) {
+            if (allBut)
+                name.remove(0, 1);
+            if (!ReadingFrontEnd::setRuleByName(chosen, name, !allBut)) {
                 std::fprintf(stderr, "reading_corpus: no rule %s\n", name.toUtf8().constData());
                 return 2;
             }
