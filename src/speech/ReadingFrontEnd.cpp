@@ -450,6 +450,8 @@ QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView fol
         const KanaReader::Token &t = tokens.at(i);
         const KanaReader::Token *prev = i > 0 ? &tokens.at(i - 1) : nullptr;
         const KanaReader::Token *next = i + 1 < tokens.size() ? &tokens.at(i + 1) : nullptr;
+        // A name in kana just before (はちのへ|行き): as after a noun.
+        const bool afterKanaName = !kanaRun.isEmpty() && (hiraganaName || !isHiraganaWord(prev->surface));
         if (!isHiraganaWord(t.surface))
             hiraganaName = false;
         if (isKanaWord(t.surface)) {
@@ -466,7 +468,7 @@ QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView fol
         if (t.surface == u"橋" && t.subclass == u"接尾") {
             // The end of a name: 桜橋 サクラバシ, not サクラキョー.
             said = QStringLiteral("バシ");
-        } else if ((t.surface == u"行き" || t.surface == u"行") && t.subclass == u"接尾") {
+        } else if ((t.surface == u"行き" || t.surface == u"行") && (t.subclass == u"接尾" || afterKanaName)) {
             // A destination: 若葉台車庫行き ワカバダイシャコユキ.
             said = QStringLiteral("ユキ");
         } else if (t.surface == u"方" && t.subclass == u"非自立" && prev &&
@@ -542,16 +544,10 @@ QString ReadingFrontEnd::placeReading(const QList<KanaReader::Token> &tokens, qs
         }
     }
     if (m_rules.kamiShimoFirst && (!prev || prev->partOfSpeech == u"記号")) {
-        // At the start of a name 上 is カミ and 下 シモ (上林町 カミバヤシマチ, 下新町 シモシンマチ).
+        // At the start of a name 上 is カミ and 下 シモ (上町 カミマチ, 下新町 シモシンマチ). Proper
+        // nouns the dictionary knows whole keep its reading (上野 ウエノ).
         if ((s == u"上" || s == u"下") && next && isNameNoun(next))
             return s == u"上" ? QStringLiteral("カミ") : QStringLiteral("シモ");
-        if (t.subclass == u"固有名詞" && s.size() > 1) {
-            const QString &p = t.pronunciation;
-            if (s.startsWith(u'上') && (p.startsWith(u"ウエ") || p.startsWith(u"ジョー")))
-                return QStringLiteral("カミ") + p.mid(p.startsWith(u"ウエ") ? 2 : 3);
-            if (s.startsWith(u'下') && p.startsWith(u"シタ"))
-                return QStringLiteral("シモ") + p.mid(2);
-        }
     }
     return {};
 }
