@@ -55,12 +55,16 @@ QStringList texts(const QString &value)
 
 void addOptions(QCommandLineParser &parser)
 {
-    parser.addOption({kReading, QStringLiteral("TEXT を読み上げる読み（かな）を表示します（- は標準入力の各行）。"),
+    parser.addOption({kReading,
+                      QStringLiteral("TEXT を読み上げる読み（かな）を表示します（- は標準入力の各行）。"),
                       QStringLiteral("TEXT")});
     parser.addOption({kPhonemes, QStringLiteral("--reading で espeak-ng の音素も表示します。")});
-    parser.addOption({kSpeak, QStringLiteral("TEXT を読み上げた音声を -o の WAV ファイルに書きます（- は標準入力の各行）。"),
-                      QStringLiteral("TEXT")});
-    parser.addOption({kOutput, QStringLiteral("--speak の書き出し先（WAV ファイル）。"), QStringLiteral("FILE")});
+    parser.addOption(
+        {kSpeak,
+         QStringLiteral("TEXT を読み上げた音声を -o の WAV ファイルに書きます（- は標準入力の各行）。"),
+         QStringLiteral("TEXT")});
+    parser.addOption(
+        {kOutput, QStringLiteral("--speak の書き出し先（WAV ファイル）。"), QStringLiteral("FILE")});
     parser.addOption({kTable, QStringLiteral("読み方の表として FILE を使います（既定はボードの表）。"),
                       QStringLiteral("FILE")});
 }
@@ -92,7 +96,10 @@ int run(QCommandLineParser &parser, int argc, char *argv[])
         paths.readingTableFile = parser.value(kTable);
     const std::unique_ptr<JapaneseSpeech> speech = JapaneseSpeech::create(SpeechOutput{}, paths);
     if (!speech) {
-        print(stderr, QStringLiteral("miratos: 音声合成を開始できません（MeCab の辞書か espeak-ng の日本語の声がありません）\n"));
+        print(
+            stderr,
+            QStringLiteral(
+                "miratos: 音声合成を開始できません（MeCab の辞書か espeak-ng の日本語の声がありません）\n"));
         return 1;
     }
     if (parser.isSet(kTable) && speech->readingTableState() != ReadingTable::LoadResult::Loaded) {
@@ -127,8 +134,9 @@ int run(QCommandLineParser &parser, int argc, char *argv[])
     }
     const QByteArray wave = encodeSpeechWave(samples, speech->sampleRate());
     const QString path = parser.value(kOutput);
-    const platform::WriteStatus written =
-        wave.isEmpty() ? platform::WriteStatus{platform::WriteError::WriteFailed, 0} : platform::writeDocument(path, wave);
+    const platform::WriteStatus written = wave.isEmpty()
+                                              ? platform::WriteStatus{platform::WriteError::WriteFailed, 0}
+                                              : platform::writeDocument(path, wave);
     if (!written.ok()) {
         print(stderr, QStringLiteral("miratos: %1: %2\n").arg(path, platform::describeWriteError(written)));
         return 1;

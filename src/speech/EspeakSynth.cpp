@@ -90,7 +90,8 @@ bool EspeakSynth::open(const QString &dataFolder)
         espeak_ng_ClearErrorContext(&context);
         return false;
     }
-    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK || !setJapaneseVoice(&m_voiceByFile)) {
+    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK ||
+        !setJapaneseVoice(&m_voiceByFile)) {
         espeak_Terminate();
         return false;
     }

@@ -92,10 +92,11 @@ bool isHiraganaWord(QStringView word)
 // The vowel a kana mora ends in (a, i, u, e, o), or 0 for ン, ッ and anything else.
 char vowelOf(char16_t u)
 {
-    static const QString rows[5] = {
-        QStringLiteral("アカガサザタダナハバパマヤャラワァヮ"), QStringLiteral("イキギシジチヂニヒビピミリィヰ"),
-        QStringLiteral("ウクグスズツヅヌフブプムユュルゥヴ"), QStringLiteral("エケゲセゼテデネヘベペメレェヱ"),
-        QStringLiteral("オコゴソゾトドノホボポモヨョロヲォ")};
+    static const QString rows[5] = {QStringLiteral("アカガサザタダナハバパマヤャラワァヮ"),
+                                    QStringLiteral("イキギシジチヂニヒビピミリィヰ"),
+                                    QStringLiteral("ウクグスズツヅヌフブプムユュルゥヴ"),
+                                    QStringLiteral("エケゲセゼテデネヘベペメレェヱ"),
+                                    QStringLiteral("オコゴソゾトドノホボポモヨョロヲォ")};
     static const char vowels[5] = {'a', 'i', 'u', 'e', 'o'};
     for (int r = 0; r < 5; ++r)
         if (rows[r].contains(QChar(u)))
@@ -148,9 +149,12 @@ struct RuleName {
     bool ReadingFrontEnd::Rules::*rule;
 };
 const RuleName kRuleNames[] = {
-    {"numerals", &ReadingFrontEnd::Rules::numeralsByTag}, {"mae", &ReadingFrontEnd::Rules::maeBeforeBracket},
-    {"shita", &ReadingFrontEnd::Rules::shitaAtEnd},       {"ue", &ReadingFrontEnd::Rules::ueAtEnd},
-    {"dori", &ReadingFrontEnd::Rules::doriAfterName},     {"schools", &ReadingFrontEnd::Rules::schools},
+    {"numerals", &ReadingFrontEnd::Rules::numeralsByTag},
+    {"mae", &ReadingFrontEnd::Rules::maeBeforeBracket},
+    {"shita", &ReadingFrontEnd::Rules::shitaAtEnd},
+    {"ue", &ReadingFrontEnd::Rules::ueAtEnd},
+    {"dori", &ReadingFrontEnd::Rules::doriAfterName},
+    {"schools", &ReadingFrontEnd::Rules::schools},
     {"kamishimo", &ReadingFrontEnd::Rules::kamiShimoFirst},
 };
 
@@ -197,7 +201,8 @@ QString ReadingFrontEnd::spelt(QStringView kana)
         const char16_t last = out.isEmpty() ? 0 : out.back().unicode();
         // A vowel that lengthens the mora before it: ウ after the o- and u-rows, イ after the
         // e-row, and the same vowel again. A mora is lengthened once (オオウラ is オーウラ).
-        const char self = (u == u'ア' || u == u'イ' || u == u'ウ' || u == u'エ' || u == u'オ') ? vowelOf(u) : 0;
+        const char self =
+            (u == u'ア' || u == u'イ' || u == u'ウ' || u == u'エ' || u == u'オ') ? vowelOf(u) : 0;
         const char before = vowelOf(last);
         if (self && before &&
             (self == before || (self == 'u' && before == 'o') || (self == 'i' && before == 'e'))) {
@@ -383,7 +388,8 @@ QString ReadingFrontEnd::readRest(const QString &original, QStringView following
         const QChar c = text.at(i);
         if (numberreading::startsNumber(c)) {
             const bool kanjiNumeral = c.unicode() >= 0x80;
-            const bool number = !kanjiNumeral || !m_rules.numeralsByTag || !m_reader.isOpen() || numeralAt.at(i);
+            const bool number =
+                !kanjiNumeral || !m_rules.numeralsByTag || !m_reader.isOpen() || numeralAt.at(i);
             if (const auto match = number ? numberreading::readNumber(text, i) : std::nullopt) {
                 flushBefore(i, match->length);
                 out += match->kana;
@@ -528,8 +534,11 @@ QString ReadingFrontEnd::placeReading(const QList<KanaReader::Token> &tokens, qs
     if (m_rules.schools && afterName) {
         // A school by its first kanji (二中前 ニチューマエ, 中央小前 チューオーショーマエ); the
         // dictionary may take the kanji and what follows as one word (小前 コマエ).
-        static const Phrase schools[] = {{u"小前", u"ショーマエ"}, {u"小下", u"ショーシタ"}, {u"中前", u"チューマエ"},
-                                         {u"中下", u"チューシタ"}, {u"高前", u"コーマエ"}};
+        static const Phrase schools[] = {{u"小前", u"ショーマエ"},
+                                         {u"小下", u"ショーシタ"},
+                                         {u"中前", u"チューマエ"},
+                                         {u"中下", u"チューシタ"},
+                                         {u"高前", u"コーマエ"}};
         for (const Phrase &school : schools)
             if (s == QStringView(school.surface))
                 return QString::fromUtf16(school.kana);
@@ -577,7 +586,8 @@ bool ReadingFrontEnd::isParticleReading(const QList<KanaReader::Token> &tokens, 
         const KanaReader::Token &prev = tokens.at(i - 1);
         if (prev.surface == u"の" || prev.partOfSpeech == u"記号")
             return false;
-        if (prev.surface.size() == 1 && isHiragana(prev.surface.at(0).unicode()) && prev.partOfSpeech != u"助詞")
+        if (prev.surface.size() == 1 && isHiragana(prev.surface.at(0).unicode()) &&
+            prev.partOfSpeech != u"助詞")
             return false;
     }
     if (i + 1 < tokens.size()) {

@@ -39,7 +39,7 @@ public:
         // (…前（旧道）, 二中前).
         bool maeBeforeBracket = true;
         bool shitaAtEnd = true; // a name ending in 下 after a noun: シタ (会社下)
-        bool ueAtEnd = true; // … 上: ウエ (侍上)
+        bool ueAtEnd = true;    // … 上: ウエ (侍上)
         bool doriAfterName = true; // 通 and 通り after a noun: ドオリ (県立大通り), after の トオリ
         bool schools = true; // 小, 中, 高 after a name before 前, 下, 入口: ショウ, チュウ, コウ (二小前)
         bool kamiShimoFirst = true; // 上 and 下 starting a name: カミ, シモ (上町, 下新町)

@@ -66,7 +66,8 @@ protected:
     void expectRows(const Row *rows, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
-            EXPECT_EQ(frontEnd->kana(QString::fromUtf8(rows[i].text)), QString::fromUtf8(rows[i].kana)) << rows[i].text;
+            EXPECT_EQ(frontEnd->kana(QString::fromUtf8(rows[i].text)), QString::fromUtf8(rows[i].kana))
+                << rows[i].text;
     }
 
     static KanaReader *reader;
@@ -78,14 +79,15 @@ KanaReader *FeedReadingTest::reader = nullptr;
 TEST(SpeltKana, LongVowelsBecomeALongMark)
 {
     const Row rows[] = {
-        {"ちょうめ", "チョーメ"},     {"やこう", "ヤコー"},       {"きゅうしゅう", "キューシュー"},
-        {"えいが", "エーガ"},         {"おおいた", "オーイタ"},   {"おおうら", "オーウラ"},
-        {"ああ", "アー"},             {"ぬう", "ヌー"},           {"コウツウセンター", "コーツーセンター"},
-        {"かわい", "カワイ"},         {"さいえん", "サイエン"},   {"ほんう", "ホンウ"},
-        {"がっこう", "ガッコー"},     {"ふぁあ", "ファー"},       {"ジョウ・シンメ", "ジョー・シンメ"},
+        {"ちょうめ", "チョーメ"}, {"やこう", "ヤコー"},     {"きゅうしゅう", "キューシュー"},
+        {"えいが", "エーガ"},     {"おおいた", "オーイタ"}, {"おおうら", "オーウラ"},
+        {"ああ", "アー"},         {"ぬう", "ヌー"},         {"コウツウセンター", "コーツーセンター"},
+        {"かわい", "カワイ"},     {"さいえん", "サイエン"}, {"ほんう", "ホンウ"},
+        {"がっこう", "ガッコー"}, {"ふぁあ", "ファー"},     {"ジョウ・シンメ", "ジョー・シンメ"},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(ReadingFrontEnd::spelt(QString::fromUtf8(row.text)), QString::fromUtf8(row.kana)) << row.text;
+        EXPECT_EQ(ReadingFrontEnd::spelt(QString::fromUtf8(row.text)), QString::fromUtf8(row.kana))
+            << row.text;
 }
 
 // A reading from the feed, alone or in the sentence the importer makes of it, is said as it is
@@ -131,14 +133,10 @@ TEST_F(FeedReadingTest, ParticlesAfterAWordStayParticles)
 TEST_F(FeedReadingTest, TheVoiceSaysTheMoraeAndLongVowelsOfTheReading)
 {
     const Row rows[] = {
-        {"ちょうめ", "チョーメ"},
-        {"やこう", "ヤコー"},
-        {"はちのへ", "ハチノヘ"},
-        {"コウツウセンター", "コーツーセンター"},
-        {"えいせいかん", "エーセーカン"},
-        {"おおいたえき", "オーイタエキ"},
-        {"がっこうまえ", "ガッコーマエ"},
-        {"しんまち", "シンマチ"},
+        {"ちょうめ", "チョーメ"},         {"やこう", "ヤコー"},
+        {"はちのへ", "ハチノヘ"},         {"コウツウセンター", "コーツーセンター"},
+        {"えいせいかん", "エーセーカン"}, {"おおいたえき", "オーイタエキ"},
+        {"がっこうまえ", "ガッコーマエ"}, {"しんまち", "シンマチ"},
     };
     for (const Row &row : rows) {
         const QString kana = frontEnd->kana(QString::fromUtf8(row.text));
@@ -156,9 +154,15 @@ TEST_F(FeedReadingTest, TheVoiceSaysTheMoraeAndLongVowelsOfTheReading)
 TEST_F(FeedReadingTest, KanjiNumeralsOnlyWhereTheDictionarySeesANumeral)
 {
     const Row rows[] = {
-        {"六本木", "ロッポンギ"},      {"千歳", "チトセ"},           {"八戸", "ハチノヘ"},
-        {"一丁目", "イッチョーメ"},    {"本町三丁目", "ホンマチサンチョーメ"}, {"三本", "サンボン"},
-        {"二十五分", "ニジューゴフン"}, {"十分後", "ジュップンゴ"},   {"一般", "イッパン"},
+        {"六本木", "ロッポンギ"},
+        {"千歳", "チトセ"},
+        {"八戸", "ハチノヘ"},
+        {"一丁目", "イッチョーメ"},
+        {"本町三丁目", "ホンマチサンチョーメ"},
+        {"三本", "サンボン"},
+        {"二十五分", "ニジューゴフン"},
+        {"十分後", "ジュップンゴ"},
+        {"一般", "イッパン"},
     };
     expectRows(rows, std::size(rows));
     // Without the rule, the counter readings take the names apart.
@@ -202,7 +206,8 @@ TEST_F(FeedReadingTest, PlaceNameRulesEachChangeTheirNames)
     EXPECT_FALSE(ReadingFrontEnd::setRuleByName(rules, QStringLiteral("nonesuch")));
     // Words the rules must leave alone.
     frontEnd->setRules({});
-    const Row untouched[] = {{"下車", "ゲシャ"}, {"上り線", "ノボリセン"}, {"上野", "ウエノ"}, {"駅前", "エキマエ"}};
+    const Row untouched[] = {
+        {"下車", "ゲシャ"}, {"上り線", "ノボリセン"}, {"上野", "ウエノ"}, {"駅前", "エキマエ"}};
     expectRows(untouched, std::size(untouched));
 }
 
@@ -210,10 +215,14 @@ TEST_F(FeedReadingTest, PlaceNameRulesEachChangeTheirNames)
 TEST_F(FeedReadingTest, NoSlurReadings)
 {
     const Row rows[] = {
-        {"盲学校", "モーガッコー"},       {"聾学校", "ローガッコー"},
-        {"盲聾学校", "モーローガッコー"}, {"県立盲学校前", "ケンリツモーガッコーマエ"},
-        {"熊本聾学校前", "クマモトローガッコーマエ"}, {"聾", "ロー"},
-        {"盲", "モー"},                   {"唖", "ア"},
+        {"盲学校", "モーガッコー"},
+        {"聾学校", "ローガッコー"},
+        {"盲聾学校", "モーローガッコー"},
+        {"県立盲学校前", "ケンリツモーガッコーマエ"},
+        {"熊本聾学校前", "クマモトローガッコーマエ"},
+        {"聾", "ロー"},
+        {"盲", "モー"},
+        {"唖", "ア"},
     };
     expectRows(rows, std::size(rows));
     for (const Row &row : rows) {

@@ -348,7 +348,8 @@ TEST_F(ReadingTest, RepeatedVowelsBeforeALongMarkNeedNoMending)
     ReadingFrontEnd unchecked(*reader);
     for (const Row &row : rows) {
         expectReading(unchecked, row);
-        EXPECT_TRUE(EspeakSynth::shared().readsAsJapanese(unchecked.kana(QString::fromUtf8(row.text)))) << row.text;
+        EXPECT_TRUE(EspeakSynth::shared().readsAsJapanese(unchecked.kana(QString::fromUtf8(row.text))))
+            << row.text;
     }
 }
 

@@ -1,5 +1,6 @@
-// reading_corpus [--rules LIST] [--show N] TRANSLATIONS [STOPS...], or --tokens TEXT...: measures the reading front end
-// on stop names with the readings their feed publishes (translations.txt, ja-Hrkt).
+// reading_corpus [--rules LIST] [--show N] TRANSLATIONS [STOPS...], or --tokens TEXT...:
+// measures the reading front end on stop names with the readings their feed publishes
+// (translations.txt, ja-Hrkt).
 //
 // 1. Feed readings: each reading is handed to the front end as it stands (and in hiragana, and in
 //    the sentence "次は、…です。"), and espeak-ng's phonemes of the result are compared with the
@@ -7,7 +8,8 @@
 //    spells one (おう, ょう, えい, ああ…). The share that matches is printed.
 // 2. Kanji names: each name with a kanji and a reading (only names of the stops files when any
 //    are given) is read by the front end alone and by bare MeCab; the shares that sound as the
-//    reading are printed. --rules names the place-name rules to use (default: all; "none"; "-a,-b" all but a and b).
+//    reading are printed. --rules names the place-name rules to use: "a,b" only those, "-a,-b"
+//    all but those, "none"; all by default. --show N lists N names of each kind that fail.
 #include "gtfs/Table.h"
 #include "platform/Documents.h"
 #include "speech/EspeakSynth.h"
@@ -222,7 +224,8 @@ int main(int argc, char *argv[])
             args.clear();
     }
     if (args.isEmpty()) {
-        std::fputs("usage: reading_corpus [--rules LIST|all|none] [--show N] TRANSLATIONS [STOPS...]\n", stderr);
+        std::fputs("usage: reading_corpus [--rules LIST|all|none] [--show N] TRANSLATIONS [STOPS...]\n",
+                   stderr);
         return 2;
     }
 
@@ -236,7 +239,8 @@ int main(int argc, char *argv[])
         for (const QString &text : args) {
             say(text + u'\n');
             for (const KanaReader::Token &t : reader.tokens(text))
-                say(QStringLiteral("  %1 %2,%3 %4\n").arg(t.surface, t.partOfSpeech, t.subclass, t.pronunciation));
+                say(QStringLiteral("  %1 %2,%3 %4\n")
+                        .arg(t.surface, t.partOfSpeech, t.subclass, t.pronunciation));
         }
         return 0;
     }
@@ -281,9 +285,8 @@ int main(int argc, char *argv[])
                              });
         for (qsizetype i = 1; i < args.size(); ++i) {
             const QByteArray stops = platform::readForReading(args.at(i), platform::kNoCap);
-            gtfs::readTableBytes(args.at(i), stops, {{"stop_name", true}}, [&](const gtfs::Row &row) {
-                stopNames[row.text(0).trimmed()] = QString();
-            });
+            gtfs::readTableBytes(args.at(i), stops, {{"stop_name", true}},
+                                 [&](const gtfs::Row &row) { stopNames[row.text(0).trimmed()] = QString(); });
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "reading_corpus: %s\n", e.what());
@@ -307,7 +310,8 @@ int main(int argc, char *argv[])
         const bool asHiragana = phonemes.of(frontEnd.kana(hiragana(reading))) == expected;
         spokenHiragana += asHiragana;
         if (!asHiragana)
-            missesHiragana << QStringLiteral("  %1 -> %2").arg(hiragana(reading), frontEnd.kana(hiragana(reading)));
+            missesHiragana
+                << QStringLiteral("  %1 -> %2").arg(hiragana(reading), frontEnd.kana(hiragana(reading)));
         const QString sentence = frontEnd.kana(QStringLiteral("次は、%1です。").arg(hiragana(reading)));
         const bool same = sentence.contains(frontEnd.kana(hiragana(reading)));
         inSentence += same;
@@ -316,7 +320,8 @@ int main(int argc, char *argv[])
         kanaOnly += spokenMorae(reading).join(QString()).size() > 0;
         if (!asWritten)
             misses << QStringLiteral("  %1 %2 -> %3 [%4 / %5]")
-                          .arg(name, reading, frontEnd.kana(reading), phonemes.of(frontEnd.kana(reading)), expected);
+                          .arg(name, reading, frontEnd.kana(reading), phonemes.of(frontEnd.kana(reading)),
+                               expected);
     }
     const int n = static_cast<int>(names.size());
     say(QStringLiteral("feed readings spoken as spelt: %1 (%2 of %3); in hiragana %4; "
@@ -346,11 +351,13 @@ int main(int argc, char *argv[])
         byFrontEnd += ok;
         const QString bare = ReadingFrontEnd::speakable(reader.reading(name));
         byMecab +=
-            soundsAs(bare, reading, bracket.isEmpty() ? QString() : ReadingFrontEnd::speakable(reader.reading(bracket)));
+            soundsAs(bare, reading,
+                     bracket.isEmpty() ? QString() : ReadingFrontEnd::speakable(reader.reading(bracket)));
         if (!ok)
             wrong << QStringLiteral("  %1 %2 -> %3").arg(name, reading, front);
     }
-    say(QStringLiteral("kanji names read as the feed spells them: front end %1 (%2 of %3), bare MeCab %4 (%5)\n")
+    say(QStringLiteral(
+            "kanji names read as the feed spells them: front end %1 (%2 of %3), bare MeCab %4 (%5)\n")
             .arg(percent(byFrontEnd, kanji))
             .arg(byFrontEnd)
             .arg(kanji)
