@@ -354,9 +354,14 @@ QString ReadingFrontEnd::readRest(const QString &original, QStringView following
     QList<bool> numeralAt;
     if (m_rules.numeralsByTag) {
         numeralAt.fill(false, text.size());
+        // The dictionary leaves spaces out of its words: each word is found from where the last
+        // one ended.
         qsizetype at = 0;
         for (const KanaReader::Token &t : m_reader.tokens(text + following.toString())) {
-            if (at < text.size() && (t.subclass == u"数" || t.surface == u"十分"))
+            at = text.indexOf(t.surface, at);
+            if (at < 0)
+                break;
+            if (t.subclass == u"数" || t.surface == u"十分")
                 numeralAt[at] = true;
             at += t.surface.size();
         }
@@ -421,15 +426,21 @@ QList<KanaReader::Token> ReadingFrontEnd::tokensBefore(const QString &text, QStr
 {
     if (!following.isEmpty()) {
         // The tokens of text followed by its context, if one of them ends exactly where text does.
-        QList<KanaReader::Token> tokens = m_reader.tokens(text + following.toString());
-        qsizetype length = 0;
+        // The dictionary leaves spaces out, so each word is found where it stands: counting
+        // lengths took the context's first word for a space before it (" 一丁目").
+        const QString whole = text + following.toString();
+        QList<KanaReader::Token> tokens = m_reader.tokens(whole);
+        qsizetype end = 0;
         for (qsizetype i = 0; i < tokens.size(); ++i) {
-            length += tokens.at(i).surface.size();
-            if (length == text.size()) {
+            const qsizetype at = whole.indexOf(tokens.at(i).surface, end);
+            if (at < 0)
+                break;
+            end = at + tokens.at(i).surface.size();
+            if (end == text.size()) {
                 tokens.resize(i + 1);
                 return tokens;
             }
-            if (length > text.size())
+            if (end > text.size())
                 break;
         }
     }
@@ -553,7 +564,7 @@ QString ReadingFrontEnd::placeReading(const QList<KanaReader::Token> &tokens, qs
         }
     }
     if (m_rules.kamiShimoFirst && (!prev || prev->partOfSpeech == u"記号")) {
-        // At the start of a name 上 is カミ and 下 シモ (上町 カミマチ, 下新町 シモシンマチ). Proper
+        // At the start of a name 上 is カミ and 下 シモ (上塚原 カミツカハラ, 上小路 カミコージ). Proper
         // nouns the dictionary knows whole keep its reading (上野 ウエノ).
         if ((s == u"上" || s == u"下") && next && isNameNoun(next))
             return s == u"上" ? QStringLiteral("カミ") : QStringLiteral("シモ");

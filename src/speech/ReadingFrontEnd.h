@@ -42,7 +42,7 @@ public:
         bool ueAtEnd = true;    // … 上: ウエ (侍上)
         bool doriAfterName = true; // 通 and 通り after a noun: ドオリ (県立大通り), after の トオリ
         bool schools = true; // 小, 中, 高 after a name before 前, 下, 入口: ショウ, チュウ, コウ (二小前)
-        bool kamiShimoFirst = true; // 上 and 下 starting a name: カミ, シモ (上町, 下新町)
+        bool kamiShimoFirst = true; // 上 and 下 starting a name: カミ, シモ (上塚原, 上小路)
     };
     void setRules(const Rules &rules) { m_rules = rules; }
     const Rules &rules() const { return m_rules; }

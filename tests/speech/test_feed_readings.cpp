@@ -162,6 +162,7 @@ TEST_F(FeedReadingTest, KanjiNumeralsOnlyWhereTheDictionarySeesANumeral)
         {"三本", "サンボン"},
         {"二十五分", "ニジューゴフン"},
         {"十分後", "ジュップンゴ"},
+        {"次は 一丁目", "ツギワイッチョーメ"}, // the space before the number is no word of its own
         {"一般", "イッパン"},
     };
     expectRows(rows, std::size(rows));
