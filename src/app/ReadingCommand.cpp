@@ -71,7 +71,9 @@ void addOptions(QCommandLineParser &parser)
 
 bool wanted(const QCommandLineParser &parser)
 {
-    return parser.isSet(kReading) || parser.isSet(kSpeak) || parser.isSet(kPhonemes) || parser.isSet(kOutput);
+    // Any of them: one given alone is refused with a message rather than ignored by the board.
+    return parser.isSet(kReading) || parser.isSet(kSpeak) || parser.isSet(kPhonemes) ||
+           parser.isSet(kOutput) || parser.isSet(kTable);
 }
 
 int run(QCommandLineParser &parser, int argc, char *argv[])

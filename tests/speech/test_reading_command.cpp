@@ -150,6 +150,8 @@ TEST(ReadingCommand, RefusesWhatItCannotDo)
         {{QStringLiteral("--reading"), QStringLiteral("a"), QStringLiteral("--speak"), QStringLiteral("b")},
          2},
         {{QStringLiteral("--phonemes")}, 2},
+        {{QStringLiteral("-o"), folder + QStringLiteral("/a.wav")}, 2},
+        {{QStringLiteral("--reading-table"), folder + QStringLiteral("/t.yomi")}, 2},
         {{QStringLiteral("--reading"), QStringLiteral("a"), QStringLiteral("extra")}, 2},
         {{QStringLiteral("--speak"), QStringLiteral("次は"), QStringLiteral("-o"),
           folder + QStringLiteral("/no/such.wav")},
