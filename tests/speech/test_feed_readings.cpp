@@ -236,10 +236,9 @@ TEST_F(FeedReadingTest, NoSlurReadings)
 TEST(EspeakVoice, IsTakenFromItsFile)
 {
     ASSERT_TRUE(EspeakSynth::shared().open());
-    const char *dataPath = nullptr;
     if (!QFile::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/espeak-ng-data/lang/jpx/ja")) &&
         !QFile::exists(QStringLiteral("/usr/share/espeak-ng-data/lang/jpx/ja")))
-        GTEST_SKIP() << "the voice file is elsewhere" << dataPath;
+        GTEST_SKIP() << "the voice file is elsewhere";
     EXPECT_TRUE(EspeakSynth::shared().voiceChosenByFile());
     // The Japanese voice, not the default one: kana are read as Japanese.
     EXPECT_TRUE(EspeakSynth::shared().readsAsJapanese(QStringLiteral("ハチノヘ")));
