@@ -263,7 +263,7 @@ public:
              {"field_value", false}},
             [&](const Row &row) {
                 if (row.has(Table)) {
-                    if (row.field(Language) != kReading.toLatin1())
+                    if (row.field(Language).compare(kReading.toLatin1(), Qt::CaseInsensitive) != 0)
                         return;
                     const QString table = QString::fromUtf8(row.field(Table));
                     const QString field = QString::fromUtf8(row.field(Field));
@@ -277,7 +277,7 @@ public:
                             m_byText.insert(value, row.text(Translation).trimmed());
                     }
                 } else if (row.has(TransId)) {
-                    if (row.field(Lang) != kReading.toLatin1())
+                    if (row.field(Lang).compare(kReading.toLatin1(), Qt::CaseInsensitive) != 0)
                         return;
                     const QString value = row.text(TransId).trimmed();
                     if (m_texts.contains(value))
