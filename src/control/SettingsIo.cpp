@@ -6,7 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "platform/OwnFiles.h"
-#include "settings/DemoSettings.h"
+#include "settingsfile/DemoSettings.h"
 #include "settings/frmOption.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/TakeOptions.h"

@@ -2,7 +2,7 @@
 // "次は" prefix and a sample ticket plug-in, with the control panel at the bottom-right corner of this
 // screen. Paths are relative: the board runs inside build/demo, where the sounds and plug-ins lie;
 // --data-dir DIR names them under DIR instead and makes DIR the route and announcement folder.
-#include "settings/DemoSettings.h"
+#include "settingsfile/DemoSettings.h"
 #include "settingsfile/mdlIniIoEx.h"
 
 #include "MiratosVersion.h"

@@ -1,4 +1,4 @@
-#include "settings/DemoSettings.h"
+#include "settingsfile/DemoSettings.h"
 
 #include "platform/Files.h"
 #include "platform/Units.h"
