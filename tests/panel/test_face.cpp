@@ -27,13 +27,13 @@ TEST(PanelFace, FaresGoToTheirCellsOnly)
     panel.clearFares();
     for (int n = 1; n <= kDegitCellCount; ++n)
         EXPECT_EQ(cell(panel, n)->Value(), QVariant(0)) << n;
+    const QVariant spare = cell(panel, 0)->Value();
     panel.showFare(5, QVariant(230));
     panel.showFare(0, QVariant(111));
     panel.showFare(kDegitCellCount + 1, QVariant(222));
     EXPECT_EQ(cell(panel, 5)->Value().toInt(), 230);
     EXPECT_EQ(cell(panel, 5)->shownText().trimmed(), QStringLiteral("230"));
-    EXPECT_FALSE(cell(panel, 0)->Value().isValid() && cell(panel, 0)->Value().toInt() == 111)
-        << "the spare takes no fare";
+    EXPECT_EQ(cell(panel, 0)->Value(), spare) << "the spare takes no fare";
     for (int n = 1; n <= kDegitCellCount; ++n) {
         if (n != 5) {
             EXPECT_EQ(cell(panel, n)->Value(), QVariant(0)) << n;
