@@ -3,6 +3,8 @@
 #include "route/RouteData.h"
 #include "settingsfile/Records.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -20,8 +22,8 @@ class mdlSndAPI;
 // audio output behind them, and the route's announcements with the speech engine.
 class Board {
 public:
-    // Builds the three windows (the options dialog and both panels hidden) and wires them; the
-    // board is whole from here on.
+    // Builds both panels (hidden) and wires them; the board is whole from here on. The options
+    // dialog is built when it is first asked for.
     Board();
     ~Board();
     Board(const Board &) = delete;
@@ -36,8 +38,15 @@ public:
     void start();
 
     Form1 &panel() const { return *m_panel; }
-    // The options dialog, the editor of optionValues().
-    frmOption &optionsDialog() const { return *m_options; }
+    // The options dialog, the editor of optionValues(): built at the first call (the first
+    // "設定..."), so that nothing at start waits for it.
+    frmOption &optionsDialog();
+    bool hasOptionsDialog() const { return m_options != nullptr; }
+    // Steps of a settings load that concern the dialog, built or not: the ticket plug-in reloaded
+    // into the preview (and the dialog's plug-in page), and the stored texts outside code page 932
+    // noted as told.
+    void reloadPlugin(const QString &path);
+    void noteLoadedTexts();
     // Every option and the windows' stored state, in the settings file's forms.
     Options &optionValues() { return m_values; }
     frmCtl &control() const { return *m_control; }
@@ -53,6 +62,7 @@ public:
 
 private:
     void wireOptions();
+    void buildOptionsDialog();
 
     // Declared before the windows, so that they outlive them.
     Options m_values;
@@ -64,4 +74,7 @@ private:
     std::unique_ptr<frmCtl> m_control;
     // The keyboard operation of both windows; goes before them.
     std::unique_ptr<KeyMap> m_keyMap;
+    // What a load did that the dialog, built later, shows: the plug-in reloaded, the texts noted.
+    QString m_reloadedPlugin;
+    bool m_loadedTextsNoted = false;
 };

@@ -1,6 +1,7 @@
 #include "control/SettingsIo.h"
 
 #include "control/Board.h"
+#include "control/SetProp.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "platform/Failure.h"
@@ -119,26 +120,24 @@ void LoadSettings(Board &board)
         // The cells' own settings, the colours, every cell blank; the name's colours and prefix.
         panel.applyReadCells(read);
 
-        // The dialog's blocks, as its controls would hold them, with the steps between them. The
-        // dialog shows what was taken, also when a field was refused: its controls follow the
-        // value, never the other way.
+        // The dialog's blocks, as its controls would hold them, with the steps between them; the
+        // dialog, when it is there, shows what was taken, also when a field was refused.
         frmCtl &control = board.control();
-        frmOption &dialog = board.optionsDialog();
         try {
             settingsfields::takeDialogBlocks(
                 options, read,
                 {.reapplyBacklight = [&control] { control.Option4_Click(control.selectedBacklight()); },
-                 .reloadPlugin = [&dialog](const QString &plugin) { dialog.SetPlgin(plugin); }});
+                 .reloadPlugin = [&board](const QString &plugin) { board.reloadPlugin(plugin); }});
         } catch (...) {
-            dialog.loadValue();
+            if (board.hasOptionsDialog())
+                board.optionsDialog().loadValue();
             throw;
         }
-        dialog.loadValue();
-        dialog.noteLoadedTexts();
+        board.noteLoadedTexts();
         board.control().SetCtrlDataInfo();
         panel.setBoardView(view);
         panel.SetFormInfo(options.formInfo);
-        board.optionsDialog().SetProp();
+        SetProp(panel, options, control);
     });
     // A file that is not there (or cannot be named) leaves the defaults without a word.
     if (failure && failure->code() != platform::FileNotFound &&

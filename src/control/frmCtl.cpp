@@ -94,11 +94,11 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, mdlM_Tape &tape,
-               route::RouteState &route, QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, std::function<frmOption &()> optionsDialog, Options &values, mdlSndAPI &sound,
+               mdlM_Tape &tape, route::RouteState &route, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
-    , m_options(options)
+    , m_optionsDialog(std::move(optionsDialog))
     , m_values(values)
     , m_sound(sound)
     , m_tape(tape)
@@ -636,11 +636,12 @@ void frmCtl::Command4_Click()
     // The dialog is this window's transient, so the window manager keeps it over its owner and
     // with it: a dialog minimised anyway comes back when its owner is activated. A QWidget
     // parent would do the same but would disable the dialog together with its owner.
-    m_options.winId();
-    if (QWindow *dialog = m_options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
+    frmOption &options = m_optionsDialog();
+    options.winId();
+    if (QWindow *dialog = options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
         dialog->setTransientParent(windowHandle());
     // The dialog shows the options when it opens and applies them at its "OK".
-    m_options.exec();
+    options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);
     // Both names as one operation, so that no click runs between them.

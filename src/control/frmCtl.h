@@ -48,8 +48,9 @@ public:
     // sounds on; tape: the board's announcements, which route setting loads and whose speech engine
     // the panel's life starts and ends; route: the board's route state, which route setting
     // replaces and stepping moves. All outlive the panel.
-    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, mdlM_Tape &tape,
-           route::RouteState &route, QWidget *parent = nullptr);
+    // optionsDialog gives the options dialog, built when first asked for.
+    frmCtl(Form1 &panel, std::function<frmOption &()> optionsDialog, Options &values, mdlSndAPI &sound,
+           mdlM_Tape &tape, route::RouteState &route, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -164,7 +165,7 @@ public:
     Hooks hooks;
 
     Form1 &panel() const { return m_panel; }
-    frmOption &options() const { return m_options; }
+    frmOption &options() const { return m_optionsDialog(); }
     route::RouteState &route() const { return m_route; }
 
 protected:
@@ -180,7 +181,7 @@ private:
     void playS1(const QString &path);
 
     Form1 &m_panel;
-    frmOption &m_options;
+    std::function<frmOption &()> m_optionsDialog;
     Options &m_values;
     mdlSndAPI &m_sound;
     mdlM_Tape &m_tape;

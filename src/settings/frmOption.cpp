@@ -216,6 +216,9 @@ frmOption::frmOption(QWidget *parent)
     : frmOption(*new Options, parent)
 {
     m_ownValue.reset(m_value);
+    // The fixed ticket date of a dialog standing alone starts as the day it was made.
+    m_value->seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
+    loadValue();
 }
 
 frmOption::frmOption(Options &value, QWidget *parent)
@@ -278,9 +281,7 @@ frmOption::frmOption(Options &value, QWidget *parent)
     connectReactions();
     load();
     bindControls();
-    // The fixed ticket date starts as the day the dialog was made, until a load or the user
-    // replaces it; every other option starts as the value holds it.
-    m_value->seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
+    // Every option starts as the value holds it.
     loadValue();
 }
 

@@ -41,10 +41,10 @@ class QStackedWidget;
 class frmOption : public QDialog {
     Q_OBJECT
 public:
-    // Edits value, which must outlive the dialog. The controls start as the value holds them; the
-    // fixed ticket date becomes the day the dialog is made.
+    // Edits value, which must outlive the dialog. The controls start as the value holds them.
     explicit frmOption(Options &value, QWidget *parent = nullptr);
-    // A dialog standing alone edits a value of its own.
+    // A dialog standing alone edits a value of its own, whose fixed ticket date is the day the
+    // dialog is made.
     explicit frmOption(QWidget *parent = nullptr);
     ~frmOption() override;
 

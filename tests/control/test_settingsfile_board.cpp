@@ -808,3 +808,27 @@ TEST_F(SettingsFileBoard, TheSavedFileLoadsIntoTheRecords)
     EXPECT_EQ(board->optionValues().seirikenInfo.FixedDate, QStringLiteral("2024/03/05"));
     EXPECT_EQ(board->optionValues().cellCount, 23);
 }
+
+// The options dialog is built when it is first asked for: a start with a settings file reloads
+// the ticket plug-in into the preview at once, and the dialog built afterwards shows the value
+// and the plug-in's page as if it had been there all along.
+TEST_F(SettingsFileBoard, TheDialogIsBuiltAtItsFirstUseAndShowsWhatTheLoadDid)
+{
+    Options stored;
+    stored.seirikenInfo.UseSeiriPrev = 1;
+    stored.seirikenInfo.SeiriPlgFile = QStringLiteral(MIRATOS_BINARY_DIR "/demo/plugins/Classic.4SP");
+    stored.chimeiInfo.ChimeiFontMode = 3;
+    mdlIniIoEx::saveRecordsFile(path, stored);
+    start();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_FALSE(board->hasOptionsDialog()) << "nothing at start waits for the dialog";
+    EXPECT_EQ(board->control().Combo1->count(), 1) << "the company list came with the load";
+    EXPECT_EQ(board->control().Combo1->currentIndex(), -1);
+
+    frmOption &dialog = board->optionsDialog();
+    EXPECT_EQ(dialog.List1->count(), 6);
+    EXPECT_FALSE(dialog.txtPlginComment->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.txtSeiriPlgDir->text(), stored.seirikenInfo.SeiriPlgFile);
+    EXPECT_EQ(dialog.Combo3->currentIndex(), 3);
+    EXPECT_EQ(board->control().Combo1->count(), 1) << "building the dialog loads no plug-in again";
+}
