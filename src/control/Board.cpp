@@ -59,7 +59,7 @@ Board::~Board() = default;
 
 void Board::start()
 {
-    mdlModelPanel::ClearFares(*m_panel);
+    m_panel->clearFares();
     // The fixed ticket date starts as the day the board starts, until a load or the user replaces it.
     m_values.seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
     mdlModelPanel::SetPanelDefaults(*m_panel);

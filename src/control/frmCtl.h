@@ -164,10 +164,6 @@ public:
     };
     Hooks hooks;
 
-    Form1 &panel() const { return m_panel; }
-    frmOption &options() const { return m_optionsDialog(); }
-    route::RouteState &route() const { return m_route; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -103,11 +103,6 @@ QString backlightRemark(int code)
 
 } // namespace
 
-void ClearFares(Form1 &panel)
-{
-    panel.clearFares();
-}
-
 void SetPanelDefaults(Form1 &panel)
 {
     panel.setBackgroundPicture(panel.imgRes[0]);

@@ -11,9 +11,6 @@ class Form1;
 // and the backlight pictures.
 namespace mdlModelPanel {
 
-// Value of fare cells 1..23 set to the integer 0, in cell order.
-void ClearFares(Form1 &panel);
-
 // This panel's built-in pictures: the built-in picture as background and in all three picture
 // holders. The label options start as the records' defaults (PanelInfo).
 void SetPanelDefaults(Form1 &panel);

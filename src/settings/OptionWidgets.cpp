@@ -25,15 +25,6 @@ void ColorButton::setBackColor(quint32 bgr)
         return;
     m_color = bgr;
     update();
-    emit BackColorChanged(bgr);
-}
-
-void TextLabel::setText(const QString &text)
-{
-    if (text == QLabel::text())
-        return;
-    QLabel::setText(text);
-    emit textChanged(text);
 }
 
 void ColorButton::paintEvent(QPaintEvent *)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtGlobal>
@@ -20,9 +19,6 @@ public:
 
     quint32 BackColor() const { return m_color; }
     void setBackColor(quint32 bgr);
-
-signals:
-    void BackColorChanged(quint32 bgr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,18 +48,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
-};
-
-// A label that tells when its text changes, so that a stored text shown in a label (the fixed
-// date) follows it like a text box's. setText hides QLabel's; set the text through this type.
-class TextLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-    void setText(const QString &text);
-
-signals:
-    void textChanged(const QString &text);
 };
 
 // Option values in the form of their controls.

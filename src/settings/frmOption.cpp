@@ -578,7 +578,7 @@ void frmOption::buildPage5()
                         QRect(26, 52, 460, 28), true);
     Option4[2] = makeRadio(Frame7, QStringLiteral("右記の日付に固定"), QRect(8, 82, 130, 18));
     groupOptions(this, {Option4[0], Option4[1], Option4[2]});
-    Label10 = new settings::TextLabel(Frame7);
+    Label10 = new QLabel(Frame7);
     Label10->setGeometry(140, 80, 90, 20);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -1074,7 +1074,7 @@ public:
         if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             edit->setText(v);
         else
-            controlOf<settings::TextLabel>(m_d, f)->setText(v);
+            controlOf<QLabel>(m_d, f)->setText(v);
     }
 
 private:

@@ -161,7 +161,7 @@ public:
     QGroupBox *Frame7 = nullptr;
     std::array<QRadioButton *, 3> Option4{};
     QLabel *Label14 = nullptr;
-    settings::TextLabel *Label10 = nullptr; // the fixed date, "yyyy/mm/dd"
+    QLabel *Label10 = nullptr; // the fixed date, "yyyy/mm/dd"
     QPushButton *Command7 = nullptr;
 
 public slots:

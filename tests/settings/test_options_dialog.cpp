@@ -1070,7 +1070,7 @@ public:
     void text(Field f, const QString &)
     {
         QWidget *w = m_d.control(f);
-        EXPECT_TRUE(qobject_cast<QLineEdit *>(w) || qobject_cast<settings::TextLabel *>(w)) << f.name;
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(w) || qobject_cast<QLabel *>(w)) << f.name;
         // The load cuts a text where its text box would, and names the text boxes for the user.
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             EXPECT_EQ(edit->maxLength(), f.length) << f.name;
@@ -1140,7 +1140,7 @@ public:
         if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             edit->setText(text);
         else
-            qobject_cast<settings::TextLabel *>(m_d.control(f))->setText(QStringLiteral("2030/01/02"));
+            qobject_cast<QLabel *>(m_d.control(f))->setText(QStringLiteral("2030/01/02"));
         m_after(f.name);
     }
 
