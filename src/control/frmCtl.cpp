@@ -273,8 +273,8 @@ void frmCtl::buildControls()
     const QRect captionPlaces[2] = {{4, 10, 65, 14}, {4, 43, 64, 14}};
     const QRect valuePlaces[2] = {{70, 9, 38, 16}, {70, 41, 38, 16}};
     const QRect barPlaces[2] = {{8, 27, 96, 12}, {9, 60, 94, 12}};
-    const int barMin[2] = {2000, 3000};
-    const int barMax[2] = {1, 0};
+    const int barMin[2] = {kScrollSpeedRange.left, kScrollWaitRange.left};
+    const int barMax[2] = {kScrollSpeedRange.right, kScrollWaitRange.right};
     for (int i = 0; i < 2; ++i) {
         Label3[i] = makeLabel(Frame6, scrollCaptions[i], captionPlaces[i], 0x00FFFFFF,
                               Qt::AlignHCenter | Qt::AlignTop);
@@ -707,11 +707,11 @@ void frmCtl::GetCtrlDataInfo()
 namespace {
 
 // A stored scroll value as the bar takes it: 16-bit, and within the bar's range.
-int scrollValueFor(const ReversedScrollBar *bar, qint32 stored)
+int scrollValueFor(const ScrollRange &range, qint32 stored)
 {
     if (stored < -32768 || stored > 32767)
         throw platform::Failure(platform::Overflow);
-    if (stored > bar->leftValue() || stored < bar->rightValue())
+    if (stored > range.left || stored < range.right)
         throw platform::Failure(platform::IndexOutOfRange);
     return stored;
 }
@@ -726,8 +726,8 @@ void frmCtl::SetCtrlDataInfo()
     // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off.
     platform::restoreFrameTo(
         this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
-    setHScrollValue(ScrollSpeed, scrollValueFor(HScroll1[ScrollSpeed], info.ScrollSpeedValue));
-    setHScrollValue(ScrollWait, scrollValueFor(HScroll1[ScrollWait], info.ScrollWaitValue));
+    setHScrollValue(ScrollSpeed, scrollValueFor(kScrollSpeedRange, info.ScrollSpeedValue));
+    setHScrollValue(ScrollWait, scrollValueFor(kScrollWaitRange, info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
     if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
         throw platform::Failure(platform::IndexOutOfRange);

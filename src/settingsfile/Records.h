@@ -117,6 +117,15 @@ struct SeirikenInfo {
     bool operator==(const SeirikenInfo &) const = default;
 };
 
+// The values of the control panel's scroll bars, from the left end to the right: the scroll speed
+// and the scroll start wait, as block 7 stores them.
+struct ScrollRange {
+    int left;
+    int right;
+};
+constexpr ScrollRange kScrollSpeedRange{2000, 1};
+constexpr ScrollRange kScrollWaitRange{3000, 0};
+
 // Block 7: control panel state. Positions are twips.
 struct CtrlDataInfo {
     qint16 EntryPanel = 0;
