@@ -104,8 +104,9 @@ struct SoundInfo {
     bool operator==(const SoundInfo &) const = default;
 };
 
-// Block 6: ticket preview. FixedDate is empty here; the options dialog puts the date it was
-// created on ("yyyy/mm/dd") into the value it edits, until a load or the user replaces it.
+// Block 6: ticket preview. FixedDate is empty here; the board puts the day it starts on
+// ("yyyy/mm/dd") into its value (a dialog standing alone the day it is made), until a load or the
+// user replaces it.
 struct SeirikenInfo {
     qint16 UseSeiriPrev = 0;
     QString SeiriPlgFile;
