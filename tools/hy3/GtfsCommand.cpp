@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "hy3/OptionProblem.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
@@ -25,12 +26,25 @@ int usage(CommandOutput &output, const QString &message)
 }
 
 // Parses the options; false (with the usage error written) when they do not parse.
-bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args, CommandOutput &output)
+bool parse(QCommandLineParser &parser, const QList<QCommandLineOption> &options, const QString &command,
+           const QStringList &args, CommandOutput &output)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("FEED"), QStringLiteral("フォルダーか .zip ファイル"));
     if (!parser.parse(QStringList{QStringLiteral("hy3 gtfs ") + command} + args)) {
-        usage(output, parser.errorText());
+        const OptionProblem problem = optionProblem(parser, options, args);
+        switch (problem.kind) {
+        case OptionProblem::Kind::MissingValue:
+            usage(output, QStringLiteral("%1 の後に値を指定してください").arg(problem.option));
+            break;
+        case OptionProblem::Kind::UnexpectedValue:
+            usage(output, QStringLiteral("%1 に値は付けられません").arg(problem.option));
+            break;
+        case OptionProblem::Kind::UnknownOption:
+            usage(output, QStringLiteral("知らないオプションです: %1").arg(problem.option));
+            break;
+        }
         return false;
     }
     if (parser.positionalArguments().size() != 1) {
@@ -64,8 +78,7 @@ int routesCommand(const QStringList &args, CommandOutput &output)
 {
     QCommandLineParser parser;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON で出す"));
-    parser.addOption(json);
-    if (!parse(parser, QStringLiteral("routes"), args, output))
+    if (!parse(parser, {json}, QStringLiteral("routes"), args, output))
         return 2;
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
@@ -174,8 +187,8 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QCommandLineOption perStopOpt(QStringLiteral("ticket-per-stop"),
                                         QStringLiteral("停留所ごとに整理券番号"));
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("あるファイルを置き換える"));
-    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt});
-    if (!parse(parser, QStringLiteral("import"), args, output))
+    if (!parse(parser, {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt},
+               QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
         return usage(output, QStringLiteral("--route で系統 (route_id) を指定してください"));
