@@ -15,14 +15,26 @@
 // function through its table, so the calls read as the libraries document them. A function used
 // anew is added to its list here.
 
-#define MIRATOS_ESPEAK_FUNCTIONS(X)                                                                          \
-    X(espeak_ng_InitializePath)                                                                              \
-    X(espeak_ng_Initialize)                                                                                  \
-    X(espeak_ng_ClearErrorContext) X(espeak_ng_InitializeOutput) X(espeak_ng_SetVoiceByName)                 \
-        X(espeak_ng_SetVoiceByFile) X(espeak_ng_GetSampleRate) X(espeak_Terminate)                           \
-            X(espeak_SetSynthCallback) X(espeak_SetParameter) X(espeak_Synth) X(espeak_Synchronize)          \
-                X(espeak_TextToPhonemes)
-#define MIRATOS_MECAB_FUNCTIONS(X) X(mecab_new2) X(mecab_destroy) X(mecab_sparse_tonode2)
+// clang-format off
+#define MIRATOS_ESPEAK_FUNCTIONS(X) \
+    X(espeak_ng_InitializePath) \
+    X(espeak_ng_Initialize) \
+    X(espeak_ng_ClearErrorContext) \
+    X(espeak_ng_InitializeOutput) \
+    X(espeak_ng_SetVoiceByName) \
+    X(espeak_ng_SetVoiceByFile) \
+    X(espeak_ng_GetSampleRate) \
+    X(espeak_Terminate) \
+    X(espeak_SetSynthCallback) \
+    X(espeak_SetParameter) \
+    X(espeak_Synth) \
+    X(espeak_Synchronize) \
+    X(espeak_TextToPhonemes)
+#define MIRATOS_MECAB_FUNCTIONS(X) \
+    X(mecab_new2) \
+    X(mecab_destroy) \
+    X(mecab_sparse_tonode2)
+// clang-format on
 
 namespace speechlib {
 
