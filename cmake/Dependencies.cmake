@@ -83,6 +83,15 @@ foreach(pair SDL2:${sdl2_file} SNDFILE:${sndfile_file} SAMPLERATE:${samplerate_f
   miratos_soname(soname ${file})
   string(APPEND MIRATOS_SONAME_DEFINES "#define MIRATOS_SONAME_${key} \"${soname}\"\n")
   list(APPEND MIRATOS_SONAMES ${soname})
+  # The Debian package that ships it: the package's dependencies cannot be found from the links.
+  get_filename_component(dir ${file} DIRECTORY)
+  file(REAL_PATH ${dir}/${soname} real)
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
+  if(rc EQUAL 0 AND owner MATCHES "^([^:,]+)")
+    list(APPEND MIRATOS_LAZY_PACKAGES ${CMAKE_MATCH_1})
+  else()
+    message(WARNING "no Debian package found for ${real}; the .deb will not depend on it")
+  endif()
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/libraries/MiratosLibraries.h
      CONTENT "#pragma once\n\n// The sonames of the libraries opened at their first use (cmake/Dependencies.cmake).\n${MIRATOS_SONAME_DEFINES}")
