@@ -1,7 +1,7 @@
 // The start-up benchmark: how much later than a bare Qt program the board's windows show their
 // first pixels, and how much more memory it takes. Run by hand:
 //
-//   build/bin/bench_startup [--runs N] [--settle MS] [--board PATH] [--bare PATH]
+//   build/bin/bench_startup [--runs N] [--settle MS] [--board PATH] [--bare PATH] [--compare PATH]
 //
 // It starts an Xvfb of its own, then, N times in turn, the board (build/bin/miratos), the bare
 // program with one 548x286 label (startup_bare) and the same with a second window
@@ -14,7 +14,8 @@
 //
 // It prints each program's medians, and the median and range of the per-round ratios board/bare
 // (first window against the one-window program, both windows against the two-window program), and
-// the ratio of the median peak memories.
+// the ratio of the median peak memories. --compare adds another build of the board to the turns
+// (the same figures for it), to measure a change against the program before it.
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -304,6 +305,19 @@ std::vector<double> ratios(const std::vector<Sample> &a, const std::vector<Sampl
     return v;
 }
 
+void printRatios(const char *label, const std::vector<Sample> &board, const std::vector<Sample> &bare,
+                 const std::vector<Sample> &bare2)
+{
+    const Stats first = stats(ratios(board, bare, &Sample::first));
+    const Stats both = stats(ratios(board, bare2, &Sample::both));
+    const double memory = median(field(board, &Sample::peakMb)) / median(field(bare, &Sample::peakMb));
+    std::printf("%-8s first window /bare : median %.2fx (range %.2f..%.2f)\n", label, first.median, first.min,
+                first.max);
+    std::printf("%-8s both windows /bare2: median %.2fx (range %.2f..%.2f)\n", label, both.median, both.min,
+                both.max);
+    std::printf("%-8s peak memory  /bare : %.2fx\n", label, memory);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -312,6 +326,7 @@ int main(int argc, char *argv[])
     int settleMs = 500;
     std::string board = MIRATOS_BIN_DIR "/miratos";
     std::string bare = MIRATOS_BIN_DIR "/startup_bare";
+    std::string other;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
@@ -322,24 +337,29 @@ int main(int argc, char *argv[])
             board = argv[++i];
         else if (a == "--bare" && i + 1 < argc)
             bare = argv[++i];
+        else if (a == "--compare" && i + 1 < argc)
+            other = argv[++i];
         else {
-            std::fprintf(stderr,
-                         "usage: bench_startup [--runs N] [--settle MS] [--board PATH] [--bare PATH]\n");
+            std::fprintf(stderr, "usage: bench_startup [--runs N] [--settle MS] [--board PATH] [--bare PATH] "
+                                 "[--compare OTHER_BOARD]\n");
             return 2;
         }
     }
-    const Program programs[] = {
+    std::vector<Program> programs = {
         {"board", {board}, 2},
         {"bare", {bare}, 1},
         {"bare2", {bare, "--two"}, 2},
     };
+    if (!other.empty())
+        programs.push_back({"compare", {other}, 2});
+    const int n = static_cast<int>(programs.size());
     Server server;
     Watcher watcher(server.display());
-    std::vector<Sample> samples[3];
+    std::vector<std::vector<Sample>> samples(programs.size());
     for (int round = 0; round <= runs; ++round) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < n; ++k) {
             // The order turns each round, so that none always runs after the same one.
-            const int p = (k + round) % 3;
+            const int p = (k + round) % n;
             std::optional<Sample> s = watcher.run(programs[p], server.display(), settleMs);
             if (!s)
                 return 1;
@@ -348,11 +368,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    std::printf("start-up under Xvfb, %d rounds of board, bare and bare2 in turn (settle %d ms)\n", runs,
+    std::printf("start-up under Xvfb, %d rounds of the programs below in turn (settle %d ms)\n", runs,
                 settleMs);
     std::printf("%-8s %28s %28s %14s\n", "", "first window ms (min..max)", "both windows ms (min..max)",
                 "peak MB");
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < n; ++p) {
         const Stats f = stats(field(samples[p], &Sample::first));
         const Stats b = stats(field(samples[p], &Sample::both));
         const Stats m = stats(field(samples[p], &Sample::peakMb));
@@ -362,14 +382,8 @@ int main(int argc, char *argv[])
             std::snprintf(bothText, sizeof bothText, "%.1f (%.1f..%.1f)", b.median, b.min, b.max);
         std::printf("%-8s %28s %28s %14.1f\n", programs[p].label.c_str(), firstText, bothText, m.median);
     }
-    const Stats first = stats(ratios(samples[0], samples[1], &Sample::first));
-    const Stats both = stats(ratios(samples[0], samples[2], &Sample::both));
-    const double memory =
-        median(field(samples[0], &Sample::peakMb)) / median(field(samples[1], &Sample::peakMb));
-    std::printf("first window  board/bare : median %.2fx (range %.2f..%.2f)\n", first.median, first.min,
-                first.max);
-    std::printf("both windows  board/bare2: median %.2fx (range %.2f..%.2f)\n", both.median, both.min,
-                both.max);
-    std::printf("peak memory   board/bare : %.2fx\n", memory);
+    printRatios("board", samples[0], samples[1], samples[2]);
+    if (n > 3)
+        printRatios("compare", samples[3], samples[1], samples[2]);
     return 0;
 }
