@@ -89,6 +89,8 @@ struct ImportResult {
     int boardingCells = 0;   // a ticket's own stop with no rule: left blank
     QStringList warnings;    // dangling fare ids and the like
     std::vector<Replacement> replacements;
+    // All of them; replacements holds the first kReplacementsListed (gtfs/Names.h).
+    qint64 replacedCount = 0;
 };
 
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that

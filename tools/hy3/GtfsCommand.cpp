@@ -117,10 +117,10 @@ int routesCommand(const QStringList &args, CommandOutput &output)
 // Writes both files through temporary files in their folder and renames them over the names only
 // when both are complete, so a failure while writing leaves neither; the feed is never an output.
 bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &tapePath,
-               const QByteArray &tape, const QString &feed, CommandOutput &output)
+               const QByteArray &tape, const QStringList &feed, CommandOutput &output)
 {
-    platform::SafeWriter first(hy3Path, {feed});
-    platform::SafeWriter second(tapePath, {feed});
+    platform::SafeWriter first(hy3Path, feed);
+    platform::SafeWriter second(tapePath, feed);
     auto fail = [&](const QString &path, const platform::SafeWriter &w) {
         output.err +=
             QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(w.status()));
@@ -160,12 +160,15 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
     if (r.boardingCells > 0)
         s += QStringLiteral("  整理券を取った停留所そのものの欄: %1（規則がないので空欄）\n")
                  .arg(r.boardingCells);
-    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacements.size());
+    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacedCount);
     for (const gtfs::Replacement &x : r.replacements)
         s += QStringLiteral("    %1 (U+%2) %3\n")
                  .arg(x.character)
                  .arg(static_cast<uint>(x.character.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
                  .arg(x.where);
+    if (r.replacedCount > static_cast<qint64>(r.replacements.size()))
+        s += QStringLiteral("    ほか %1 文字\n")
+                 .arg(r.replacedCount - static_cast<qint64>(r.replacements.size()));
     for (const QString &w : r.warnings)
         s += QStringLiteral("  注意: %1\n").arg(w);
     return s;
@@ -220,6 +223,18 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QDir dir(dirText);
     const QString hy3Path = dir.filePath(QString::number(number) + QStringLiteral(".hy3"));
     const QString tapePath = dir.filePath(QString::number(number) + QStringLiteral("tp.csv"));
+    // An output that is a file of the feed (through links too) or is not a regular file (a FIFO, a
+    // device) is refused before anything is read, even with --force.
+    const QStringList inputs = gtfs::Feed::files(parser.positionalArguments().first());
+    for (const QString &path : {hy3Path, tapePath}) {
+        const platform::WriteStatus allowed = platform::checkOutput(path, inputs);
+        if (allowed.error == platform::WriteError::SameAsInput ||
+            allowed.error == platform::WriteError::NotRegular) {
+            output.err +=
+                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
+            return 1;
+        }
+    }
     if (!parser.isSet(forceOpt)) {
         for (const QString &path : {hy3Path, tapePath})
             if (QFileInfo::exists(path)) {
@@ -229,26 +244,13 @@ int importCommand(const QStringList &args, CommandOutput &output)
             }
     }
 
-    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
-    // anything is read, even with --force.
-    for (const QString &path : {hy3Path, tapePath}) {
-        const platform::WriteStatus allowed =
-            platform::checkOutput(path, {parser.positionalArguments().first()});
-        if (allowed.error == platform::WriteError::SameAsInput ||
-            allowed.error == platform::WriteError::NotRegular) {
-            output.err +=
-                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
-            return 1;
-        }
-    }
-
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = gtfs::announcementBytes(result.announcements);
-    if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
+    if (!writeBoth(hy3Path, route, tapePath, tape, inputs, output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
     return 0;
@@ -302,7 +304,9 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
               （ステップ 1、サウンド 2）、最後は「次は、終点、〇〇です。」。読みは translations.txt の ja-Hrkt
               （trans_id,lang,translation の形と table_name,field_name,language,… の形）、なければ漢字のまま。
               コンマを含む文は "…" で囲みます。
-  CP932 にない文字は 〓 にして一覧にします。まとめを標準エラーに出します。
+  CP932 にない文字は 〓 にして一覧にします（初めの 20 文字まで、残りは数だけ）。まとめを標準エラーに出します。
+  表には上限があります（1 行 16 KiB・1000 欄まで、表の大きさと行の数は表ごと、zip は展開して元の 100 倍まで）。
+  超えると「表:行: 理由」を出して止めます（終了コード 1）。出力がフィードのファイル（リンクの先も）なら断ります。
   終了コード: 0 成功、1 フィードや系統の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
 }
