@@ -8,9 +8,9 @@
 #include <sndfile.h>
 
 // The sound stack's libraries, opened at their first use (platform/SharedLibrary.h): SDL when the
-// audio output opens, libsndfile and libsamplerate when the first wave is read, FluidSynth when a
-// mixer is made. load*() opens one (null when it cannot be, its message written to standard error
-// once); lib*() is the table after a load*() that succeeded.
+// audio output opens, libsndfile and libsamplerate when the first wave is read (or written),
+// FluidSynth when a mixer is made. load*() opens one (null when it cannot be, its message written to standard
+// error once); lib*() is the table after a load*() that succeeded.
 
 // clang-format off
 #define MIRATOS_SDL_FUNCTIONS(X) \
@@ -26,7 +26,10 @@
     X(sf_close) \
     X(sf_seek) \
     X(sf_readf_float) \
-    X(sf_error)
+    X(sf_error) \
+    X(sf_open_virtual) \
+    X(sf_command) \
+    X(sf_writef_float)
 #define MIRATOS_SAMPLERATE_FUNCTIONS(X) \
     X(src_new) \
     X(src_delete) \

@@ -24,6 +24,7 @@
     X(espeak_ng_SetVoiceByName) \
     X(espeak_ng_SetVoiceByFile) \
     X(espeak_ng_GetSampleRate) \
+    X(espeak_Info) \
     X(espeak_Terminate) \
     X(espeak_SetSynthCallback) \
     X(espeak_SetParameter) \
