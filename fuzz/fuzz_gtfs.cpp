@@ -11,7 +11,7 @@
 #include "platform/Cp932.h"
 #include "route/RouteData.h"
 #include "route/RouteFile.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,13 +77,13 @@ void checkImport(const gtfs::ImportResult &result)
     require(outcome.stopCount == static_cast<qint16>(n));
 
     // The announcement file reads back one line per announcement, unchanged.
-    const tapefile::ReadResult tape = tapefile::read(gtfs::announcementBytes(result.announcements));
+    const tapefile::ReadResult tape = tapefile::read(tapefile::write(result.announcements));
     require(tape.ok);
     require(tape.lines.size() == static_cast<qsizetype>(result.announcements.size()));
     for (qsizetype i = 0; i < tape.lines.size(); ++i) {
-        const gtfs::Announcement &a = result.announcements[static_cast<size_t>(i)];
-        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.text)));
-        require(tape.lines[i].StepFlag == a.stepFlag && tape.lines[i].SoundFlag == a.soundFlag);
+        const TapeLine &a = result.announcements[i];
+        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.Text)));
+        require(tape.lines[i].StepFlag == a.StepFlag && tape.lines[i].SoundFlag == a.SoundFlag);
     }
 }
 

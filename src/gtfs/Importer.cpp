@@ -582,21 +582,25 @@ std::vector<RouteSummary> listRoutes(const Feed &feed)
     return result;
 }
 
-ImportResult importRoute(const Feed &feed, const ImportOptions &options)
+namespace {
+
+// Phase 1: the tables of stops and trips, read for the one route.
+FeedIndex readIndex(const Feed &feed, const QString &routeId)
 {
     FeedIndex index;
-    readRoutes(feed, index, options.routeId);
+    readRoutes(feed, index, routeId);
     if (index.routes.empty())
-        throw Refusal(QStringLiteral("系統 %1 は routes.txt にありません").arg(options.routeId));
+        throw Refusal(QStringLiteral("系統 %1 は routes.txt にありません").arg(routeId));
     readStops(feed, index);
     readTrips(feed, index);
     readStopTimes(feed, index);
+    return index;
+}
 
-    ImportResult result;
-    const RouteRow &route = index.routes.front();
-    result.routeId = options.routeId;
-    result.routeName = route.shortName.isEmpty() ? route.longName : route.shortName;
-
+// Phase 2: the trip whose stops make the route, chosen by its pattern or by its id; the pattern's
+// number goes into result.
+const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, ImportResult &result)
+{
     const std::vector<PatternBuild> patterns = patternsOf(index, 0);
     if (patterns.empty())
         throw Refusal(QStringLiteral("系統 %1 には停留所のある便がありません").arg(options.routeId));
@@ -626,83 +630,114 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
         trip = &index.trips[static_cast<size_t>(p.firstTrip)];
         result.patternNumber = p.info.number;
     }
-    result.tripId = QString::fromUtf8(trip->id);
-    result.headsign = headsignOf(index, *trip);
-
-    const std::vector<StopTime> &times = trip->times;
-    const int n = static_cast<int>(times.size());
+    const int n = static_cast<int>(trip->times.size());
     if (n > route::kMaxStops)
         throw Refusal(QStringLiteral("停留所が %1 あります。運賃データは %2 停留所までです")
                           .arg(n)
                           .arg(route::kMaxStops));
     if (n < 2)
         throw Refusal(QStringLiteral("停留所が 1 つしかありません"));
+    return *trip;
+}
 
-    auto zoneOf = [&](int i) -> const QByteArray & {
-        return index.stops[static_cast<size_t>(times[static_cast<size_t>(i)].stop)].zone;
-    };
+// The stops of the chosen trip as the route sees them.
+struct TripStops {
+    const FeedIndex &index;
+    const std::vector<StopTime> &times;
 
-    // Ticket numbers: a boarding stop in another zone than the last number's starts a new number.
-    struct Ticket {
-        int firstStop;
-        QByteArray zone;
-    };
-    std::vector<Ticket> tickets;
-    std::vector<int> ticketAt(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const bool boarding = times[static_cast<size_t>(i)].pickup != 1;
-        if (boarding && (tickets.empty() || options.ticketPerStop || zoneOf(i) != tickets.back().zone))
-            tickets.push_back({i, zoneOf(i)});
-        ticketAt[static_cast<size_t>(i)] = qMax<int>(1, static_cast<int>(tickets.size()));
+    int size() const { return static_cast<int>(times.size()); }
+    const StopRow &pole(int i) const
+    {
+        return index.stops[static_cast<size_t>(times[static_cast<size_t>(i)].stop)];
     }
-    if (tickets.size() > static_cast<size_t>(kMaxTickets))
-        throw Refusal(QStringLiteral("整理券番号が %1 になります。運賃データは %2 番までです")
-                          .arg(tickets.size())
-                          .arg(kMaxTickets));
-    result.ticketCount = static_cast<int>(tickets.size());
+    const StopRow &shown(int i) const { return index.shown(times[static_cast<size_t>(i)].stop); }
+    const QByteArray &zone(int i) const { return pole(i).zone; }
+};
 
-    // Names and their readings.
+// A ticket number: the stop that issues it and that stop's zone.
+struct Ticket {
+    int firstStop;
+    QByteArray zone;
+};
+
+struct Tickets {
+    std::vector<Ticket> issued; // number k is issued[k - 1]
+    std::vector<int> at;        // each stop's ticket number
+};
+
+// Phase 3: ticket numbers. A boarding stop in another zone than the last number's starts a new
+// number (every boarding stop with ticketPerStop).
+Tickets numberTickets(const TripStops &stops, bool ticketPerStop)
+{
+    Tickets tickets;
+    tickets.at.resize(static_cast<size_t>(stops.size()), 0);
+    for (int i = 0; i < stops.size(); ++i) {
+        const bool boarding = stops.times[static_cast<size_t>(i)].pickup != 1;
+        if (boarding &&
+            (tickets.issued.empty() || ticketPerStop || stops.zone(i) != tickets.issued.back().zone))
+            tickets.issued.push_back({i, stops.zone(i)});
+        tickets.at[static_cast<size_t>(i)] = qMax<int>(1, static_cast<int>(tickets.issued.size()));
+    }
+    if (tickets.issued.size() > static_cast<size_t>(kMaxTickets))
+        throw Refusal(QStringLiteral("整理券番号が %1 になります。運賃データは %2 番までです")
+                          .arg(tickets.issued.size())
+                          .arg(kMaxTickets));
+    return tickets;
+}
+
+QString routeNameField(const RouteRow &route)
+{
+    return route.shortName.isEmpty() ? QStringLiteral("route_long_name") : QStringLiteral("route_short_name");
+}
+
+// Phase 4: the readings of the names the announcements speak.
+Readings readReadings(const Feed &feed, const TripStops &stops, const Trip &trip, const RouteRow &route,
+                      const ImportResult &result)
+{
     Readings readings;
-    for (const StopTime &st : times) {
-        const StopRow &shown = index.shown(st.stop);
+    for (int i = 0; i < stops.size(); ++i) {
+        const StopRow &shown = stops.shown(i);
         readings.wantText(shown.name);
         readings.wantRecord(QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
     }
     readings.wantText(result.headsign);
-    readings.wantRecord(QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip->id);
+    readings.wantRecord(QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip.id);
     readings.wantText(result.routeName);
-    readings.wantRecord(QStringLiteral("routes"),
-                        route.shortName.isEmpty() ? QStringLiteral("route_long_name")
-                                                  : QStringLiteral("route_short_name"),
-                        route.id);
+    readings.wantRecord(QStringLiteral("routes"), routeNameField(route), route.id);
     readings.read(feed);
+    return readings;
+}
 
-    // Fares.
+// Phase 5: the names shown, and the fares of each stop from each ticket number issued before it.
+void fillStops(const Feed &feed, const TripStops &stops, const Tickets &tickets, const RouteRow &route,
+               ImportResult &result)
+{
+    const int n = stops.size();
     std::set<QByteArray> zones;
     for (int i = 0; i < n; ++i)
-        zones.insert(zoneOf(i));
+        zones.insert(stops.zone(i));
     FareBook book(route.id, zones);
     book.read(feed, result.warnings);
     result.flatFare = book.flat();
 
     result.stops.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
         const QString name =
-            forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
+            forCp932(stops.shown(i).name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
         result.stopNames << name;
         route::FileStop &stop = result.stops[static_cast<size_t>(i)];
         stop.nameBytes = platform::toCp932(name);
-        stop.ticketNumber = static_cast<qint16>(ticketAt[static_cast<size_t>(i)]);
-        for (int k = 1; k <= ticketAt[static_cast<size_t>(i)] && k <= static_cast<int>(tickets.size()); ++k) {
-            const Ticket &ticket = tickets[static_cast<size_t>(k - 1)];
+        const int number = tickets.at[static_cast<size_t>(i)];
+        stop.ticketNumber = static_cast<qint16>(number);
+        for (int k = 1; k <= number && k <= static_cast<int>(tickets.issued.size()); ++k) {
+            const Ticket &ticket = tickets.issued[static_cast<size_t>(k - 1)];
             if (ticket.firstStop > i)
                 continue;
             std::set<QByteArray> ride;
             if (book.hasContains())
                 for (int j = ticket.firstStop; j <= i; ++j)
-                    ride.insert(zoneOf(j));
-            const FareBook::Choice c = book.choose(ticket.zone, zoneOf(i), ride);
+                    ride.insert(stops.zone(j));
+            const FareBook::Choice c = book.choose(ticket.zone, stops.zone(i), ride);
             if (c.candidates > 1)
                 ++result.ambiguousPairs;
             if (c.found) {
@@ -721,18 +756,21 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
             }
         }
     }
+}
 
-    // Announcements: the welcome, then each following stop, the last one as the terminal.
+// Phase 6: the announcements: the welcome, then each following stop, the last one as the terminal.
+void announce(const TripStops &stops, const Trip &trip, const RouteRow &route, const Readings &readings,
+              ImportResult &result)
+{
+    const int n = stops.size();
     auto spoken = [&](int i) {
-        const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
+        const StopRow &shown = stops.shown(i);
         return readings.of(shown.name, QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
     };
-    const QString routeSpoken = readings.of(result.routeName, QStringLiteral("routes"),
-                                            route.shortName.isEmpty() ? QStringLiteral("route_long_name")
-                                                                      : QStringLiteral("route_short_name"),
-                                            route.id);
+    const QString routeSpoken =
+        readings.of(result.routeName, QStringLiteral("routes"), routeNameField(route), route.id);
     const QString headsignSpoken =
-        readings.of(result.headsign, QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip->id);
+        readings.of(result.headsign, QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip.id);
     QString welcome = QStringLiteral("ご乗車ありがとうございます。このバスは、");
     if (!routeSpoken.isEmpty())
         welcome += routeSpoken + (route.shortName.isEmpty() ? QString() : QStringLiteral("系統")) +
@@ -751,22 +789,30 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
             text.replace(QLatin1Char('"'), QChar(0x201D));
         }
         text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result.replacements);
-        result.announcements.push_back(
+        result.announcements.append(
             {text, static_cast<qint16>(s == 0 ? 0 : 1), static_cast<qint16>(s == 0 ? 1 : 2)});
     }
-    return result;
 }
 
-QByteArray announcementBytes(const std::vector<Announcement> &lines)
+} // namespace
+
+ImportResult importRoute(const Feed &feed, const ImportOptions &options)
 {
-    QByteArray bytes;
-    for (const Announcement &a : lines) {
-        const QString text =
-            a.text.contains(QLatin1Char(',')) ? QLatin1Char('"') + a.text + QLatin1Char('"') : a.text;
-        bytes += platform::toCp932(text);
-        bytes += ',' + QByteArray::number(a.stepFlag) + ',' + QByteArray::number(a.soundFlag) + "\r\n";
-    }
-    return bytes;
+    const FeedIndex index = readIndex(feed, options.routeId);
+    const RouteRow &route = index.routes.front();
+    ImportResult result;
+    result.routeId = options.routeId;
+    result.routeName = route.shortName.isEmpty() ? route.longName : route.shortName;
+    const Trip &trip = chooseTrip(index, options, result);
+    result.tripId = QString::fromUtf8(trip.id);
+    result.headsign = headsignOf(index, trip);
+    const TripStops stops{index, trip.times};
+    const Tickets tickets = numberTickets(stops, options.ticketPerStop);
+    result.ticketCount = static_cast<int>(tickets.issued.size());
+    const Readings readings = readReadings(feed, stops, trip, route, result);
+    fillStops(feed, stops, tickets, route, result);
+    announce(stops, trip, route, readings, result);
+    return result;
 }
 
 QString ambiguityRule()

@@ -7,6 +7,7 @@
 
 #include "gtfs/Feed.h"
 #include "route/RouteFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -59,12 +60,6 @@ struct ImportOptions {
     bool ticketPerStop = false;
 };
 
-struct Announcement {
-    QString text;
-    qint16 stepFlag = 0;
-    qint16 soundFlag = 0;
-};
-
 // A character code page 932 cannot hold, replaced by 〓.
 struct Replacement {
     QString character; // the character replaced
@@ -78,8 +73,8 @@ struct ImportResult {
     int patternNumber = 0;
     QString tripId; // the trip whose stop times were used
     std::vector<route::FileStop> stops;
-    QStringList stopNames; // as shown, after replacements
-    std::vector<Announcement> announcements;
+    QStringList stopNames;           // as shown, after replacements
+    QVector<TapeLine> announcements; // the lines of the announcement file
     int ticketCount = 0;
     bool flatFare = false;
     int filledPairs = 0;     // fare cells filled from a rule
@@ -94,9 +89,6 @@ struct ImportResult {
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that
 // does not exist or does not fit a route file (more than 301 stops, more than 150 ticket numbers).
 ImportResult importRoute(const Feed &feed, const ImportOptions &options);
-
-// The announcement file's bytes: code page 932, CR LF, a sentence with a comma in double quotes.
-QByteArray announcementBytes(const std::vector<Announcement> &lines);
 
 // The rule that chooses among several candidate fares, in words, for the summary and the help.
 QString ambiguityRule();

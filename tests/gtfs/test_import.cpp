@@ -292,17 +292,17 @@ TEST(Import, ShowsTheParentStationsNameAndSpeaksReadings)
         // Q is no station (location_type 0): the pole keeps its own name.
         EXPECT_EQ(r.stopNames, (QStringList{"中央駅", "東口2番", "北町"}));
         EXPECT_EQ(r.stops[0].nameBytes, platform::toCp932(QStringLiteral("中央駅")));
-        ASSERT_EQ(r.announcements.size(), 3u);
-        EXPECT_EQ(r.announcements[0].text,
+        ASSERT_EQ(r.announcements.size(), 3);
+        EXPECT_EQ(r.announcements[0].Text,
                   QStringLiteral("ご乗車ありがとうございます。このバスは、甲1系統、北町行きです。"));
-        EXPECT_EQ(r.announcements[0].stepFlag, 0);
-        EXPECT_EQ(r.announcements[0].soundFlag, 1);
-        EXPECT_EQ(r.announcements[1].text, QStringLiteral("次は、ひがしぐちにばんです。"));
-        EXPECT_EQ(r.announcements[1].stepFlag, 1);
-        EXPECT_EQ(r.announcements[1].soundFlag, 2);
-        EXPECT_EQ(r.announcements[2].text, QStringLiteral("次は、終点、北町です。"));
-        EXPECT_EQ(r.announcements[2].stepFlag, 1);
-        EXPECT_EQ(r.announcements[2].soundFlag, 2);
+        EXPECT_EQ(r.announcements[0].StepFlag, 0);
+        EXPECT_EQ(r.announcements[0].SoundFlag, 1);
+        EXPECT_EQ(r.announcements[1].Text, QStringLiteral("次は、ひがしぐちにばんです。"));
+        EXPECT_EQ(r.announcements[1].StepFlag, 1);
+        EXPECT_EQ(r.announcements[1].SoundFlag, 2);
+        EXPECT_EQ(r.announcements[2].Text, QStringLiteral("次は、終点、北町です。"));
+        EXPECT_EQ(r.announcements[2].StepFlag, 1);
+        EXPECT_EQ(r.announcements[2].SoundFlag, 2);
     }
 }
 
@@ -323,7 +323,7 @@ TEST(Import, ReadsBomCrlfAndQuotedFieldsAlike)
         EXPECT_EQ(r.stopNames, (QStringList{"甲駅", "北町, 西"}));
         EXPECT_EQ(r.stops[1].columns[1], 180);
         // The sentence with a comma is quoted; the file is code page 932 with CR LF.
-        const QByteArray bytes = gtfs::announcementBytes(r.announcements);
+        const QByteArray bytes = tapefile::write(r.announcements);
         EXPECT_TRUE(
             bytes.endsWith(platform::toCp932(QStringLiteral("\"次は、終点、北町, 西です。\",1,2\r\n"))))
             << bytes.toStdString();
@@ -338,7 +338,7 @@ TEST(Import, ReplacesCharactersOutsideCodePage932AndListsThem)
     // 髙 is in code page 932 and stays.
     EXPECT_EQ(r.stopNames, (QStringList{"甲駅", "〓野町", "髙島"}));
     EXPECT_EQ(r.stops[1].nameBytes, platform::toCp932(QStringLiteral("〓野町")));
-    EXPECT_EQ(r.announcements[1].text, QStringLiteral("次は、〓野町です。"));
+    EXPECT_EQ(r.announcements[1].Text, QStringLiteral("次は、〓野町です。"));
     ASSERT_EQ(r.replacements.size(), 2u);
     EXPECT_EQ(r.replacements[0].character, QStringLiteral("𠮷"));
     EXPECT_EQ(r.replacements[0].where, QStringLiteral("停留所 2 の名前"));

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "hy3/GtfsCommand.h"
 #include "route/RouteData.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -234,7 +234,7 @@ int importCommand(const QStringList &args, CommandOutput &output)
         return 2;
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
-    const QByteArray tape = gtfs::announcementBytes(result.announcements);
+    const QByteArray tape = tapefile::write(result.announcements);
     if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);

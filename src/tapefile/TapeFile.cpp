@@ -1,4 +1,4 @@
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include "platform/Cp932.h"
 #include "platform/Documents.h"
@@ -158,6 +158,31 @@ QString findFile(const QString &folder, const QString &routeNumber)
             return folder + entry;
     }
     return exact;
+}
+
+QString writableText(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t) {
+        if (c == QLatin1Char('"'))
+            c = QChar(0x201D);
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return t;
+}
+
+QByteArray write(const QVector<TapeLine> &lines)
+{
+    QByteArray bytes;
+    for (const TapeLine &line : lines) {
+        const QString text = writableText(line.Text);
+        const bool quoted = text.contains(QLatin1Char(',')) || text.startsWith(QLatin1Char(' ')) ||
+                            text.startsWith(QLatin1Char('\t'));
+        bytes += platform::toCp932(quoted ? QLatin1Char('"') + text + QLatin1Char('"') : text);
+        bytes += ',' + QByteArray::number(line.StepFlag) + ',' + QByteArray::number(line.SoundFlag) + "\r\n";
+    }
+    return bytes;
 }
 
 } // namespace tapefile
