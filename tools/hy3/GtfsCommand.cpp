@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "hy3/TicketPaging.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
@@ -132,6 +133,8 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
                     .arg(r.tripId, r.headsign, hy3Path, tapePath);
     s += QStringLiteral("  停留所: %1\n").arg(r.stops.size());
     s += QStringLiteral("  整理券番号: 1～%1\n").arg(r.ticketCount);
+    for (const QString &line : ticketPagingNote(r.ticketCount))
+        s += QStringLiteral("    %1\n").arg(line);
     s += QStringLiteral("  運賃: %1\n")
              .arg(r.flatFare ? QStringLiteral("どの組も同じ（均一運賃）")
                              : QStringLiteral("乗った所と降りる所の組ごと"));
@@ -276,7 +279,8 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
   停留所      stop_sequence の順。名前は親の駅 (location_type 1) があればその名前、なければ stop_name。
   整理券番号  最初の停留所が 1。zone_id が前の番号の停留所と違う停留所から新しい番号。
               乗れない停留所 (pickup_type 1) は番号を始めません。--ticket-per-stop で乗れる停留所ごとに番号。
-              150 を超えると断ります。停留所は 301 までです。
+              150 を超えると断ります。停留所は 301 までです。23 を超えるとまとめでそう示します（表示器は
+              右クリックメニューの「整理券番号の切り替え表示」で 23 番ずつ切り替えて表示します）。
   運賃        停留所 i の列 k は、整理券 k を出した停留所のゾーンから停留所 i のゾーンまでの運賃。
               fare_rules（route_id がその系統か空）と fare_attributes の price から。contains_id のある規則は、
               乗った区間の通るゾーンの集まりがその運賃の contains_id の集まりと同じときに使います。
