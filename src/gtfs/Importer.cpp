@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxTickets = route::kFileColumns;
 constexpr int kMissingListed = 20;
+constexpr int kShortenedListed = 5;
 const QString kReading = QStringLiteral("ja-Hrkt");
 
 struct StopRow {
@@ -190,7 +191,8 @@ void readStopTimes(const Feed &feed, FeedIndex &index)
     }
 }
 
-QString headsignOf(const FeedIndex &index, const Trip &trip)
+// The trip's headsign; without one, the last stop's name (lastName, or the name shown) with 行き.
+QString headsignOf(const FeedIndex &index, const Trip &trip, const QString &lastName = {})
 {
     if (!trip.headsign.isEmpty())
         return trip.headsign;
@@ -198,7 +200,8 @@ QString headsignOf(const FeedIndex &index, const Trip &trip)
         return trip.firstStopHeadsign;
     if (trip.times.empty())
         return {};
-    return index.shown(trip.times.back().stop).name + QStringLiteral("行き");
+    return (lastName.isEmpty() ? index.shown(trip.times.back().stop).name : lastName) +
+           QStringLiteral("行き");
 }
 
 struct PatternBuild {
@@ -301,14 +304,21 @@ public:
             false);
     }
 
+    // The reading of a text shown for a record, or nothing.
+    QString find(const QString &text, const QString &table, const QString &field, const QByteArray &id) const
+    {
+        const QString byRecord = m_byRecord.value(key(table, field, id));
+        return byRecord.isEmpty() ? m_byText.value(text) : byRecord;
+    }
+
+    // The reading of a text, or nothing.
+    QString ofText(const QString &text) const { return m_byText.value(text); }
+
     // The reading of a text shown for a record, or the text itself.
     QString of(const QString &text, const QString &table, const QString &field, const QByteArray &id) const
     {
-        const QString byRecord = m_byRecord.value(key(table, field, id));
-        if (!byRecord.isEmpty())
-            return byRecord;
-        const QString byText = m_byText.value(text);
-        return byText.isEmpty() ? text : byText;
+        const QString found = find(text, table, field, id);
+        return found.isEmpty() ? text : found;
     }
 
 private:
@@ -644,6 +654,7 @@ const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, Imp
 struct TripStops {
     const FeedIndex &index;
     const std::vector<StopTime> &times;
+    bool keepPoleNames = false;
 
     int size() const { return static_cast<int>(times.size()); }
     const StopRow &pole(int i) const
@@ -652,6 +663,8 @@ struct TripStops {
     }
     const StopRow &shown(int i) const { return index.shown(times[static_cast<size_t>(i)].stop); }
     const QByteArray &zone(int i) const { return pole(i).zone; }
+    // The name shown and spoken: without its pole designation unless those are kept.
+    QString name(int i) const { return keepPoleNames ? shown(i).name : withoutPole(shown(i).name); }
 };
 
 // A ticket number: the stop that issues it and that stop's zone.
@@ -698,11 +711,15 @@ Readings readReadings(const Feed &feed, const TripStops &stops, const Trip &trip
     for (int i = 0; i < stops.size(); ++i) {
         const StopRow &shown = stops.shown(i);
         readings.wantText(shown.name);
+        readings.wantText(stops.name(i));
         readings.wantRecord(QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
     }
     readings.wantText(result.headsign);
     readings.wantRecord(QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip.id);
     readings.wantText(result.routeName);
+    readings.wantText(routeAsSaid(route.shortName, route.longName));
+    readings.wantText(withoutTimetableWords(route.shortName, false));
+    readings.wantText(withoutTimetableWords(route.longName, true));
     readings.wantRecord(QStringLiteral("routes"), routeNameField(route), route.id);
     readings.read(feed);
     return readings;
@@ -723,7 +740,7 @@ void fillStops(const Feed &feed, const TripStops &stops, const Tickets &tickets,
     result.stops.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const QString name =
-            forCp932(stops.shown(i).name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
+            forCp932(stops.name(i), QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
         result.stopNames << name;
         route::FileStop &stop = result.stops[static_cast<size_t>(i)];
         stop.nameBytes = platform::toCp932(name);
@@ -758,28 +775,68 @@ void fillStops(const Feed &feed, const TripStops &stops, const Tickets &tickets,
     }
 }
 
-// Phase 6: the announcements: the welcome, then each following stop, the last one as the terminal.
+// What is spoken for stop i: the feed's reading when it has one (without the pole designation
+// where the name shown lost its own), else the name shown.
+QString stopSaid(const TripStops &stops, const Readings &readings, int i)
+{
+    const StopRow &shown = stops.shown(i);
+    const QString name = stops.name(i);
+    const QString full =
+        readings.find(shown.name, QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
+    if (name == shown.name)
+        return full.isEmpty() ? name : full;
+    if (!full.isEmpty()) {
+        const QString cut = readingWithoutPole(full);
+        if (cut != full)
+            return cut;
+    }
+    const QString own = readings.ofText(name);
+    if (!own.isEmpty())
+        return own;
+    // A reading that names no pole is taken to be the reading of the name without it.
+    return full.isEmpty() ? name : full;
+}
+
+// The route as the greeting says it, with the feed's reading where it reads the same words.
+QString routeSaid(const RouteRow &route, const Readings &readings)
+{
+    const QString said = routeAsSaid(route.shortName, route.longName);
+    if (said.isEmpty())
+        return said;
+    const bool byShort = !withoutTimetableWords(route.shortName, false).isEmpty();
+    const QString name = byShort ? route.shortName : route.longName;
+    const QString words = withoutTimetableWords(name, !byShort);
+    const QString suffix = said.mid(words.size()); // 系統, when the greeting adds it
+    // The reading of the whole name serves only when no word was left out of it.
+    if (words == name) {
+        const QString reading = readings.find(
+            name, QStringLiteral("routes"),
+            byShort ? QStringLiteral("route_short_name") : QStringLiteral("route_long_name"), route.id);
+        if (!reading.isEmpty())
+            return reading + suffix;
+    }
+    const QString reading = readings.ofText(words);
+    return reading.isEmpty() ? said : reading + suffix;
+}
+
+// Phase 6: the announcements: the greeting, then each following stop, the last one as the terminal,
+// in the sentence forms of the options.
 void announce(const TripStops &stops, const Trip &trip, const RouteRow &route, const Readings &readings,
-              ImportResult &result)
+              const SentenceForms &forms, ImportResult &result)
 {
     const int n = stops.size();
-    auto spoken = [&](int i) {
-        const StopRow &shown = stops.shown(i);
-        return readings.of(shown.name, QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
-    };
-    const QString routeSpoken =
-        readings.of(result.routeName, QStringLiteral("routes"), routeNameField(route), route.id);
-    const QString headsignSpoken =
-        readings.of(result.headsign, QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip.id);
-    QString welcome = QStringLiteral("ご乗車ありがとうございます。このバスは、");
-    if (!routeSpoken.isEmpty())
-        welcome += routeSpoken + (route.shortName.isEmpty() ? QString() : QStringLiteral("系統")) +
-                   QStringLiteral("、");
-    welcome += headsignSpoken + QStringLiteral("です。");
-    std::vector<QString> sentences{welcome};
-    for (int i = 1; i < n; ++i)
-        sentences.push_back(i == n - 1 ? QStringLiteral("次は、終点、%1です。").arg(spoken(i))
-                                       : QStringLiteral("次は、%1です。").arg(spoken(i)));
+    SentenceValues values;
+    values.route = routeSaid(route, readings);
+    values.headsign = headsignAsSaid(result.headsign, readings.of(result.headsign, QStringLiteral("trips"),
+                                                                  QStringLiteral("trip_headsign"), trip.id));
+    std::vector<QString> sentences{fillForm(forms.greeting, values)};
+    for (int i = 1; i < n; ++i) {
+        values.stop = stopSaid(stops, readings, i);
+        if (i == n - 1)
+            sentences.push_back(fillForm(forms.terminal, values));
+        else
+            sentences.push_back(fillForm(forms.next, values) + fillForm(forms.after, values));
+    }
     for (size_t s = 0; s < sentences.size(); ++s) {
         // The announcement reader ends a quoted sentence at the next double quote.
         QString text = sentences[s];
@@ -794,6 +851,20 @@ void announce(const TripStops &stops, const Trip &trip, const RouteRow &route, c
     }
 }
 
+// The stops whose pole designation was left out, for the summary.
+void countShortened(const TripStops &stops, ImportResult &result)
+{
+    for (int i = 0; i < stops.size(); ++i) {
+        const QString full = stops.shown(i).name;
+        const QString name = stops.name(i);
+        if (name == full)
+            continue;
+        ++result.shortenedNames;
+        if (result.shortenedList.size() < kShortenedListed)
+            result.shortenedList << QStringLiteral("%1 → %2").arg(full, name);
+    }
+}
+
 } // namespace
 
 ImportResult importRoute(const Feed &feed, const ImportOptions &options)
@@ -805,13 +876,14 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
     result.routeName = route.shortName.isEmpty() ? route.longName : route.shortName;
     const Trip &trip = chooseTrip(index, options, result);
     result.tripId = QString::fromUtf8(trip.id);
-    result.headsign = headsignOf(index, trip);
-    const TripStops stops{index, trip.times};
+    const TripStops stops{index, trip.times, options.keepPoleNames};
+    result.headsign = headsignOf(index, trip, stops.name(stops.size() - 1));
     const Tickets tickets = numberTickets(stops, options.ticketPerStop);
     result.ticketCount = static_cast<int>(tickets.issued.size());
     const Readings readings = readReadings(feed, stops, trip, route, result);
     fillStops(feed, stops, tickets, route, result);
-    announce(stops, trip, route, readings, result);
+    countShortened(stops, result);
+    announce(stops, trip, route, readings, options.forms, result);
     return result;
 }
 

@@ -5,6 +5,7 @@
 // file. The feed is read table by table as streams; of the fare tables only the rules of the chosen
 // route are kept.
 
+#include "gtfs/Announcements.h"
 #include "gtfs/Feed.h"
 #include "route/RouteFile.h"
 #include "tapefile/TapeFile.h"
@@ -54,10 +55,12 @@ struct RouteSummary {
 std::vector<RouteSummary> listRoutes(const Feed &feed);
 
 struct ImportOptions {
-    QString routeId;
+    QString routeId{};
     int pattern = 0; // 1-based pattern number; 0 when tripId chooses the stops
-    QString tripId;
+    QString tripId{};
     bool ticketPerStop = false;
+    bool keepPoleNames = false; // keep a trailing "１番のりば" in the names shown and spoken
+    SentenceForms forms{};
 };
 
 // A character code page 932 cannot hold, replaced by 〓.
@@ -84,6 +87,8 @@ struct ImportResult {
     int boardingCells = 0;   // a ticket's own stop with no rule: left blank
     QStringList warnings;    // dangling fare ids and the like
     std::vector<Replacement> replacements;
+    int shortenedNames = 0;    // stops whose pole designation was left out
+    QStringList shortenedList; // the first of them, "南幸町二丁目１番のりば → 南幸町二丁目"
 };
 
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that

@@ -420,19 +420,19 @@ TEST(Import, RefusesWhatARouteFileCannotHold)
     } cases[] = {
         {.label = "MoreThan150Tickets",
          .tables = fixtures::feed(stops, ids),
-         .options = {QStringLiteral("R1"), 1, {}, false},
+         .options = {.routeId = QStringLiteral("R1"), .pattern = 1},
          .message = "整理券番号が 151 になります。運賃データは 150 番までです"},
         {.label = "UnknownRoute",
          .tables = fixtures::feed(kFourPoles, kABCD),
-         .options = {QStringLiteral("R7"), 1, {}, false},
+         .options = {.routeId = QStringLiteral("R7"), .pattern = 1},
          .message = "系統 R7 は routes.txt にありません"},
         {.label = "UnknownPattern",
          .tables = fixtures::feed(kFourPoles, kABCD),
-         .options = {QStringLiteral("R1"), 2, {}, false},
+         .options = {.routeId = QStringLiteral("R1"), .pattern = 2},
          .message = "系統 R1 のパターンは 1～1 です（2 はありません）"},
         {.label = "UnknownTrip",
          .tables = fixtures::feed(kFourPoles, kABCD),
-         .options = {QStringLiteral("R1"), 0, QStringLiteral("T5"), false},
+         .options = {.routeId = QStringLiteral("R1"), .pattern = 0, .tripId = QStringLiteral("T5")},
          .message = "便 T5 は系統 R1 の便ではありません"},
     };
     for (const Case &c : cases) {

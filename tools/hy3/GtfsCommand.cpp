@@ -3,6 +3,7 @@
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
 #include "hy3/TicketPaging.h"
+#include "platform/Documents.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
@@ -125,6 +126,28 @@ bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &t
     return true;
 }
 
+// A form file holds a few lines.
+constexpr qint64 kFormFileCap = 64 * 1024;
+
+// Reads the user's sentence forms. 0 when read; 2 (the reason written) when the file cannot be read,
+// 1 when it holds a bad form ("file:line: message").
+int readForms(const QString &path, gtfs::SentenceForms &forms, CommandOutput &output)
+{
+    const platform::DocumentBytes document = platform::readDocument(path, kFormFileCap);
+    if (!document.ok()) {
+        output.err += QStringLiteral("%1: 読めません（%2）\n")
+                          .arg(path, platform::describeDocumentError(document.status.error));
+        return 2;
+    }
+    try {
+        forms = gtfs::readSentenceForms(document.bytes, path);
+    } catch (const gtfs::FormFileError &e) {
+        output.err += e.text() + QLatin1Char('\n');
+        return 1;
+    }
+    return 0;
+}
+
 QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QString &tapePath)
 {
     QString s = QStringLiteral("系統 %1 %2 パターン %3（便 %4、%5）→ %6, %7\n")
@@ -150,6 +173,15 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
     if (r.boardingCells > 0)
         s += QStringLiteral("  整理券を取った停留所そのものの欄: %1（規則がないので空欄）\n")
                  .arg(r.boardingCells);
+    s += QStringLiteral("  のりばを外した停留所名: %1%2\n")
+             .arg(r.shortenedNames)
+             .arg(r.shortenedNames > 0 ? QStringLiteral("（--keep-pole-names で外しません）") : QString());
+    for (const QString &x : r.shortenedList)
+        s += QStringLiteral("    %1\n").arg(x);
+    if (r.shortenedNames > r.shortenedList.size())
+        s += QStringLiteral("    ほか %1\n").arg(r.shortenedNames - r.shortenedList.size());
+    if (!r.announcements.isEmpty())
+        s += QStringLiteral("  あいさつ: %1\n").arg(r.announcements.first().Text);
     s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacements.size());
     for (const gtfs::Replacement &x : r.replacements)
         s += QStringLiteral("    %1 (U+%2) %3\n")
@@ -177,7 +209,12 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QCommandLineOption perStopOpt(QStringLiteral("ticket-per-stop"),
                                         QStringLiteral("停留所ごとに整理券番号"));
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("あるファイルを置き換える"));
-    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt});
+    const QCommandLineOption keepPoleOpt(QStringLiteral("keep-pole-names"),
+                                         QStringLiteral("停留所名の「１番のりば」などを残す"));
+    const QCommandLineOption sentencesOpt(QStringLiteral("sentences"),
+                                          QStringLiteral("放送の文の形のファイル"), QStringLiteral("FILE"));
+    parser.addOptions(
+        {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt, sentencesOpt});
     if (!parse(parser, QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
@@ -203,6 +240,12 @@ int importCommand(const QStringList &args, CommandOutput &output)
         options.tripId = parser.value(tripOpt);
     }
     options.ticketPerStop = parser.isSet(perStopOpt);
+    options.keepPoleNames = parser.isSet(keepPoleOpt);
+    if (parser.isSet(sentencesOpt)) {
+        const int status = readForms(parser.value(sentencesOpt), options.forms, output);
+        if (status != 0)
+            return status;
+    }
 
     const QString dirText = parser.isSet(outOpt) ? parser.value(outOpt) : QStringLiteral(".");
     if (!QFileInfo(dirText).isDir())
@@ -272,7 +315,8 @@ QString gtfsHelp()
   フィード（GTFS-JP の標準的なバス情報フォーマット。フォルダーか .zip、表は 1 つ下のフォルダーにあってもよい）
   の系統 (route_id、略称、名前) と、その下に停留所パターン（便の停留所の並びの違うもの）を示します:
   パターン番号、direction_id、行き先、停留所の数、便の数、最初と最後の停留所。--json で同じものを JSON で出します。
-gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop] [--force]
+gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop]
+            [--keep-pole-names] [--sentences FILE] [--force]
   パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします（N は 5 桁まで、先頭の 0 は付けずに書きます）。
   DIR を省くと今のフォルダーです。一時ファイルに書いてから名前を変えるので、書きかけのファイルは残りません。
   同じ名前のファイルがあれば断ります（--force で置き換え）。
@@ -289,12 +333,18 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
               停留所の整理券番号より大きい列は 0（表示されません）。
   候補が複数  )") +
            gtfs::ambiguityRule() + QStringLiteral(R"(。その組の数を示します。
-  放送        1 行目に系統名と行き先のあいさつ（ステップ 0、サウンド 1）、続く停留所ごとに「次は、〇〇です。」
-              （ステップ 1、サウンド 2）、最後は「次は、終点、〇〇です。」。読みは translations.txt の ja-Hrkt
-              （trans_id,lang,translation の形と table_name,field_name,language,… の形）、なければ漢字のまま。
-              コンマを含む文は "…" で囲みます。
+  のりば      停留所名の終わりの「１番のりば」「2番乗り場」「のりば3」などは外して表示し、読みます
+              （--keep-pole-names で外しません）。外した数をまとめで示します。
+  放送        1 行目にあいさつ「ご乗車ありがとうございます。このバスは、〇〇系統、〇〇行きです。」
+              （ステップ 0、サウンド 1）。系統は略称に「系統」を付けて、略称がなければ名前から往・復・
+              [1041] などの符号・便の番号を除いて言います。行き先には「行き」を付けます（循環はそのまま）。
+              続く停留所ごとに「次は、〇〇です。」（ステップ 1、サウンド 2）、最後は「次は、終点、〇〇です。」。
+              読みは translations.txt の ja-Hrkt（trans_id,lang,translation の形と
+              table_name,field_name,language,… の形）、なければ漢字のまま。コンマを含む文は "…" で囲みます。
+              --sentences FILE で文の形を自分のものにします（キー greeting、next、terminal、after と
+              差し込み {stop}、{route}、{headsign}。docs/sentences.md）。誤りは FILE:行: で示し、何も書きません。
   CP932 にない文字は 〓 にして一覧にします。まとめを標準エラーに出します。
-  終了コード: 0 成功、1 フィードや系統の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
+  終了コード: 0 成功、1 フィードや系統や文の形の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
 }
 
