@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/Documents.h"
+#include "route/RoutePair.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -147,6 +148,11 @@ QString findFile(const QString &folder, const QString &routeNumber)
 {
     const QString name = routeNumber + QStringLiteral("tp.csv");
     const QString exact = folder + name;
+    // While a pair write of this route is unfinished, the new announcements may still be under
+    // their temporary name.
+    const QString paired = route::pairedReadPath(exact);
+    if (paired != exact)
+        return paired;
     if (platform::isRegularFile(exact))
         return exact;
     const QFileInfo folderInfo(folder.isEmpty() ? QStringLiteral(".") : folder);

@@ -33,7 +33,8 @@ ReadResult read(const QByteArray &bytes);
 
 // Finds "<routeNumber>tp.csv" in folder: the exact name first, then a name that differs only in
 // letter case ("123Tp.csv"). Only regular files (or links to them) are found; the exact path is
-// returned when there is none.
+// returned when there is none. While a pair write of the route is unfinished (route/RoutePair.h),
+// the file that holds the new announcements.
 QString findFile(const QString &folder, const QString &routeNumber);
 
 // What write() puts in place of what the reader cannot give back: a double quote ends a quoted

@@ -6,6 +6,7 @@
 #include "platform/Documents.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
+#include "route/RoutePair.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -103,27 +104,17 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     return 0;
 }
 
-// Writes both files through temporary files in their folder and renames them over the names only
-// when both are complete, so a failure while writing leaves neither; the feed is never an output.
-bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &tapePath,
-               const QByteArray &tape, const QString &feed, CommandOutput &output)
+// Writes both files as a pair (route/RoutePair.h): a failure while writing leaves neither, and a kill
+// at any moment leaves readers both old or both new; the feed is never an output.
+bool writeBoth(const QString &folder, const QString &stem, const QByteArray &route, const QByteArray &tape,
+               const QString &feed, CommandOutput &output)
 {
-    platform::SafeWriter first(hy3Path, {feed});
-    platform::SafeWriter second(tapePath, {feed});
-    auto fail = [&](const QString &path, const platform::SafeWriter &w) {
-        output.err +=
-            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(w.status()));
-        return false;
-    };
-    if (!first.open() || !first.write(route))
-        return fail(hy3Path, first);
-    if (!second.open() || !second.write(tape))
-        return fail(tapePath, second);
-    if (!first.commit())
-        return fail(hy3Path, first);
-    if (!second.commit())
-        return fail(tapePath, second);
-    return true;
+    const route::PairWriteResult written = route::writePair(folder, stem, route, tape, {feed});
+    if (written.status.ok())
+        return true;
+    output.err += QStringLiteral("%1: 書けません（%2）\n")
+                      .arg(written.failedPath, platform::describeWriteError(written.status));
+    return false;
 }
 
 // A form file holds a few lines.
@@ -281,7 +272,8 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = tapefile::write(result.announcements);
-    if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
+    if (!writeBoth(dir.path(), QString::number(number), route, tape, parser.positionalArguments().first(),
+                   output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
     return 0;
@@ -318,7 +310,8 @@ QString gtfsHelp()
 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop]
             [--keep-pole-names] [--sentences FILE] [--force]
   パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします（N は 5 桁まで、先頭の 0 は付けずに書きます）。
-  DIR を省くと今のフォルダーです。一時ファイルに書いてから名前を変えるので、書きかけのファイルは残りません。
+  DIR を省くと今のフォルダーです。2 つとも一時ファイルに書いてから、組の記録 DIR/N.pair を書いて名前を変えるので、
+  途中で止められても表示器は 2 つとも古いか 2 つとも新しいものを読みます。次の取り込みが残りを片付けます。
   同じ名前のファイルがあれば断ります（--force で置き換え）。
   停留所      stop_sequence の順。名前は親の駅 (location_type 1) があればその名前、なければ stop_name。
   整理券番号  最初の停留所が 1。zone_id が前の番号の停留所と違う停留所から新しい番号。
