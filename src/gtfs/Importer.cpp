@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kMaxTickets = route::kFileColumns;
 constexpr int kMissingListed = 20;
+constexpr qint32 kNoTime = -1;
+constexpr qint32 kBadTime = -2;
 constexpr int kShortenedListed = 5;
 const QString kReading = QStringLiteral("ja-Hrkt");
 
@@ -35,7 +37,31 @@ struct StopTime {
     qint32 stop = 0; // index into Stops::rows
     qint32 line = 0;
     qint8 pickup = 0;
+    qint32 arrival = kNoTime; // seconds after midnight of the service day
+    qint32 departure = kNoTime;
 };
+
+// A time of stop_times.txt, "H:MM:SS" (H past 24 for a trip after midnight): its seconds, kNoTime
+// when empty, kBadTime when it is not a time.
+qint32 secondsOf(const QByteArray &field)
+{
+    const QByteArray t = field.trimmed();
+    if (t.isEmpty())
+        return kNoTime;
+    const QList<QByteArray> parts = t.split(':');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 3 || parts[1].size() != 2 ||
+        parts[2].size() != 2)
+        return kBadTime;
+    qint32 total = 0;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const int v = parts[i].toInt(&ok);
+        if (!ok || v < 0 || (i > 0 && v > 59))
+            return kBadTime;
+        total = total * 60 + v;
+    }
+    return total;
+}
 
 struct Trip {
     int route = 0; // index into the routes read
@@ -143,14 +169,16 @@ void readTrips(const Feed &feed, FeedIndex &index)
 
 void readStopTimes(const Feed &feed, FeedIndex &index)
 {
-    enum { TripId, StopId, Sequence, Pickup, Headsign };
+    enum { TripId, StopId, Sequence, Pickup, Headsign, Arrival, Departure };
     int sequenceColumn = 0;
     feed.read(QStringLiteral("stop_times.txt"),
               {{"trip_id", true},
                {"stop_id", true},
                {"stop_sequence", true},
                {"pickup_type", false},
-               {"stop_headsign", false}},
+               {"stop_headsign", false},
+               {"arrival_time", false},
+               {"departure_time", false}},
               [&](const Row &row) {
                   const auto t = index.tripIndex.constFind(row.field(TripId));
                   if (t == index.tripIndex.cend())
@@ -172,6 +200,8 @@ void readStopTimes(const Feed &feed, FeedIndex &index)
                   st.stop = *s;
                   st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
                   st.pickup = static_cast<qint8>(pickup);
+                  st.arrival = secondsOf(row.field(Arrival));
+                  st.departure = secondsOf(row.field(Departure));
                   if (!trip.hasFirst || st.sequence < trip.firstSequence) {
                       trip.hasFirst = true;
                       trip.firstSequence = st.sequence;
@@ -883,6 +913,8 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
     const Readings readings = readReadings(feed, stops, trip, route, result);
     fillStops(feed, stops, tickets, route, result);
     countShortened(stops, result);
+    for (const StopTime &st : trip.times)
+        result.times.push_back({st.arrival, st.departure, st.line});
     announce(stops, trip, route, readings, options.forms, result);
     return result;
 }

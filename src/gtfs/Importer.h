@@ -69,6 +69,14 @@ struct Replacement {
     QString where;     // "停留所 3 の名前", "放送 5"
 };
 
+// A stop's times in stop_times.txt, in seconds after midnight of the service day: -1 when the feed
+// gives none, -2 when the field is not a time.
+struct StopClock {
+    qint32 arrival = -1;
+    qint32 departure = -1;
+    qint32 line = 0; // its line of stop_times.txt
+};
+
 struct ImportResult {
     QString routeId;
     QString routeName; // short name, or the long name when there is none
@@ -87,7 +95,8 @@ struct ImportResult {
     int boardingCells = 0;   // a ticket's own stop with no rule: left blank
     QStringList warnings;    // dangling fare ids and the like
     std::vector<Replacement> replacements;
-    int shortenedNames = 0;    // stops whose pole designation was left out
+    std::vector<StopClock> times; // each stop's times on the trip
+    int shortenedNames = 0;       // stops whose pole designation was left out
     QStringList shortenedList; // the first of them, "南幸町二丁目１番のりば → 南幸町二丁目"
 };
 

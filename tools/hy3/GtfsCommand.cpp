@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "gtfs/RunPlan.h"
 #include "hy3/TicketPaging.h"
 #include "platform/Documents.h"
 #include "platform/SafeWrite.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
 
 namespace hy3 {
 
@@ -117,6 +119,10 @@ bool writeBoth(const QString &folder, const QString &stem, const QByteArray &rou
     return false;
 }
 
+// --speed: from a slow look to a quick check of a long trip.
+constexpr double kMinSpeed = 0.1;
+constexpr double kMaxSpeed = 1000;
+
 // A form file holds a few lines.
 constexpr qint64 kFormFileCap = 64 * 1024;
 
@@ -204,8 +210,12 @@ int importCommand(const QStringList &args, CommandOutput &output)
                                          QStringLiteral("停留所名の「１番のりば」などを残す"));
     const QCommandLineOption sentencesOpt(QStringLiteral("sentences"),
                                           QStringLiteral("放送の文の形のファイル"), QStringLiteral("FILE"));
-    parser.addOptions(
-        {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt, sentencesOpt});
+    const QCommandLineOption runOpt(QStringLiteral("run"), QStringLiteral("便の走行のファイル"),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption speedOpt(QStringLiteral("speed"), QStringLiteral("走行の速さ（倍）"),
+                                      QStringLiteral("K"));
+    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt,
+                       sentencesOpt, runOpt, speedOpt});
     if (!parse(parser, QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
@@ -232,6 +242,17 @@ int importCommand(const QStringList &args, CommandOutput &output)
     }
     options.ticketPerStop = parser.isSet(perStopOpt);
     options.keepPoleNames = parser.isSet(keepPoleOpt);
+    double speed = 1;
+    if (parser.isSet(speedOpt)) {
+        if (!parser.isSet(runOpt))
+            return usage(output, QStringLiteral("--speed は --run と使います"));
+        speed = parser.value(speedOpt).toDouble(&ok);
+        if (!ok || !(speed >= kMinSpeed && speed <= kMaxSpeed))
+            return usage(output, QStringLiteral("--speed は %1～%2 の数です: %3")
+                                     .arg(kMinSpeed)
+                                     .arg(kMaxSpeed)
+                                     .arg(parser.value(speedOpt)));
+    }
     if (parser.isSet(sentencesOpt)) {
         const int status = readForms(parser.value(sentencesOpt), options.forms, output);
         if (status != 0)
@@ -244,8 +265,18 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QDir dir(dirText);
     const QString hy3Path = dir.filePath(QString::number(number) + QStringLiteral(".hy3"));
     const QString tapePath = dir.filePath(QString::number(number) + QStringLiteral("tp.csv"));
+    const QString runPath = parser.value(runOpt);
+    QStringList outputs{hy3Path, tapePath};
+    if (!runPath.isEmpty()) {
+        if (QFileInfo(runPath).absoluteFilePath() == QFileInfo(hy3Path).absoluteFilePath() ||
+            QFileInfo(runPath).absoluteFilePath() == QFileInfo(tapePath).absoluteFilePath())
+            return usage(
+                output,
+                QStringLiteral("--run のファイルが運賃データか放送データと同じです: %1").arg(runPath));
+        outputs << runPath;
+    }
     if (!parser.isSet(forceOpt)) {
-        for (const QString &path : {hy3Path, tapePath})
+        for (const QString &path : outputs)
             if (QFileInfo::exists(path)) {
                 output.err +=
                     QStringLiteral("%1 はもうあります。置き換えるには --force を付けてください\n").arg(path);
@@ -255,7 +286,7 @@ int importCommand(const QStringList &args, CommandOutput &output)
 
     // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
     // anything is read, even with --force.
-    for (const QString &path : {hy3Path, tapePath}) {
+    for (const QString &path : outputs) {
         const platform::WriteStatus allowed =
             platform::checkOutput(path, {parser.positionalArguments().first()});
         if (allowed.error == platform::WriteError::SameAsInput ||
@@ -272,10 +303,29 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = tapefile::write(result.announcements);
+    // The run is made before anything is written: a trip without times refuses the whole import.
+    const std::optional<gtfs::RunPlan> run =
+        runPath.isEmpty() ? std::nullopt : std::optional(gtfs::makeRun(result, number, speed));
     if (!writeBoth(dir.path(), QString::number(number), route, tape, parser.positionalArguments().first(),
                    output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
+    if (run) {
+        const platform::WriteStatus written =
+            platform::writeDocument(runPath, run->text, {parser.positionalArguments().first()});
+        if (!written.ok()) {
+            output.err +=
+                QStringLiteral("%1: 書けません（%2）\n").arg(runPath, platform::describeWriteError(written));
+            return 2;
+        }
+        output.err += QStringLiteral("  走行: %1（A を %2 回、%3 倍の速さ、end %4）\n")
+                          .arg(runPath)
+                          .arg(run->pressTimes.size() + 1)
+                          .arg(speed)
+                          .arg(gtfs::runTime(run->end));
+        for (const QString &note : run->notes)
+            output.err += QStringLiteral("    %1\n").arg(note);
+    }
     return 0;
 }
 
@@ -308,7 +358,7 @@ QString gtfsHelp()
   の系統 (route_id、略称、名前) と、その下に停留所パターン（便の停留所の並びの違うもの）を示します:
   パターン番号、direction_id、行き先、停留所の数、便の数、最初と最後の停留所。--json で同じものを JSON で出します。
 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop]
-            [--keep-pole-names] [--sentences FILE] [--force]
+            [--keep-pole-names] [--sentences FILE] [--run FILE [--speed K]] [--force]
   パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします（N は 5 桁まで、先頭の 0 は付けずに書きます）。
   DIR を省くと今のフォルダーです。2 つとも一時ファイルに書いてから、組の記録 DIR/N.pair を書いて名前を変えるので、
   途中で止められても表示器は 2 つとも古いか 2 つとも新しいものを読みます。次の取り込みが残りを片付けます。
@@ -336,6 +386,10 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
               table_name,field_name,language,… の形）、なければ漢字のまま。コンマを含む文は "…" で囲みます。
               --sentences FILE で文の形を自分のものにします（キー greeting、next、terminal、after と
               差し込み {stop}、{route}、{headsign}。docs/sentences.md）。誤りは FILE:行: で示し、何も書きません。
+  走行        --run FILE でその便の走行のファイル (docs/run.md) も書きます: 最初の発車の 15 秒前に系統設定
+              (R 番号 S 1 Enter)、10 秒前にあいさつ (A)、各停留所の発車時刻 (stop_times.txt) に A（送り: 次の
+              停留所を放送して表示を進める）、終点の到着の 5 秒後に end。--speed K で K 倍の速さ (0.1～1000)。
+              同じ時刻の停留所は次の時刻までに等しく分けます。最初か最後の停留所に時刻がなければ断ります。
   CP932 にない文字は 〓 にして一覧にします。まとめを標準エラーに出します。
   終了コード: 0 成功、1 フィードや系統や文の形の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
