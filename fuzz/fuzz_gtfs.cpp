@@ -62,6 +62,10 @@ void checkImport(const gtfs::ImportResult &result)
     const size_t n = result.stops.size();
     require(n >= 2 && n <= static_cast<size_t>(route::kMaxStops));
     require(result.stopNames.size() == static_cast<qsizetype>(n));
+    require(result.times.size() == n);
+    // The greeting and one announcement for each stop after the first.
+    require(result.announcements.size() == static_cast<qsizetype>(n));
+    require(result.shortenedNames >= 0 && result.shortenedNames <= static_cast<int>(n));
     require(result.ticketCount >= 1 && result.ticketCount <= route::kColumnCount);
     require(result.filledPairs >= 0 && result.missingPairs >= 0 && result.ambiguousPairs >= 0);
     for (const route::FileStop &stop : result.stops) {
@@ -108,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 options.routeId = summary.routeId;
                 options.pattern = summary.patterns[p].number;
                 options.ticketPerStop = size % 2 == 1;
+                options.keepPoleNames = size % 3 == 0;
                 try {
                     checkImport(gtfs::importRoute(feed, options));
                 } catch (const gtfs::Refusal &refusal) {
