@@ -22,7 +22,11 @@ constexpr int kMissingListed = 20;
 constexpr qint32 kNoTime = -1;
 constexpr qint32 kBadTime = -2;
 constexpr int kShortenedListed = 5;
-const QString kReading = QStringLiteral("ja-Hrkt");
+// The language of readings, as feeds write it in any letter case ("ja-Hrkt", "ja-hrkt").
+bool isReading(const QByteArray &language)
+{
+    return language.trimmed().compare("ja-Hrkt", Qt::CaseInsensitive) == 0;
+}
 
 struct StopRow {
     QByteArray id;
@@ -310,7 +314,7 @@ public:
              {"field_value", false}},
             [&](const Row &row) {
                 if (row.has(Table)) {
-                    if (row.field(Language) != kReading.toLatin1())
+                    if (!isReading(row.field(Language)))
                         return;
                     const QString table = QString::fromUtf8(row.field(Table));
                     const QString field = QString::fromUtf8(row.field(Field));
@@ -324,7 +328,7 @@ public:
                             m_byText.insert(value, row.text(Translation).trimmed());
                     }
                 } else if (row.has(TransId)) {
-                    if (row.field(Lang) != kReading.toLatin1())
+                    if (!isReading(row.field(Lang)))
                         return;
                     const QString value = row.text(TransId).trimmed();
                     if (m_texts.contains(value))

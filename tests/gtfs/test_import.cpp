@@ -276,6 +276,10 @@ TEST(Import, ShowsTheParentStationsNameAndSpeaksReadings)
         {.label = "OlderLayout",
          .translations = "trans_id,lang,translation\n中央駅,en,Central\n中央駅,ja-Hrkt,ちゅうおうえき\n"
                          "東口2番,ja-Hrkt,ひがしぐちにばん\n"},
+        // The language tag in another letter case.
+        {.label = "OlderLayoutLowerCase",
+         .translations = "trans_id,lang,translation\n中央駅,en,Central\n中央駅,ja-hrkt,ちゅうおうえき\n"
+                         "東口2番,JA-HRKT,ひがしぐちにばん\n"},
         {.label = "CurrentLayoutByRecordAndValue",
          .translations =
              "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
