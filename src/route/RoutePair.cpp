@@ -30,7 +30,7 @@ constexpr qint64 kJournalCap = 64 * 1024;
 
 struct Entry {
     QString target;    // the target's name in the journal's folder
-    QString temporary; // the new bytes' temporary file, a whole path
+    QString temporary; // the new bytes' temporary file: a name in that folder, or a whole path
     QByteArray digest; // SHA-256 of the new bytes, in hex
 };
 
@@ -51,7 +51,8 @@ QByteArray digestOfFile(const QString &path, qint64 cap)
     return document.ok() ? digestOf(document.bytes) : QByteArray();
 }
 
-// The journal's entries; nothing when it is missing or not one the writer makes.
+// The journal's entries, their temporary files as whole paths; nothing when it is missing or not one
+// the writer makes.
 std::optional<std::vector<Entry>> readJournal(const QString &path)
 {
     if (!platform::isRegularFile(path))
@@ -75,7 +76,7 @@ std::optional<std::vector<Entry>> readJournal(const QString &path)
         if (target.contains(QLatin1Char('/')) ||
             !QFileInfo(temporary).fileName().contains(QStringLiteral(".tmp-")))
             return std::nullopt;
-        entries.push_back({target, temporary, fields[2]});
+        entries.push_back({target, QFileInfo(path).dir().filePath(temporary), fields[2]});
     }
     return entries;
 }
@@ -264,9 +265,15 @@ PairWriteResult writePair(const QString &folder, const QString &stem, const QByt
         return fail(tapePath, tapeWriter.status());
     }
 
+    // A temporary file in the journal's folder is named by its name alone, so that the folder may move.
+    const QString here = QDir(folder).canonicalPath();
+    const auto named = [&](const QString &temporary) {
+        const QFileInfo info(temporary);
+        return (QDir(info.absolutePath()).canonicalPath() == here ? info.fileName() : temporary).toUtf8();
+    };
     QByteArray journal = kJournalHead + '\n';
-    journal += tapeName.toUtf8() + '\t' + tapeTemporary.toUtf8() + '\t' + digestOf(announcements) + '\n';
-    journal += routeName.toUtf8() + '\t' + routeTemporary.toUtf8() + '\t' + digestOf(route) + '\n';
+    journal += tapeName.toUtf8() + '\t' + named(tapeTemporary) + '\t' + digestOf(announcements) + '\n';
+    journal += routeName.toUtf8() + '\t' + named(routeTemporary) + '\t' + digestOf(route) + '\n';
     const platform::WriteStatus journalStatus = platform::writeDocument(journalPath, journal, inputs);
     if (!journalStatus.ok()) {
         dropTemporaries();

@@ -109,6 +109,15 @@ TEST(RoutePair, ReadersFindBothOldOrBothNewAtEachStep)
         {.label = "BothRenamed",
          .make = [](const QString &f) { leaveJournal(f, true, true); },
          .expectNew = true},
+        // The writer names a temporary file of the journal's folder by its name alone.
+        {.label = "TemporariesByName",
+         .make =
+             [](const QString &f) {
+                 leaveJournal(f, true, false);
+                 writeBytes(f + "/5.pair", "miratos-pair 1\n5tp.csv\t5tp.csv.tmp-AbC123\t" + sha(kNewTape) +
+                                               "\n5.hy3\t5.hy3.tmp-XyZ789\t" + sha(kNewRoute) + '\n');
+             },
+         .expectNew = true},
         // A journal whose temporary files are gone (or never held its bytes) is not followed.
         {.label = "TemporariesGone",
          .make = [](const QString &f) { leaveJournal(f, false, false, false); },
@@ -238,7 +247,7 @@ TEST(RoutePair, KillLoopOverTheImport)
                                ? qEnvironmentVariable("MIRATOS_KILL_LOOP_SECONDS").toDouble()
                                : 2.0;
     const QString folder = testsupport::tempFolder();
-    int runs = 0, killed = 0, mismatched = 0, straysSeen = 0, oldPairs = 0, newPairs = 0;
+    int runs = 0, killed = 0, mismatched = 0, straysSeen = 0, oldPairs = 0, newPairs = 0, throughJournal = 0;
     QElapsedTimer loop;
     loop.start();
     while (loop.elapsed() < seconds * 1000 || runs < 20) {
@@ -261,6 +270,9 @@ TEST(RoutePair, KillLoopOverTheImport)
         if (WIFSIGNALED(status))
             ++killed;
         const Seen after = seen(folder);
+        // Killed between the renames: the route still under its temporary name.
+        if (route::pairedReadPath(folder + QStringLiteral("/5.hy3")) != folder + QStringLiteral("/5.hy3"))
+            ++throughJournal;
         const bool isNew = after.route == expected[k].route && after.tape == expected[k].tape;
         // The state before was checked whole in the run before (or is the empty folder).
         const bool isOld = after.route == before.route && after.tape == before.tape;
@@ -280,10 +292,12 @@ TEST(RoutePair, KillLoopOverTheImport)
     // The next write removes what the killed ones left.
     ASSERT_EQ(waitFor(startHy3(importArgs(feeds[0], folder))), 0);
     const QStringList left = temporariesIn(folder);
-    std::printf("kill loop: %d runs (%d killed), %d mismatched pairs, %d old and %d new pairs seen, %d "
-                "temporaries seen after runs, %lld strays left after the next write; one import %lld us\n",
-                runs, killed, mismatched, oldPairs, newPairs, straysSeen, static_cast<long long>(left.size()),
-                static_cast<long long>(runMicros));
+    std::printf(
+        "kill loop: %d runs (%d killed), %d mismatched pairs, %d old and %d new pairs seen (%d of them "
+        "with the route still under its temporary name), %d temporaries seen after runs, %lld strays left "
+        "after the next write; one import %lld us\n",
+        runs, killed, mismatched, oldPairs, newPairs, throughJournal, straysSeen,
+        static_cast<long long>(left.size()), static_cast<long long>(runMicros));
     EXPECT_EQ(mismatched, 0);
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     EXPECT_EQ(seen(folder).route, expected[0].route);
