@@ -3,11 +3,10 @@
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
 #include "gtfs/RunPlan.h"
+#include "hy3/ImportExtras.h"
 #include "hy3/TicketPaging.h"
-#include "platform/Documents.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
-#include "route/RoutePair.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -106,45 +105,6 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     return 0;
 }
 
-// Writes both files as a pair (route/RoutePair.h): a failure while writing leaves neither, and a kill
-// at any moment leaves readers both old or both new; the feed is never an output.
-bool writeBoth(const QString &folder, const QString &stem, const QByteArray &route, const QByteArray &tape,
-               const QString &feed, CommandOutput &output)
-{
-    const route::PairWriteResult written = route::writePair(folder, stem, route, tape, {feed});
-    if (written.status.ok())
-        return true;
-    output.err += QStringLiteral("%1: 書けません（%2）\n")
-                      .arg(written.failedPath, platform::describeWriteError(written.status));
-    return false;
-}
-
-// --speed: from a slow look to a quick check of a long trip.
-constexpr double kMinSpeed = 0.1;
-constexpr double kMaxSpeed = 1000;
-
-// A form file holds a few lines.
-constexpr qint64 kFormFileCap = 64 * 1024;
-
-// Reads the user's sentence forms. 0 when read; 2 (the reason written) when the file cannot be read,
-// 1 when it holds a bad form ("file:line: message").
-int readForms(const QString &path, gtfs::SentenceForms &forms, CommandOutput &output)
-{
-    const platform::DocumentBytes document = platform::readDocument(path, kFormFileCap);
-    if (!document.ok()) {
-        output.err += QStringLiteral("%1: 読めません（%2）\n")
-                          .arg(path, platform::describeDocumentError(document.status.error));
-        return 2;
-    }
-    try {
-        forms = gtfs::readSentenceForms(document.bytes, path);
-    } catch (const gtfs::FormFileError &e) {
-        output.err += e.text() + QLatin1Char('\n');
-        return 1;
-    }
-    return 0;
-}
-
 QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QString &tapePath)
 {
     QString s = QStringLiteral("系統 %1 %2 パターン %3（便 %4、%5）→ %6, %7\n")
@@ -170,15 +130,7 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
     if (r.boardingCells > 0)
         s += QStringLiteral("  整理券を取った停留所そのものの欄: %1（規則がないので空欄）\n")
                  .arg(r.boardingCells);
-    s += QStringLiteral("  のりばを外した停留所名: %1%2\n")
-             .arg(r.shortenedNames)
-             .arg(r.shortenedNames > 0 ? QStringLiteral("（--keep-pole-names で外しません）") : QString());
-    for (const QString &x : r.shortenedList)
-        s += QStringLiteral("    %1\n").arg(x);
-    if (r.shortenedNames > r.shortenedList.size())
-        s += QStringLiteral("    ほか %1\n").arg(r.shortenedNames - r.shortenedList.size());
-    if (!r.announcements.isEmpty())
-        s += QStringLiteral("  あいさつ: %1\n").arg(r.announcements.first().Text);
+    s += namesSummary(r);
     s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacements.size());
     for (const gtfs::Replacement &x : r.replacements)
         s += QStringLiteral("    %1 (U+%2) %3\n")
@@ -247,14 +199,14 @@ int importCommand(const QStringList &args, CommandOutput &output)
         if (!parser.isSet(runOpt))
             return usage(output, QStringLiteral("--speed は --run と使います"));
         speed = parser.value(speedOpt).toDouble(&ok);
-        if (!ok || !(speed >= kMinSpeed && speed <= kMaxSpeed))
+        if (!ok || !(speed >= kMinRunSpeed && speed <= kMaxRunSpeed))
             return usage(output, QStringLiteral("--speed は %1～%2 の数です: %3")
-                                     .arg(kMinSpeed)
-                                     .arg(kMaxSpeed)
+                                     .arg(kMinRunSpeed)
+                                     .arg(kMaxRunSpeed)
                                      .arg(parser.value(speedOpt)));
     }
     if (parser.isSet(sentencesOpt)) {
-        const int status = readForms(parser.value(sentencesOpt), options.forms, output);
+        const int status = readSentenceForms(parser.value(sentencesOpt), options.forms, output);
         if (status != 0)
             return status;
     }
@@ -306,26 +258,12 @@ int importCommand(const QStringList &args, CommandOutput &output)
     // The run is made before anything is written: a trip without times refuses the whole import.
     const std::optional<gtfs::RunPlan> run =
         runPath.isEmpty() ? std::nullopt : std::optional(gtfs::makeRun(result, number, speed));
-    if (!writeBoth(dir.path(), QString::number(number), route, tape, parser.positionalArguments().first(),
-                   output))
+    if (!writeRoutePair(dir.path(), QString::number(number), route, tape,
+                        parser.positionalArguments().first(), output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
-    if (run) {
-        const platform::WriteStatus written =
-            platform::writeDocument(runPath, run->text, {parser.positionalArguments().first()});
-        if (!written.ok()) {
-            output.err +=
-                QStringLiteral("%1: 書けません（%2）\n").arg(runPath, platform::describeWriteError(written));
-            return 2;
-        }
-        output.err += QStringLiteral("  走行: %1（A を %2 回、%3 倍の速さ、end %4）\n")
-                          .arg(runPath)
-                          .arg(run->pressTimes.size() + 1)
-                          .arg(speed)
-                          .arg(gtfs::runTime(run->end));
-        for (const QString &note : run->notes)
-            output.err += QStringLiteral("    %1\n").arg(note);
-    }
+    if (run && !writeRun(runPath, *run, speed, parser.positionalArguments().first(), output))
+        return 2;
     return 0;
 }
 
