@@ -49,22 +49,29 @@ struct StopTime {
 // when empty, kBadTime when it is not a time.
 qint32 secondsOf(const QByteArray &field)
 {
-    const QByteArray t = field.trimmed();
-    if (t.isEmpty())
+    // Read in place: stop_times.txt has millions of rows in a large feed.
+    const char *p = field.constData();
+    const char *end = p + field.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (p == end)
         return kNoTime;
-    const QList<QByteArray> parts = t.split(':');
-    if (parts.size() != 3 || parts[0].isEmpty() || parts[0].size() > 3 || parts[1].size() != 2 ||
-        parts[2].size() != 2)
-        return kBadTime;
-    qint32 total = 0;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        const int v = parts[i].toInt(&ok);
-        if (!ok || v < 0 || (i > 0 && v > 59))
+    qint32 parts[3] = {0, 0, 0};
+    for (int part = 0; part < 3; ++part) {
+        const char *start = p;
+        while (p < end && *p >= '0' && *p <= '9' && p - start < 3)
+            parts[part] = parts[part] * 10 + (*p++ - '0');
+        const qsizetype digits = p - start;
+        if (digits == 0 || (part > 0 && (digits != 2 || parts[part] > 59)))
             return kBadTime;
-        total = total * 60 + v;
+        if (part < 2 && (p == end || *p++ != ':'))
+            return kBadTime;
     }
-    return total;
+    if (p != end)
+        return kBadTime;
+    return (parts[0] * 60 + parts[1]) * 60 + parts[2];
 }
 
 struct Trip {
