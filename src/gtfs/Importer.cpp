@@ -178,48 +178,51 @@ void readTrips(const Feed &feed, FeedIndex &index)
               });
 }
 
-void readStopTimes(const Feed &feed, FeedIndex &index)
+// The stop times of the trips read; their arrival and departure times only withTimes (a listing of
+// every route does without them).
+void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
 {
     enum { TripId, StopId, Sequence, Pickup, Headsign, Arrival, Departure };
     int sequenceColumn = 0;
-    feed.read(QStringLiteral("stop_times.txt"),
-              {{"trip_id", true},
-               {"stop_id", true},
-               {"stop_sequence", true},
-               {"pickup_type", false},
-               {"stop_headsign", false},
-               {"arrival_time", false},
-               {"departure_time", false}},
-              [&](const Row &row) {
-                  const auto t = index.tripIndex.constFind(row.field(TripId));
-                  if (t == index.tripIndex.cend())
-                      return;
-                  Trip &trip = index.trips[static_cast<size_t>(*t)];
-                  const auto s = index.stopIndex.constFind(row.field(StopId));
-                  if (s == index.stopIndex.cend())
-                      row.fail(StopId, QStringLiteral("stop_id %1 が stops.txt にありません")
-                                           .arg(QString::fromUtf8(row.field(StopId))));
-                  sequenceColumn = row.column(Sequence);
-                  const qint64 sequence = row.integer(Sequence, -1);
-                  if (sequence < 0 || sequence > std::numeric_limits<qint32>::max())
-                      row.fail(Sequence, QStringLiteral("stop_sequence は 0 以上の整数です"));
-                  const qint64 pickup = row.integer(Pickup, 0);
-                  if (pickup < 0 || pickup > 3)
-                      row.fail(Pickup, QStringLiteral("pickup_type は 0～3 です"));
-                  StopTime st;
-                  st.sequence = static_cast<qint32>(sequence);
-                  st.stop = *s;
-                  st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
-                  st.pickup = static_cast<qint8>(pickup);
-                  st.arrival = secondsOf(row.field(Arrival));
-                  st.departure = secondsOf(row.field(Departure));
-                  if (!trip.hasFirst || st.sequence < trip.firstSequence) {
-                      trip.hasFirst = true;
-                      trip.firstSequence = st.sequence;
-                      trip.firstStopHeadsign = row.text(Headsign).trimmed();
-                  }
-                  trip.times.push_back(st);
-              });
+    std::vector<Column> columns{{"trip_id", true},
+                                {"stop_id", true},
+                                {"stop_sequence", true},
+                                {"pickup_type", false},
+                                {"stop_headsign", false}};
+    if (withTimes)
+        columns.insert(columns.end(), {{"arrival_time", false}, {"departure_time", false}});
+    feed.read(QStringLiteral("stop_times.txt"), columns, [&](const Row &row) {
+        const auto t = index.tripIndex.constFind(row.field(TripId));
+        if (t == index.tripIndex.cend())
+            return;
+        Trip &trip = index.trips[static_cast<size_t>(*t)];
+        const auto s = index.stopIndex.constFind(row.field(StopId));
+        if (s == index.stopIndex.cend())
+            row.fail(StopId, QStringLiteral("stop_id %1 が stops.txt にありません")
+                                 .arg(QString::fromUtf8(row.field(StopId))));
+        sequenceColumn = row.column(Sequence);
+        const qint64 sequence = row.integer(Sequence, -1);
+        if (sequence < 0 || sequence > std::numeric_limits<qint32>::max())
+            row.fail(Sequence, QStringLiteral("stop_sequence は 0 以上の整数です"));
+        const qint64 pickup = row.integer(Pickup, 0);
+        if (pickup < 0 || pickup > 3)
+            row.fail(Pickup, QStringLiteral("pickup_type は 0～3 です"));
+        StopTime st;
+        st.sequence = static_cast<qint32>(sequence);
+        st.stop = *s;
+        st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
+        st.pickup = static_cast<qint8>(pickup);
+        if (withTimes) {
+            st.arrival = secondsOf(row.field(Arrival));
+            st.departure = secondsOf(row.field(Departure));
+        }
+        if (!trip.hasFirst || st.sequence < trip.firstSequence) {
+            trip.hasFirst = true;
+            trip.firstSequence = st.sequence;
+            trip.firstStopHeadsign = row.text(Headsign).trimmed();
+        }
+        trip.times.push_back(st);
+    });
     for (Trip &trip : index.trips) {
         std::stable_sort(trip.times.begin(), trip.times.end(),
                          [](const StopTime &a, const StopTime &b) { return a.sequence < b.sequence; });
@@ -619,7 +622,7 @@ std::vector<RouteSummary> listRoutes(const Feed &feed)
     readRoutes(feed, index, {});
     readStops(feed, index);
     readTrips(feed, index);
-    readStopTimes(feed, index);
+    readStopTimes(feed, index, false);
     std::vector<RouteSummary> result;
     for (size_t r = 0; r < index.routes.size(); ++r) {
         RouteSummary s;
@@ -644,7 +647,7 @@ FeedIndex readIndex(const Feed &feed, const QString &routeId)
         throw Refusal(QStringLiteral("系統 %1 は routes.txt にありません").arg(routeId));
     readStops(feed, index);
     readTrips(feed, index);
-    readStopTimes(feed, index);
+    readStopTimes(feed, index, true);
     return index;
 }
 
