@@ -1,5 +1,6 @@
 #include "gtfs/Importer.h"
 
+#include "gtfs/Names.h"
 #include "platform/Cp932.h"
 
 #include <QHash>
@@ -284,21 +285,6 @@ std::vector<PatternBuild> patternsOf(const FeedIndex &index, int route)
     return patterns;
 }
 
-// Control characters become spaces; characters code page 932 cannot hold become 〓 and are listed.
-QString forCp932(QString text, const QString &where, std::vector<Replacement> &replaced)
-{
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    qsizetype at;
-    while ((at = platform::firstNonCp932(text)) >= 0) {
-        const qsizetype len = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        replaced.push_back({text.mid(at, len), where});
-        text.replace(at, len, QStringLiteral("〓"));
-    }
-    return text;
-}
-
 // Readings (ja-Hrkt) from translations.txt, in either layout: the older trans_id,lang,translation
 // (by the text itself) and the newer one by table, field, record_id or field_value.
 class Readings {
@@ -438,6 +424,8 @@ public:
         m_hasRules = feed.has(QStringLiteral("fare_rules.txt"));
         enum { FareId, RouteId, Origin, Destination, Contains };
         std::map<std::tuple<int, QByteArray, QByteArray, QByteArray>, size_t> groupIndex;
+        // Rules of other routes are skipped before their other fields are read.
+        const RowFilter thisRoute{RouteId, [&](QByteArrayView r) { return r.isEmpty() || r == m_routeId; }};
         feed.read(
             QStringLiteral("fare_rules.txt"),
             {{"fare_id", true},
@@ -472,7 +460,7 @@ public:
                 }
                 m_groups[g->second].zones.insert(contains);
             },
-            false);
+            false, thisRoute);
         if (!m_hasRules) {
             // Without fare_rules.txt every fare applies everywhere.
             m_allWithoutZones = true;
@@ -783,8 +771,7 @@ void fillStops(const Feed &feed, const TripStops &stops, const Tickets &tickets,
 
     result.stops.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const QString name =
-            forCp932(stops.name(i), QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
+        const QString name = forCp932(stops.name(i), QStringLiteral("停留所 %1 の名前").arg(i + 1), result);
         result.stopNames << name;
         route::FileStop &stop = result.stops[static_cast<size_t>(i)];
         stop.nameBytes = platform::toCp932(name);
@@ -885,11 +872,11 @@ void announce(const TripStops &stops, const Trip &trip, const RouteRow &route, c
         // The announcement reader ends a quoted sentence at the next double quote.
         QString text = sentences[s];
         if (text.contains(QLatin1Char('"'))) {
-            result.replacements.push_back(
-                {QStringLiteral("\""), QStringLiteral("放送 %1（” にしました）").arg(s + 1)});
+            noteReplacement(result, QStringLiteral("\""),
+                            QStringLiteral("放送 %1（” にしました）").arg(s + 1));
             text.replace(QLatin1Char('"'), QChar(0x201D));
         }
-        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result.replacements);
+        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result);
         result.announcements.append(
             {text, static_cast<qint16>(s == 0 ? 0 : 1), static_cast<qint16>(s == 0 ? 1 : 2)});
     }

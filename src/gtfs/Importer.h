@@ -98,6 +98,8 @@ struct ImportResult {
     std::vector<StopClock> times; // each stop's times on the trip
     int shortenedNames = 0;       // stops whose pole designation was left out
     QStringList shortenedList; // the first of them, "南幸町二丁目１番のりば → 南幸町二丁目"
+    // All of them; replacements holds the first kReplacementsListed (gtfs/Names.h).
+    qint64 replacedCount = 0;
 };
 
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that

@@ -285,6 +285,9 @@ TEST(Import, ShowsTheParentStationsNameAndSpeaksReadings)
              "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
              "stops,stop_name,ja-Hrkt,ちゅうおうえき,P,,\nstops,stop_name,en,Higashi,,,東口2番\n"
              "stops,stop_name,ja-Hrkt,ひがしぐちにばん,,,東口2番\nstops,stop_name,ja-Hrkt,きたまち,X,,\n"},
+        {.label = "LanguageTagInAnyCase",
+         .translations =
+             "trans_id,lang,translation\n中央駅,JA-HRKT,ちゅうおうえき\n東口2番,ja-hrkt,ひがしぐちにばん\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

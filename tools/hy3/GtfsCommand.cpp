@@ -131,12 +131,15 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
         s += QStringLiteral("  整理券を取った停留所そのものの欄: %1（規則がないので空欄）\n")
                  .arg(r.boardingCells);
     s += namesSummary(r);
-    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacements.size());
+    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacedCount);
     for (const gtfs::Replacement &x : r.replacements)
         s += QStringLiteral("    %1 (U+%2) %3\n")
                  .arg(x.character)
                  .arg(static_cast<uint>(x.character.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
                  .arg(x.where);
+    if (r.replacedCount > static_cast<qint64>(r.replacements.size()))
+        s += QStringLiteral("    ほか %1 文字\n")
+                 .arg(r.replacedCount - static_cast<qint64>(r.replacements.size()));
     for (const QString &w : r.warnings)
         s += QStringLiteral("  注意: %1\n").arg(w);
     return s;
@@ -227,6 +230,18 @@ int importCommand(const QStringList &args, CommandOutput &output)
                 QStringLiteral("--run のファイルが運賃データか放送データと同じです: %1").arg(runPath));
         outputs << runPath;
     }
+    // An output that is a file of the feed (through links too) or is not a regular file (a FIFO, a
+    // device) is refused before anything is read, even with --force.
+    const QStringList inputs = gtfs::Feed::files(parser.positionalArguments().first());
+    for (const QString &path : outputs) {
+        const platform::WriteStatus allowed = platform::checkOutput(path, inputs);
+        if (allowed.error == platform::WriteError::SameAsInput ||
+            allowed.error == platform::WriteError::NotRegular) {
+            output.err +=
+                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
+            return 1;
+        }
+    }
     if (!parser.isSet(forceOpt)) {
         for (const QString &path : outputs)
             if (QFileInfo::exists(path)) {
@@ -234,19 +249,6 @@ int importCommand(const QStringList &args, CommandOutput &output)
                     QStringLiteral("%1 はもうあります。置き換えるには --force を付けてください\n").arg(path);
                 return 1;
             }
-    }
-
-    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
-    // anything is read, even with --force.
-    for (const QString &path : outputs) {
-        const platform::WriteStatus allowed =
-            platform::checkOutput(path, {parser.positionalArguments().first()});
-        if (allowed.error == platform::WriteError::SameAsInput ||
-            allowed.error == platform::WriteError::NotRegular) {
-            output.err +=
-                QStringLiteral("%1: 書きません（%2）\n").arg(path, platform::describeWriteError(allowed));
-            return 1;
-        }
     }
 
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
@@ -258,11 +260,10 @@ int importCommand(const QStringList &args, CommandOutput &output)
     // The run is made before anything is written: a trip without times refuses the whole import.
     const std::optional<gtfs::RunPlan> run =
         runPath.isEmpty() ? std::nullopt : std::optional(gtfs::makeRun(result, number, speed));
-    if (!writeRoutePair(dir.path(), QString::number(number), route, tape,
-                        parser.positionalArguments().first(), output))
+    if (!writeRoutePair(dir.path(), QString::number(number), route, tape, inputs, output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
-    if (run && !writeRun(runPath, *run, speed, parser.positionalArguments().first(), output))
+    if (run && !writeRun(runPath, *run, speed, inputs, output))
         return 2;
     return 0;
 }
@@ -328,7 +329,9 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
               (R 番号 S 1 Enter)、10 秒前にあいさつ (A)、各停留所の発車時刻 (stop_times.txt) に A（送り: 次の
               停留所を放送して表示を進める）、終点の到着の 5 秒後に end。--speed K で K 倍の速さ (0.1～1000)。
               同じ時刻の停留所は次の時刻までに等しく分けます。最初か最後の停留所に時刻がなければ断ります。
-  CP932 にない文字は 〓 にして一覧にします。まとめを標準エラーに出します。
+  CP932 にない文字は 〓 にして一覧にします（初めの 20 文字まで、残りは数だけ）。まとめを標準エラーに出します。
+  表には上限があります（1 行 16 KiB・1000 欄まで、表の大きさと行の数は表ごと、zip は展開して元の 100 倍まで）。
+  超えると「表:行: 理由」を出して止めます（終了コード 1）。出力がフィードのファイル（リンクの先も）なら断ります。
   終了コード: 0 成功、1 フィードや系統や文の形の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
 }

@@ -29,9 +29,9 @@ int readSentenceForms(const QString &path, gtfs::SentenceForms &forms, CommandOu
 }
 
 bool writeRoutePair(const QString &folder, const QString &stem, const QByteArray &route,
-                    const QByteArray &tape, const QString &feed, CommandOutput &output)
+                    const QByteArray &tape, const QStringList &inputs, CommandOutput &output)
 {
-    const route::PairWriteResult written = route::writePair(folder, stem, route, tape, {feed});
+    const route::PairWriteResult written = route::writePair(folder, stem, route, tape, inputs);
     if (written.status.ok())
         return true;
     output.err += QStringLiteral("%1: 書けません（%2）\n")
@@ -39,10 +39,10 @@ bool writeRoutePair(const QString &folder, const QString &stem, const QByteArray
     return false;
 }
 
-bool writeRun(const QString &path, const gtfs::RunPlan &run, double speed, const QString &feed,
+bool writeRun(const QString &path, const gtfs::RunPlan &run, double speed, const QStringList &inputs,
               CommandOutput &output)
 {
-    const platform::WriteStatus written = platform::writeDocument(path, run.text, {feed});
+    const platform::WriteStatus written = platform::writeDocument(path, run.text, inputs);
     if (!written.ok()) {
         output.err +=
             QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(written));

@@ -22,13 +22,13 @@ inline constexpr double kMaxRunSpeed = 1000;
 int readSentenceForms(const QString &path, gtfs::SentenceForms &forms, CommandOutput &output);
 
 // Writes folder/<stem>.hy3 and folder/<stem>tp.csv as a pair (route/RoutePair.h): a failure leaves
-// neither, a kill at any moment leaves readers both old or both new; feed is never an output. False
-// with the reason written.
+// neither, a kill at any moment leaves readers both old or both new; none of inputs (the feed's files)
+// is an output. False with the reason written.
 bool writeRoutePair(const QString &folder, const QString &stem, const QByteArray &route,
-                    const QByteArray &tape, const QString &feed, CommandOutput &output);
+                    const QByteArray &tape, const QStringList &inputs, CommandOutput &output);
 
 // Writes the run file and says so in the summary; false with the reason written.
-bool writeRun(const QString &path, const gtfs::RunPlan &run, double speed, const QString &feed,
+bool writeRun(const QString &path, const gtfs::RunPlan &run, double speed, const QStringList &inputs,
               CommandOutput &output);
 
 // The summary's lines on the names: those that lost their pole designation, and the greeting.
