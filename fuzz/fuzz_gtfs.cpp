@@ -13,7 +13,7 @@
 #include "platform/Cp932.h"
 #include "route/RouteData.h"
 #include "route/RouteFile.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +112,10 @@ void checkImport(const gtfs::ImportResult &result)
     const size_t n = result.stops.size();
     require(n >= 2 && n <= static_cast<size_t>(route::kMaxStops));
     require(result.stopNames.size() == static_cast<qsizetype>(n));
+    require(result.times.size() == n);
+    // The greeting and one announcement for each stop after the first.
+    require(result.announcements.size() == static_cast<qsizetype>(n));
+    require(result.shortenedNames >= 0 && result.shortenedNames <= static_cast<int>(n));
     require(result.ticketCount >= 1 && result.ticketCount <= route::kColumnCount);
     require(result.filledPairs >= 0 && result.missingPairs >= 0 && result.ambiguousPairs >= 0);
     for (const route::FileStop &stop : result.stops) {
@@ -127,13 +131,13 @@ void checkImport(const gtfs::ImportResult &result)
     require(outcome.stopCount == static_cast<qint16>(n));
 
     // The announcement file reads back one line per announcement, unchanged.
-    const tapefile::ReadResult tape = tapefile::read(gtfs::announcementBytes(result.announcements));
+    const tapefile::ReadResult tape = tapefile::read(tapefile::write(result.announcements));
     require(tape.ok);
     require(tape.lines.size() == static_cast<qsizetype>(result.announcements.size()));
     for (qsizetype i = 0; i < tape.lines.size(); ++i) {
-        const gtfs::Announcement &a = result.announcements[static_cast<size_t>(i)];
-        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.text)));
-        require(tape.lines[i].StepFlag == a.stepFlag && tape.lines[i].SoundFlag == a.soundFlag);
+        const TapeLine &a = result.announcements[i];
+        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.Text)));
+        require(tape.lines[i].StepFlag == a.StepFlag && tape.lines[i].SoundFlag == a.SoundFlag);
     }
 }
 
@@ -158,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 options.routeId = summary.routeId;
                 options.pattern = summary.patterns[p].number;
                 options.ticketPerStop = size % 2 == 1;
+                options.keepPoleNames = size % 3 == 0;
                 try {
                     checkImport(gtfs::importRoute(feed, options));
                 } catch (const gtfs::Refusal &refusal) {

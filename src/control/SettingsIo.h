@@ -6,9 +6,10 @@ class Board;
 namespace mdlIniIoEx {
 
 // Collects the fare cells' settings, the control panel and the display panel into the board's
-// options (blocks 1-6 are the options as the dialog's "OK" left them) and writes the whole file next to the program, or in the per-user
-// configuration folder when the program's folder cannot be written. A failure shows "エラー Code:"
-// code CR LF "内容:" description CR LF "ファイル:" path once; the previous file then stays as it was.
+// options (blocks 1-6 are the options as the dialog's "OK" left them) and writes the whole file next to the
+// program, or in the per-user configuration folder when the program's folder cannot be written. A failure
+// shows "エラー Code:" code CR LF "内容:" description CR LF "ファイル:" path once; the previous file then
+// stays as it was.
 void SaveSettings(Board &board);
 
 // Reads the whole file (platform::ownFileToRead; an installed program's first start takes the demo's
