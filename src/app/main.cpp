@@ -1,4 +1,5 @@
 #include "control/Board.h"
+#include "record/Commands.h"
 
 #include "MiratosVersion.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("miratos"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRATOS_VERSION));
+    // Rendering and playing a run file (docs/run.md).
+    if (record::isRunCommand(argc, argv))
+        return record::runCommand(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ミラトス: 路線バスの運賃表示器のシミュレーター"));
@@ -59,5 +63,6 @@ int main(int argc, char *argv[])
 
     Board board;
     board.start();
+    record::installLiveRecording(board);
     return app.exec();
 }

@@ -47,6 +47,14 @@ Board::Board()
     LoadSettings = mdlIniIoEx::LoadSettings;
 }
 
+Board::Board(sound::Mixer &mixer)
+    : m_sound(std::make_unique<mdlSndAPI>(mixer))
+    , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
+    , m_panel(std::make_unique<Form1>())
+{
+    LoadSettings = mdlIniIoEx::LoadSettings;
+}
+
 Board::~Board() = default;
 
 void Board::start()

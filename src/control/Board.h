@@ -13,6 +13,9 @@ class frmCtl;
 class frmOption;
 class mdlM_Tape;
 class mdlSndAPI;
+namespace sound {
+class Mixer;
+}
 
 // The three windows of the board and their start-up: the display panel, the options dialog
 // (hidden except while the operator edits options) and the control panel; and the state they
@@ -21,6 +24,9 @@ class mdlSndAPI;
 class Board {
 public:
     Board();
+    // A board whose sound channels drive a mixer the caller owns and pulls (a renderer); no audio
+    // device is opened.
+    explicit Board(sound::Mixer &mixer);
     ~Board();
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;

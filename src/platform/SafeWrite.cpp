@@ -292,6 +292,15 @@ bool SafeWriter::write(const char *data, qint64 size)
     return true;
 }
 
+bool SafeWriter::seek(qint64 offset)
+{
+    if (m_fd < 0)
+        return false;
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return failWith(WriteError::WriteFailed, errno);
+    return true;
+}
+
 bool SafeWriter::commit()
 {
     if (m_fd < 0)

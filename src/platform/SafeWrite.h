@@ -80,6 +80,8 @@ public:
     // Appends bytes; false once any write failed (later calls do nothing).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Moves the write position (for formats that go back to fill in a length); false on failure.
+    bool seek(qint64 offset);
     // Flushes, closes and renames over the target. The temporary file is gone afterwards either way.
     bool commit();
     // Drops the temporary file.

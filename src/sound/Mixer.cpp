@@ -127,6 +127,23 @@ quint64 Mixer::framesReady(const QString &alias) const
     return wave ? wave->framesReady() : std::numeric_limits<quint64>::max();
 }
 
+bool Mixer::readyToMix(int frames) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto &entry : m_slots) {
+        const auto *wave = dynamic_cast<const WaveSource *>(entry.second.source.get());
+        if (wave && entry.second.playing && !wave->decodedToEnd() && wave->framesReady() < quint64(frames))
+            return false;
+    }
+    return true;
+}
+
+void Mixer::setTap(Tap tap)
+{
+    std::lock_guard guard(m_tapLock);
+    m_tap = std::move(tap);
+}
+
 bool Mixer::decodedToEnd(const QString &alias) const
 {
     std::lock_guard guard(m_lock);
@@ -307,8 +324,10 @@ void Mixer::mix(float *out, int frames)
         m_limitGain = 1.0f;
         m_holdFrames = 0;
         m_framesMixed.fetch_add(quint64(frames), std::memory_order_relaxed);
+        tapBlock(out, frames);
         return;
     }
+    {
     std::lock_guard guard(m_lock);
     if (m_resetLimiter) {
         m_resetLimiter = false;
@@ -343,6 +362,15 @@ void Mixer::mix(float *out, int frames)
     limit(out, frames);
     countActive();
     m_framesMixed.store(blockEnd, std::memory_order_relaxed);
+    }
+    tapBlock(out, frames);
+}
+
+void Mixer::tapBlock(const float *out, int frames)
+{
+    std::lock_guard guard(m_tapLock);
+    if (m_tap)
+        m_tap(out, frames);
 }
 
 } // namespace sound
