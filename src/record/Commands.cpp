@@ -128,39 +128,56 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
         g_standardMessages(type, context, message);
 }
 
-int render(QApplication &app, const QCommandLineParser &parser, const QString &runPath)
+int render(const QCommandLineParser &parser, const QString &runPath)
 {
-    const QString out = parser.value(QStringLiteral("output"));
-    if (out.isEmpty())
+    RenderRequest request;
+    request.run = runPath;
+    request.output = parser.value(QStringLiteral("output"));
+    if (request.output.isEmpty())
         return usage(QStringLiteral("--render には -o 出力 が要ります"));
+    bool good = false;
+    if (parser.isSet(QStringLiteral("fps"))) {
+        request.fps = parser.value(QStringLiteral("fps")).toInt(&good);
+        if (!good || (request.fps != 30 && request.fps != 60))
+            return usage(QStringLiteral("--fps は 30 か 60 です"));
+    }
+    if (parser.isSet(QStringLiteral("zoom"))) {
+        request.zoom = parser.value(QStringLiteral("zoom")).toInt(&good);
+        if (!good || request.zoom < 1 || request.zoom > 4)
+            return usage(QStringLiteral("--zoom は 1 から 4 です"));
+    }
+    if (parser.isSet(QStringLiteral("settings")))
+        request.settings = parser.value(QStringLiteral("settings"));
+    return renderRun(request);
+}
+
+} // namespace
+
+int renderRun(const RenderRequest &request)
+{
+    const QString &out = request.output;
+    const int fps = request.fps;
+    const int zoom = request.zoom;
+    const QString &runPath = request.run;
     OutputKind kind;
     QString why;
     if (!outputKindOf(out, &kind, &why))
         return usage(why);
-    bool good = false;
-    const int fps = parser.isSet(QStringLiteral("fps")) ? parser.value(QStringLiteral("fps")).toInt(&good) : 60;
-    if (parser.isSet(QStringLiteral("fps")) && (!good || (fps != 30 && fps != 60)))
-        return usage(QStringLiteral("--fps は 30 か 60 です"));
-    int zoom = 0;
-    if (parser.isSet(QStringLiteral("zoom"))) {
-        zoom = parser.value(QStringLiteral("zoom")).toInt(&good);
-        if (!good || zoom < 1 || zoom > 4)
-            return usage(QStringLiteral("--zoom は 1 から 4 です"));
-    }
     run::Run plan;
     if (!readRun(runPath, plan))
         return 2;
 
     PrintedMessages messages;
+    platform::MessageBoxService *previousMessages = platform::messageBoxService();
     platform::setMessageBoxService(&messages);
     av_log_set_level(AV_LOG_ERROR);
-    Board::prepareApplication(app);
+    Board::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     sound::Mixer mixer(kSampleRate);
     int status = 1;
     {
         Board board(mixer);
-        if (parser.isSet(QStringLiteral("settings"))) {
-            const QString settings = parser.value(QStringLiteral("settings"));
+        if (!request.settings.isEmpty()) {
+            const QString settings = request.settings;
             board.LoadSettings = [settings](Board &b) { mdlIniIoEx::LoadSettingsFrom(b, settings); };
         }
         board.start();
@@ -172,12 +189,14 @@ int render(QApplication &app, const QCommandLineParser &parser, const QString &r
         const bool video = output->hasVideo();
         if (!output->open(board.panel().size(), fps)) {
             print(stderr, QStringLiteral("miratos: %1: %2\n").arg(out, output->error()));
-            platform::setMessageBoxService(nullptr);
+            platform::setMessageBoxService(previousMessages);
             return 1;
         }
         EncoderThread encoder(std::move(output), 6);
         EncoderCapture capture(encoder, video);
         VirtualRun runner(board, mixer, plan, capture, {fps, video});
+        if (request.onFrame)
+            runner.onFrame = [&request, &board](qint64 index, const QImage &image) { request.onFrame(board, index, image); };
         QElapsedTimer wall;
         wall.start();
         qint64 lastShown = -1000;
@@ -219,11 +238,15 @@ int render(QApplication &app, const QCommandLineParser &parser, const QString &r
                               .arg(seconds, 0, 'f', 1));
             status = 0;
         }
+        if (request.onFinished)
+            request.onFinished(board, runner);
         board.sound().SndCloseAll();
     }
-    platform::setMessageBoxService(nullptr);
+    platform::setMessageBoxService(previousMessages);
     return status;
 }
+
+namespace {
 
 // Presses a run's keys on the live board at their times.
 class LivePlayer : public QObject {
@@ -336,7 +359,7 @@ int runCommand(int argc, char **argv)
     if (parser.isSet(QStringLiteral("render")) && parser.isSet(QStringLiteral("play")))
         return usage(QStringLiteral("--render と --play は一緒に使えません"));
     if (parser.isSet(QStringLiteral("render")))
-        return render(app, parser, parser.value(QStringLiteral("render")));
+        return render(parser, parser.value(QStringLiteral("render")));
     for (const char *option : {"output", "zoom", "fps", "settings"}) {
         if (parser.isSet(QString::fromLatin1(option)))
             return usage(QStringLiteral("--%1 は --render と使います").arg(QString::fromLatin1(option)));

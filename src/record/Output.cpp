@@ -264,7 +264,7 @@ private:
             av_dict_set(&options, "profile", "4444", 0);
             av_dict_set(&options, "alpha_bits", "16", 0);
             av_dict_set(&options, "vendor", "apl0", 0);
-            av_dict_set(&options, "qscale", "1", 0);
+            // The finest quantiser: the board's colours come back within a few levels (ProRes is lossy).
             m_video->flags |= AV_CODEC_FLAG_QSCALE;
             m_video->global_quality = FF_QP2LAMBDA * 1;
         } else {

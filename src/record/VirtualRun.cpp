@@ -123,7 +123,10 @@ void VirtualRun::finishMillisecond()
             const qint64 due = m_nextFrame * 1000 / fps;
             if (due > m_now || (m_end >= 0 && due >= m_end))
                 break;
-            if (!m_capture.frame(m_nextFrame, panelPicture(m_board.panel()))) {
+            const QImage picture = panelPicture(m_board.panel());
+            if (onFrame)
+                onFrame(m_nextFrame, picture);
+            if (!m_capture.frame(m_nextFrame, picture)) {
                 m_stopped = true;
                 return;
             }

@@ -64,6 +64,8 @@ public:
     qint64 plannedMs() const;
     // Called on the board's thread now and then (every 100 ms of the run).
     std::function<void()> onProgress;
+    // Called with each frame as it is captured, before the capture takes it.
+    std::function<void(qint64 index, const QImage &frame)> onFrame;
 
     // The clock.
     void sleep(int ms) override;

@@ -146,14 +146,16 @@ ReadResult parseRun(const QByteArray &bytes)
             error(lineNo, 1, QStringLiteral("UTF-8 ではない文字があります"));
             continue;
         }
-        for (int i = 0; i < line.size(); ++i) {
-            const QChar c = line.at(i);
-            if (c == QLatin1Char('#'))
-                break;
-            if (c.category() == QChar::Other_Control && c != QLatin1Char('\t')) {
-                error(lineNo, i + 1, QStringLiteral("制御文字があります"));
+        int control = -1;
+        for (int i = 0; i < line.size() && line.at(i) != QLatin1Char('#'); ++i) {
+            if (line.at(i).category() == QChar::Other_Control && line.at(i) != QLatin1Char('\t')) {
+                control = i;
                 break;
             }
+        }
+        if (control >= 0) {
+            error(lineNo, control + 1, QStringLiteral("制御文字があります"));
+            continue;
         }
         const QList<Token> words = tokens(line);
         if (words.isEmpty())
