@@ -6,6 +6,7 @@
 #include "panel/Form1.h"
 #include "platform/MessageBox.h"
 #include "record/EncoderThread.h"
+#include "record/LivePlayer.h"
 #include "record/LiveRecorder.h"
 #include "record/Output.h"
 #include "record/VirtualRun.h"
@@ -248,65 +249,6 @@ int renderRun(const RenderRequest &request)
 
 namespace {
 
-// Presses a run's keys on the live board at their times.
-class LivePlayer : public QObject {
-public:
-    LivePlayer(Board &board, run::Run plan)
-        : m_board(board)
-        , m_plan(std::move(plan))
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, &LivePlayer::poll);
-    }
-    void start()
-    {
-        m_start = platform::clock().elapsedMs();
-        m_timer.start(2);
-        poll();
-    }
-
-private:
-    void poll()
-    {
-        const qint64 now = platform::clock().elapsedMs() - m_start;
-        QWidget *target = &m_board.control();
-        while (m_next < m_plan.presses.size() && m_plan.presses.at(m_next).atMs <= now) {
-            for (int key : m_plan.presses.at(m_next).keys) {
-                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-                QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
-            }
-            ++m_next;
-        }
-        if (m_plan.endMs) {
-            if (now >= *m_plan.endMs)
-                finish();
-            return;
-        }
-        if (m_next < m_plan.presses.size())
-            return;
-        const bool quiet = !platform::operationRunning() && platform::heldInputCount() == 0 &&
-                           platform::handedWorkCount() == 0 && m_board.sound().mixer().idle();
-        if (!quiet)
-            m_quietSince = -1;
-        else if (m_quietSince < 0)
-            m_quietSince = now;
-        else if (now - m_quietSince >= 1000)
-            finish();
-    }
-    void finish()
-    {
-        m_timer.stop();
-        QCoreApplication::quit();
-    }
-
-    Board &m_board;
-    run::Run m_plan;
-    QTimer m_timer;
-    qint64 m_start = 0;
-    qint64 m_quietSince = -1;
-    int m_next = 0;
-};
-
 int play(QApplication &app, const QString &runPath)
 {
     run::Run plan;
@@ -317,6 +259,7 @@ int play(QApplication &app, const QString &runPath)
     board.start();
     installLiveRecording(board);
     LivePlayer player(board, plan);
+    QObject::connect(&player, &LivePlayer::finished, &app, &QCoreApplication::quit);
     QTimer::singleShot(0, &player, [&player] { player.start(); });
     const int status = app.exec();
     board.sound().SndCloseAll();
