@@ -73,7 +73,12 @@ void BM_RenderMp4(benchmark::State &state)
     state.counters["speed"] = double(seconds) * double(state.iterations()) / wall;
     state.counters["cores"] = cores();
 }
-BENCHMARK(BM_RenderMp4)->ArgNames({"zoom", "seconds"})->Args({1, 60})->Args({3, 60})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RenderMp4)
+    ->ArgNames({"zoom", "seconds"})
+    ->Args({1, 60})
+    ->Args({3, 60})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_LiveRecording(benchmark::State &state)
 {
@@ -91,8 +96,10 @@ void BM_LiveRecording(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         const auto press = [&board](int key) {
-            QCoreApplication::postEvent(&board.control(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
-            QCoreApplication::postEvent(&board.control(), new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            QCoreApplication::postEvent(&board.control(),
+                                        new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(&board.control(),
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
         };
         for (int key : {Qt::Key_R, Qt::Key_5, Qt::Key_7, Qt::Key_Return})
             press(key);
@@ -120,6 +127,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
+    Board::prepareApplication(app);
     QTemporaryDir folder;
     g_folder = &folder;
     g_settings = folder.filePath(QStringLiteral("demo.in4"));

@@ -55,7 +55,8 @@ public:
                              platform::MsgButtons buttons) override
     {
         print(stderr, QStringLiteral("miratos: %1%2\n")
-                          .arg(title.isEmpty() ? QString() : title + QStringLiteral(": "), QString(text).replace(QLatin1Char('\r'), QString())));
+                          .arg(title.isEmpty() ? QString() : title + QStringLiteral(": "),
+                               QString(text).replace(QLatin1Char('\r'), QString())));
         switch (buttons) {
         case platform::MsgButtons::Ok:
         case platform::MsgButtons::OkCancel: return platform::MsgResult::Ok;
@@ -90,7 +91,8 @@ public:
     }
     bool flush()
     {
-        const bool ok = m_sound.empty() || m_encoder.pushSound(m_sound.data(), int(m_sound.size() / kChannels));
+        const bool ok =
+            m_sound.empty() || m_encoder.pushSound(m_sound.data(), int(m_sound.size() / kChannels));
         m_sound.clear();
         return ok;
     }
@@ -197,7 +199,9 @@ int renderRun(const RenderRequest &request)
         EncoderCapture capture(encoder, video);
         VirtualRun runner(board, mixer, plan, capture, {fps, video});
         if (request.onFrame)
-            runner.onFrame = [&request, &board](qint64 index, const QImage &image) { request.onFrame(board, index, image); };
+            runner.onFrame = [&request, &board](qint64 index, const QImage &image) {
+                request.onFrame(board, index, image);
+            };
         QElapsedTimer wall;
         wall.start();
         qint64 lastShown = -1000;
@@ -211,7 +215,10 @@ int renderRun(const RenderRequest &request)
             const double rate = seconds > 0 ? double(runner.framesCaptured()) / seconds : 0;
             const double speed = seconds > 0 ? double(runner.nowMs()) / 1000.0 / seconds : 0;
             const qint64 left = speed > 0 ? qint64((planned - double(runner.nowMs())) / 1000.0 / speed) : 0;
-            print(stderr, QStringLiteral("\r%1%  %2 fps  残り %3 ").arg(int(done * 100), 3).arg(rate, 0, 'f', 0).arg(clockText(std::max<qint64>(left, 0))));
+            print(stderr, QStringLiteral("\r%1%  %2 fps  残り %3 ")
+                              .arg(int(done * 100), 3)
+                              .arg(rate, 0, 'f', 0)
+                              .arg(clockText(std::max<qint64>(left, 0))));
         };
         g_interrupted.store(false);
         auto previous = std::signal(SIGINT, onInterrupt);
@@ -228,7 +235,8 @@ int renderRun(const RenderRequest &request)
         } else if (!played || !flushed || !encoder.finish()) {
             const QString error = encoder.error();
             encoder.discard();
-            print(stderr, QStringLiteral("miratos: %1: %2\n").arg(out, error.isEmpty() ? QStringLiteral("書けません") : error));
+            print(stderr, QStringLiteral("miratos: %1: %2\n")
+                              .arg(out, error.isEmpty() ? QStringLiteral("書けません") : error));
             status = 1;
         } else {
             const double seconds = double(wall.elapsed()) / 1000.0;
@@ -289,9 +297,12 @@ int runCommand(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("render"), QStringLiteral("走行ファイルを動画に書き出す"), QStringLiteral("RUN")});
-    parser.addOption({QStringLiteral("play"), QStringLiteral("走行ファイルを実時間で再生する"), QStringLiteral("RUN")});
-    parser.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("出力"), QStringLiteral("OUT")});
+    parser.addOption(
+        {QStringLiteral("render"), QStringLiteral("走行ファイルを動画に書き出す"), QStringLiteral("RUN")});
+    parser.addOption(
+        {QStringLiteral("play"), QStringLiteral("走行ファイルを実時間で再生する"), QStringLiteral("RUN")});
+    parser.addOption(
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("出力"), QStringLiteral("OUT")});
     parser.addOption({QStringLiteral("zoom"), QStringLiteral("拡大 1〜4"), QStringLiteral("N")});
     parser.addOption({QStringLiteral("fps"), QStringLiteral("30 か 60"), QStringLiteral("FPS")});
     parser.addOption({QStringLiteral("settings"), QStringLiteral("設定ファイル"), QStringLiteral("FILE")});

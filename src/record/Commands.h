@@ -25,7 +25,7 @@ struct RenderRequest {
     QString run;
     QString output;
     int fps = 60;
-    int zoom = 0; // 0: the settings' own
+    int zoom = 0;     // 0: the settings' own
     QString settings; // empty: the board's own settings file
     // Called with each frame as it is captured, and at the end with the board as the run left it
     // (tests compare the board with what was written).

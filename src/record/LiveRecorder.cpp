@@ -54,7 +54,8 @@ bool LiveRecorder::startRecording()
         return false;
     QFileDialog dialog(&m_board.panel(), QStringLiteral("録画の保存先"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("MP4 動画 (*.mp4)"), QStringLiteral("透過つき QuickTime 動画 (*.mov)")});
+    dialog.setNameFilters(
+        {QStringLiteral("MP4 動画 (*.mp4)"), QStringLiteral("透過つき QuickTime 動画 (*.mov)")});
     dialog.setDefaultSuffix(QStringLiteral("mp4"));
     if (const companion::DialogHook &hook = companion::dialogHook())
         hook(dialog);
@@ -72,13 +73,15 @@ bool LiveRecorder::startRecordingTo(const QString &path)
     OutputKind kind;
     QString why;
     if (!outputKindOf(path, &kind, &why) || (kind != OutputKind::Mp4 && kind != OutputKind::Mov)) {
-        platform::messageBox(&m_board.panel(), QStringLiteral("録画は .mp4 か .mov のファイルに書きます。\n%1").arg(path),
+        platform::messageBox(&m_board.panel(),
+                             QStringLiteral("録画は .mp4 か .mov のファイルに書きます。\n%1").arg(path),
                              QString(), platform::MsgIcon::Warning);
         return false;
     }
     std::unique_ptr<Output> output = makeOutput(path, kind);
     if (!output->open(m_board.panel().size(), kFps)) {
-        platform::messageBox(&m_board.panel(), QStringLiteral("録画を始められません。\n%1\n%2").arg(path, output->error()),
+        platform::messageBox(&m_board.panel(),
+                             QStringLiteral("録画を始められません。\n%1\n%2").arg(path, output->error()),
                              QString(), platform::MsgIcon::Critical);
         return false;
     }
@@ -89,7 +92,8 @@ bool LiveRecorder::startRecordingTo(const QString &path)
     m_late = 0;
     m_nextFrame = 0;
     EncoderThread *encoder = m_encoder.get();
-    m_board.sound().mixer().setTap([encoder](const float *samples, int frames) { encoder->pushSound(samples, frames); });
+    m_board.sound().mixer().setTap(
+        [encoder](const float *samples, int frames) { encoder->pushSound(samples, frames); });
     m_clock.start();
     m_timer.start(4);
     captureDue();
@@ -124,11 +128,12 @@ bool LiveRecorder::stopRecording()
     m_encoder.reset();
     updateActions();
     if (ok) {
-        m_report = QStringLiteral("録画を保存しました。\n%1\n%2 フレーム（%3 秒）、間に合わなかったフレーム: %4")
-                       .arg(m_path)
-                       .arg(m_frames)
-                       .arg(double(m_nextFrame) / kFps, 0, 'f', 1)
-                       .arg(m_late);
+        m_report =
+            QStringLiteral("録画を保存しました。\n%1\n%2 フレーム（%3 秒）、間に合わなかったフレーム: %4")
+                .arg(m_path)
+                .arg(m_frames)
+                .arg(double(m_nextFrame) / kFps, 0, 'f', 1)
+                .arg(m_late);
         platform::messageBox(&m_board.panel(), m_report, QString(),
                              m_late > 0 ? platform::MsgIcon::Warning : platform::MsgIcon::Information);
     } else {

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -90,10 +91,12 @@ QString soundFileOfSequence(const QString &pattern)
 
 QString frameFileOfSequence(const QString &pattern, qint64 index)
 {
-    const QRegularExpressionMatch m = sequencePattern().match(pattern, pattern.lastIndexOf(QLatin1Char('/')) + 1);
+    const QRegularExpressionMatch m =
+        sequencePattern().match(pattern, pattern.lastIndexOf(QLatin1Char('/')) + 1);
     const int width = m.captured(1).isEmpty() ? 0 : m.captured(1).toInt();
     QString out = pattern;
-    out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("%1").arg(index, width, 10, QLatin1Char('0')));
+    out.replace(m.capturedStart(), m.capturedLength(),
+                QStringLiteral("%1").arg(index, width, 10, QLatin1Char('0')));
     return out;
 }
 
@@ -123,7 +126,8 @@ public:
             return fail(QStringLiteral("形式を作れません: %1").arg(averror(ret)));
         constexpr int kBuffer = 1 << 16;
         auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
-        m_io = avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &MediaFile::writePacket, &MediaFile::seekTo);
+        m_io = avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &MediaFile::writePacket,
+                                  &MediaFile::seekTo);
         if (!m_io)
             return fail(QStringLiteral("メモリが足りません"));
         m_format->pb = m_io;
@@ -229,9 +233,10 @@ private:
         whence &= ~AVSEEK_FORCE;
         if (whence == AVSEEK_SIZE)
             return self->m_size;
-        const int64_t target = whence == SEEK_SET ? offset : whence == SEEK_CUR ? self->m_position + offset
-                                                         : whence == SEEK_END   ? self->m_size + offset
-                                                                                : -1;
+        const int64_t target = whence == SEEK_SET   ? offset
+                               : whence == SEEK_CUR ? self->m_position + offset
+                               : whence == SEEK_END ? self->m_size + offset
+                                                    : -1;
         if (target < 0 || !self->m_writer.seek(target))
             return AVERROR(EIO);
         self->m_position = target;
@@ -241,7 +246,8 @@ private:
     bool openVideo(QSize size, int fps)
     {
         const bool prores = m_kind == OutputKind::Mov;
-        const AVCodec *codec = prores ? avcodec_find_encoder_by_name("prores_ks") : avcodec_find_encoder_by_name("libx264");
+        const AVCodec *codec =
+            prores ? avcodec_find_encoder_by_name("prores_ks") : avcodec_find_encoder_by_name("libx264");
         if (!codec)
             return fail(QStringLiteral("動画の符号器 %1 がありません").arg(prores ? "prores_ks" : "libx264"));
         m_videoStream = avformat_new_stream(m_format, nullptr);
@@ -288,8 +294,9 @@ private:
         if (av_frame_get_buffer(m_picture, 0) < 0)
             return fail(QStringLiteral("メモリが足りません"));
         // QImage::Format_ARGB32 is B, G, R, A in memory on a little-endian machine.
-        m_scale = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(), pixels,
-                                 SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        m_scale =
+            sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(), pixels,
+                           SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
         if (!m_scale)
             return fail(QStringLiteral("色の変換を作れません"));
         return true;
@@ -297,7 +304,9 @@ private:
 
     bool openAudio()
     {
-        const char *name = m_kind == OutputKind::Mp4 ? "aac" : m_kind == OutputKind::Mov ? "pcm_s16le" : "pcm_f32le";
+        const char *name = m_kind == OutputKind::Mp4   ? "aac"
+                           : m_kind == OutputKind::Mov ? "pcm_s16le"
+                                                       : "pcm_f32le";
         const AVCodec *codec = avcodec_find_encoder_by_name(name);
         if (!codec)
             return fail(QStringLiteral("音の符号器 %1 がありません").arg(name));
@@ -352,7 +361,9 @@ private:
                 out[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
             break;
         }
-        default: std::copy(samples, samples + size_t(frames) * kChannels, reinterpret_cast<float *>(m_sound->data[0]));
+        default:
+            std::copy(samples, samples + size_t(frames) * kChannels,
+                      reinterpret_cast<float *>(m_sound->data[0]));
         }
         m_sound->pts = m_samplesWritten;
         m_samplesWritten += frames;
@@ -502,6 +513,8 @@ private:
 
 std::unique_ptr<Output> makeOutput(const QString &path, OutputKind kind)
 {
+    // FFmpeg's own chatter (the encoder's settings and statistics) stays out of the messages.
+    av_log_set_level(AV_LOG_ERROR);
     if (kind == OutputKind::PngSequence)
         return std::make_unique<PngSequence>(path);
     return std::make_unique<MediaFile>(path, kind);

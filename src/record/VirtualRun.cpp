@@ -32,7 +32,8 @@ QImage panelPicture(QWidget &panel)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-VirtualRun::VirtualRun(Board &board, sound::Mixer &mixer, const run::Run &run, Capture &capture, Settings settings)
+VirtualRun::VirtualRun(Board &board, sound::Mixer &mixer, const run::Run &run, Capture &capture,
+                       Settings settings)
     : m_board(board)
     , m_mixer(mixer)
     , m_run(run)
@@ -164,7 +165,8 @@ void VirtualRun::pressDue()
 void VirtualRun::refreshTimers()
 {
     m_timerList.clear();
-    for (QWidget *window : {static_cast<QWidget *>(&m_board.panel()), static_cast<QWidget *>(&m_board.control())}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(&m_board.panel()), static_cast<QWidget *>(&m_board.control())}) {
         for (QTimer *timer : window->findChildren<QTimer *>()) {
             if (!timer->isActive()) {
                 m_timers.remove(timer);

@@ -9,12 +9,14 @@ namespace run {
 const QList<KeyName> &keyNames()
 {
     static const QList<KeyName> names = {
-        {"0", Qt::Key_0},         {"1", Qt::Key_1},       {"2", Qt::Key_2},         {"3", Qt::Key_3},
-        {"4", Qt::Key_4},         {"5", Qt::Key_5},       {"6", Qt::Key_6},         {"7", Qt::Key_7},
-        {"8", Qt::Key_8},         {"9", Qt::Key_9},       {"R", Qt::Key_R},         {"S", Qt::Key_S},
-        {"Enter", Qt::Key_Return}, {"Right", Qt::Key_Right}, {"Space", Qt::Key_Space}, {"Left", Qt::Key_Left},
-        {"C", Qt::Key_C},         {"Delete", Qt::Key_Delete}, {"N", Qt::Key_N},       {"F5", Qt::Key_F5},
-        {"F6", Qt::Key_F6},       {"F7", Qt::Key_F7},     {"A", Qt::Key_A},         {"Z", Qt::Key_Z},
+        {"0", Qt::Key_0},          {"1", Qt::Key_1},         {"2", Qt::Key_2},
+        {"3", Qt::Key_3},          {"4", Qt::Key_4},         {"5", Qt::Key_5},
+        {"6", Qt::Key_6},          {"7", Qt::Key_7},         {"8", Qt::Key_8},
+        {"9", Qt::Key_9},          {"R", Qt::Key_R},         {"S", Qt::Key_S},
+        {"Enter", Qt::Key_Return}, {"Right", Qt::Key_Right}, {"Space", Qt::Key_Space},
+        {"Left", Qt::Key_Left},    {"C", Qt::Key_C},         {"Delete", Qt::Key_Delete},
+        {"N", Qt::Key_N},          {"F5", Qt::Key_F5},       {"F6", Qt::Key_F6},
+        {"F7", Qt::Key_F7},        {"A", Qt::Key_A},         {"Z", Qt::Key_Z},
         {"Esc", Qt::Key_Escape},
     };
     return names;
@@ -80,7 +82,10 @@ std::optional<qint64> parseTime(const QString &text, QString *message)
 QString formatTime(qint64 ms)
 {
     const qint64 h = ms / 3600000, min = ms / 60000 % 60, s = ms / 1000 % 60, frac = ms % 1000;
-    QString out = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(min, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+    QString out = h > 0 ? QStringLiteral("%1:%2:%3")
+                              .arg(h)
+                              .arg(min, 2, 10, QLatin1Char('0'))
+                              .arg(s, 2, 10, QLatin1Char('0'))
                         : QStringLiteral("%1:%2").arg(min).arg(s, 2, 10, QLatin1Char('0'));
     if (frac != 0) {
         QString f = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
@@ -221,7 +226,9 @@ ReadResult readRunFile(const QString &path)
     const platform::DocumentBytes document = platform::readDocument(path, kMaxRunFileBytes);
     if (!document.ok()) {
         ReadResult result;
-        result.errors.append({0, 0, QStringLiteral("読めません (%1)").arg(platform::describeDocumentError(document.status.error))});
+        result.errors.append(
+            {0, 0,
+             QStringLiteral("読めません (%1)").arg(platform::describeDocumentError(document.status.error))});
         return result;
     }
     return parseRun(document.bytes);

@@ -31,9 +31,9 @@ std::optional<int> keyOfName(const QString &name);
 // The keys of one press line, pressed in order at atMs.
 struct Press {
     qint64 atMs = 0;
-    QList<int> keys;     // Qt::Key
-    QStringList names;   // as written
-    int line = 0;        // 1-based, for messages
+    QList<int> keys;   // Qt::Key
+    QStringList names; // as written
+    int line = 0;      // 1-based, for messages
     friend bool operator==(const Press &, const Press &) = default;
 };
 

@@ -317,6 +317,13 @@ void Mixer::mix(float *out, int frames)
 {
     if (frames <= 0)
         return;
+    // The tap hears the block once it is whole, after the lock below is released.
+    struct TapAtEnd {
+        Mixer &mixer;
+        const float *out;
+        int frames;
+        ~TapAtEnd() { mixer.tapBlock(out, frames); }
+    } tapAtEnd{*this, out, frames};
     const size_t count = size_t(frames) * kChannels;
     std::memset(out, 0, count * sizeof(float));
     // Idle: nothing to render, no lock taken; the limiter starts afresh with the next sound.
@@ -324,10 +331,8 @@ void Mixer::mix(float *out, int frames)
         m_limitGain = 1.0f;
         m_holdFrames = 0;
         m_framesMixed.fetch_add(quint64(frames), std::memory_order_relaxed);
-        tapBlock(out, frames);
         return;
     }
-    {
     std::lock_guard guard(m_lock);
     if (m_resetLimiter) {
         m_resetLimiter = false;
@@ -362,8 +367,6 @@ void Mixer::mix(float *out, int frames)
     limit(out, frames);
     countActive();
     m_framesMixed.store(blockEnd, std::memory_order_relaxed);
-    }
-    tapBlock(out, frames);
 }
 
 void Mixer::tapBlock(const float *out, int frames)

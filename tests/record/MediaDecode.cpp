@@ -54,9 +54,9 @@ QList<QImage> decodeFrames(const QString &path)
     QList<QImage> out;
     eachFrame(path, [&out](AVFrame *frame) {
         QImage image(frame->width, frame->height, QImage::Format_ARGB32);
-        SwsContext *sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                         frame->height, AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT,
-                                         nullptr, nullptr, nullptr);
+        SwsContext *sws = sws_getContext(
+            frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
+            AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
         uint8_t *dst[1] = {image.bits()};
         const int stride[1] = {int(image.bytesPerLine())};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);

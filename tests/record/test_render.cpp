@@ -253,8 +253,9 @@ TEST_F(RenderTest, ABadRunFileWritesNothing)
 {
     QProcess program;
     const QString out = m_folder + QStringLiteral("/bad.mp4");
-    program.start(QStringLiteral(MIRATOS_BINARY_DIR "/bin/miratos"),
-                  {QStringLiteral("--render"), writeRun("0 R 1 Enter\n0:03 Rihgt\n"), QStringLiteral("-o"), out});
+    program.start(
+        QStringLiteral(MIRATOS_BINARY_DIR "/bin/miratos"),
+        {QStringLiteral("--render"), writeRun("0 R 1 Enter\n0:03 Rihgt\n"), QStringLiteral("-o"), out});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 2);
     const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split(u'\n');

@@ -135,8 +135,9 @@ TEST(RunFile, EveryLineIsCheckedAndARunWithoutEndHasNone)
 
 TEST(RunFile, EveryKeyNameIsAKeyOfTheBoard)
 {
-    const char *const names[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "R", "S", "Enter",
-                                 "Right", "Space", "Left", "C", "Delete", "N", "F5", "F6", "F7", "A", "Z", "Esc"};
+    const char *const names[] = {"0", "1",  "2",  "3",     "4",     "5",     "6",    "7", "8",
+                                 "9", "R",  "S",  "Enter", "Right", "Space", "Left", "C", "Delete",
+                                 "N", "F5", "F6", "F7",    "A",     "Z",     "Esc"};
     ASSERT_EQ(run::keyNames().size(), int(std::size(names)));
     for (const char *name : names) {
         const std::optional<int> key = run::keyOfName(QString::fromLatin1(name));
@@ -156,7 +157,9 @@ TEST(RunFile, AMissingFileIsOneError)
 {
     const run::ReadResult result = run::readRunFile(QStringLiteral("/nonexistent/run.txt"));
     ASSERT_EQ(result.errors.size(), 1);
-    EXPECT_TRUE(result.errors.first().format(QStringLiteral("/nonexistent/run.txt")).startsWith(QStringLiteral("/nonexistent/run.txt: ")));
+    EXPECT_TRUE(result.errors.first()
+                    .format(QStringLiteral("/nonexistent/run.txt"))
+                    .startsWith(QStringLiteral("/nonexistent/run.txt: ")));
 }
 
 } // namespace
