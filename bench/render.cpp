@@ -11,6 +11,7 @@
 #include "control/SettingsIo.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
+#include "MessageBoxRecorder.h"
 #include "platform/SafeWrite.h"
 #include "record/Commands.h"
 #include "record/LiveRecorder.h"
@@ -112,8 +113,11 @@ void BM_LiveRecording(benchmark::State &state)
                 nextStep += 10000;
             }
         }
+        // The count the recorder shows goes to the counters instead of a box.
+        platform::MessageBoxRecorder messages;
         recorder.stopRecording();
         state.counters["late"] = double(recorder.framesLate());
+        state.counters["held"] = double(recorder.framesHeld());
         state.counters["frames"] = double(recorder.framesRecorded());
         state.counters["cores"] = cores();
     }

@@ -32,6 +32,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("ミラトス: 路線バスの運賃表示器のシミュレーター"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    record::addRunOptions(parser);
 
     // --help and --version answer before any window system is touched, so they work without a
     // display. Qt's own options (-platform, -style, …) are left to QApplication below.

@@ -276,20 +276,52 @@ int play(QApplication &app, const QString &runPath)
 
 } // namespace
 
+void addRunOptions(QCommandLineParser &parser)
+{
+    parser.addOption({QStringLiteral("render"), QStringLiteral("走行ファイル RUN を画面なしで動画に書き出す（docs/run.md）"),
+                      QStringLiteral("RUN")});
+    parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
+                      QStringLiteral("--render の出力: .mp4、.mov、.wav、%d の入った .png"), QStringLiteral("OUT")});
+    parser.addOption({QStringLiteral("zoom"), QStringLiteral("--render の拡大 1〜4"), QStringLiteral("N")});
+    parser.addOption({QStringLiteral("fps"), QStringLiteral("--render のフレーム数/秒: 30 か 60"), QStringLiteral("FPS")});
+    parser.addOption({QStringLiteral("settings"), QStringLiteral("--render に使う設定ファイル"), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("play"), QStringLiteral("走行ファイル RUN を実時間で再生する"), QStringLiteral("RUN")});
+}
+
 bool isRunCommand(int argc, char **argv)
 {
+    // The options of the commands too, so that one given alone is refused there, not ignored.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--render") == 0 || std::strcmp(argv[i], "--play") == 0)
-            return true;
+        for (const char *option : {"--render", "--play", "-o", "--output", "--zoom", "--fps", "--settings"}) {
+            const size_t n = std::strlen(option);
+            if (std::strncmp(argv[i], option, n) == 0 && (argv[i][n] == '\0' || argv[i][n] == '='))
+                return true;
+        }
     }
     return false;
 }
 
 int runCommand(int argc, char **argv)
 {
-    bool rendering = false;
-    for (int i = 1; i < argc; ++i)
-        rendering = rendering || std::strcmp(argv[i], "--render") == 0;
+    // The request is checked before any window system is touched, so a mistake is reported
+    // without a display too; Qt's own options (-platform, …) are left to QApplication.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser first;
+    addRunOptions(first);
+    first.parse(raw);
+    const bool rendering = first.isSet(QStringLiteral("render"));
+    if (rendering && first.isSet(QStringLiteral("play")))
+        return usage(QStringLiteral("--render と --play は一緒に使えません"));
+    if (!rendering && !first.isSet(QStringLiteral("play")))
+        return usage(QStringLiteral("--render か --play を指定してください"));
+    if (!rendering) {
+        for (const char *option : {"output", "zoom", "fps", "settings"}) {
+            if (first.isSet(QString::fromLatin1(option)))
+                return usage(QStringLiteral("--%1 は --render と使います").arg(QString::fromLatin1(option)));
+        }
+    }
     // A render needs no display: the program picks the offscreen platform itself.
     if (rendering) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -297,27 +329,13 @@ int runCommand(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption(
-        {QStringLiteral("render"), QStringLiteral("走行ファイルを動画に書き出す"), QStringLiteral("RUN")});
-    parser.addOption(
-        {QStringLiteral("play"), QStringLiteral("走行ファイルを実時間で再生する"), QStringLiteral("RUN")});
-    parser.addOption(
-        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("出力"), QStringLiteral("OUT")});
-    parser.addOption({QStringLiteral("zoom"), QStringLiteral("拡大 1〜4"), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("fps"), QStringLiteral("30 か 60"), QStringLiteral("FPS")});
-    parser.addOption({QStringLiteral("settings"), QStringLiteral("設定ファイル"), QStringLiteral("FILE")});
+    addRunOptions(parser);
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         return usage(QStringLiteral("引数は取りません: %1").arg(parser.positionalArguments().join(u' ')));
-    if (parser.isSet(QStringLiteral("render")) && parser.isSet(QStringLiteral("play")))
-        return usage(QStringLiteral("--render と --play は一緒に使えません"));
-    if (parser.isSet(QStringLiteral("render")))
+    if (rendering)
         return render(parser, parser.value(QStringLiteral("render")));
-    for (const char *option : {"output", "zoom", "fps", "settings"}) {
-        if (parser.isSet(QString::fromLatin1(option)))
-            return usage(QStringLiteral("--%1 は --render と使います").arg(QString::fromLatin1(option)));
-    }
     return play(app, parser.value(QStringLiteral("play")));
 }
 

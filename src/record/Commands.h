@@ -6,6 +6,7 @@
 #include <functional>
 
 class Board;
+class QCommandLineParser;
 
 // The program's run and recording commands, dispatched from main():
 //   miratos --render RUN -o OUT [--zoom 1..4] [--fps 30|60] [--settings FILE]
@@ -17,6 +18,8 @@ namespace record {
 bool isRunCommand(int argc, char **argv);
 // Runs the command (it makes its own QApplication); the program's exit status.
 int runCommand(int argc, char **argv);
+// Adds the commands' options to a parser, for the program's --help.
+void addRunOptions(QCommandLineParser &parser);
 
 class VirtualRun;
 

@@ -86,10 +86,11 @@ bool LiveRecorder::startRecordingTo(const QString &path)
         return false;
     }
     m_path = path;
-    // A frame and a half of queue: a frame that finds it full is late.
-    m_encoder = std::make_unique<EncoderThread>(std::move(output), 4);
+    // A fifth of a second of frames queued: a frame that finds the queue full is late.
+    m_encoder = std::make_unique<EncoderThread>(std::move(output), kFps / 5);
     m_frames = 0;
     m_late = 0;
+    m_held = 0;
     m_nextFrame = 0;
     EncoderThread *encoder = m_encoder.get();
     m_board.sound().mixer().setTap(
@@ -108,12 +109,18 @@ void LiveRecorder::captureDue()
     const qint64 due = m_clock.elapsed() * kFps / 1000;
     if (due < m_nextFrame)
         return;
-    // Frames whose time passed while the board's thread was busy are late too.
-    m_late += due - m_nextFrame;
-    if (m_encoder->tryPushFrame(panelPicture(m_board.panel()), due))
-        ++m_frames;
-    else
-        ++m_late;
+    // Frames whose time passed while the board's thread was busy (a name being drawn) showed
+    // what the screen showed meanwhile: the board as it is now, which nothing repainted since.
+    const QImage picture = panelPicture(m_board.panel());
+    for (qint64 k = m_nextFrame; k <= due; ++k) {
+        if (k < due)
+            ++m_held;
+        // A frame the encoder has no room for is late: counted, never dropped silently.
+        if (m_encoder->tryPushFrame(picture, k))
+            ++m_frames;
+        else
+            ++m_late;
+    }
     m_nextFrame = due + 1;
 }
 
@@ -134,6 +141,8 @@ bool LiveRecorder::stopRecording()
                 .arg(m_frames)
                 .arg(double(m_nextFrame) / kFps, 0, 'f', 1)
                 .arg(m_late);
+        if (m_held > 0)
+            m_report += QStringLiteral("\n盤面が描画中で前の絵のままのフレーム: %1").arg(m_held);
         platform::messageBox(&m_board.panel(), m_report, QString(),
                              m_late > 0 ? platform::MsgIcon::Warning : platform::MsgIcon::Information);
     } else {

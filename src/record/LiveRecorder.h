@@ -21,8 +21,8 @@ namespace record {
 // ".mov" file, from "録画開始…" to "録画停止" of the panel's context menu. Frames are taken at
 // 60 per second on the board's thread and encoded on a worker thread; the sound is taken from the
 // mixer as the audio output pulls it. A frame that cannot be queued in time (the encoder is
-// behind, or the board's thread was busy past its time) is counted, and the count is shown when
-// the recording stops.
+// behind) is counted, and the count is shown when the recording stops; frames whose time passed
+// while the board's thread was busy hold the picture taken right after, and are counted apart.
 class LiveRecorder : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +45,9 @@ public:
 
     qint64 framesRecorded() const { return m_frames; }
     qint64 framesLate() const { return m_late; }
+    // Frames whose time passed while the board's thread was busy: they hold the picture taken
+    // right after (what the screen still showed).
+    qint64 framesHeld() const { return m_held; }
     // The message shown at the last stop.
     const QString &lastReport() const { return m_report; }
 
@@ -63,6 +66,7 @@ private:
     qint64 m_nextFrame = 0;
     qint64 m_frames = 0;
     qint64 m_late = 0;
+    qint64 m_held = 0;
     QString m_report;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/SafeWrite.h"
 #include "record/Commands.h"
 #include "record/VirtualRun.h"
+#include "PanelWidgets.h"
 #include "widgets/ChimeiCtl_DX.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST_F(RenderTest, TheNewStopIsShownFromTheFirstFrameAtOrAfterThePress)
     QMap<qint64, QImage> frames;
     record::RenderRequest request;
     request.onFrame = [&](Board &board, qint64 index, const QImage &frame) {
-        names.insert(index, board.panel().ChimeiCtl->accessibleName());
+        names.insert(index, testsupport::widgets(board.panel()).ChimeiCtl->accessibleName());
         if (index >= 119 && index <= 122)
             frames.insert(index, frame);
     };

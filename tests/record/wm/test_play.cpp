@@ -10,6 +10,7 @@
 #include "record/Commands.h"
 #include "record/LivePlayer.h"
 #include "run/RunFile.h"
+#include "PanelWidgets.h"
 #include "widgets/ChimeiCtl_DX.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ struct Seen {
 
 Seen seen(Board &board)
 {
-    return {board.panel().ChimeiCtl->accessibleName(), board.route().CurrentIndex};
+    return {testsupport::widgets(board.panel()).ChimeiCtl->accessibleName(), board.route().CurrentIndex};
 }
 
 void PrintTo(const Seen &s, std::ostream *os)
