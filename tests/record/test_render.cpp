@@ -19,6 +19,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -81,8 +82,10 @@ TEST_F(RenderTest, TheSameRunRendersTheSameFramesAndSound)
 {
     const QString a = m_folder + QStringLiteral("/a"), b = m_folder + QStringLiteral("/b");
     ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
-    ASSERT_EQ(render(kStepRun, a + QStringLiteral("/f%04d.png"), 30), 0);
-    ASSERT_EQ(render(kStepRun, b + QStringLiteral("/f%04d.png"), 30), 0);
+    // With an announcement: the speech, made on a thread of its own, lands at the same sample too.
+    constexpr const char *run = "0 R 1 Enter\n3.5 A\n4.01 Right\n5 end\n";
+    ASSERT_EQ(render(run, a + QStringLiteral("/f%04d.png"), 30), 0);
+    ASSERT_EQ(render(run, b + QStringLiteral("/f%04d.png"), 30), 0);
     const QStringList files = QDir(a).entryList(QDir::Files, QDir::Name);
     // 5 s at 30 fps, and the sound beside them.
     ASSERT_EQ(files.size(), 150 + 1);
@@ -263,6 +266,27 @@ TEST_F(RenderTest, ABadRunFileWritesNothing)
     EXPECT_TRUE(lines.contains(m_folder + QStringLiteral("/run.txt:2:6: 知らないキーです: \"Rihgt\"")))
         << lines.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(RenderTest, CtrlCStopsAndLeavesNothing)
+{
+    const QString folder = m_folder + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess program;
+    program.start(QStringLiteral(MIRATOS_BINARY_DIR "/bin/miratos"),
+                  {QStringLiteral("--render"), writeRun("0 R 1 Enter\n10:00 end\n"), QStringLiteral("-o"),
+                   folder + QStringLiteral("/long.mp4"), QStringLiteral("--settings"), m_settings});
+    ASSERT_TRUE(program.waitForStarted());
+    // Under way once its progress shows on standard error.
+    program.setReadChannel(QProcess::StandardError);
+    QByteArray said;
+    while (!said.contains('%') && program.waitForReadyRead(20000))
+        said += program.readAll();
+    ASSERT_TRUE(said.contains('%')) << said.toStdString();
+    ::kill(pid_t(program.processId()), SIGINT);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 130);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 struct FailRow {
