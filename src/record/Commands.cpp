@@ -278,14 +278,19 @@ int play(QApplication &app, const QString &runPath)
 
 void addRunOptions(QCommandLineParser &parser)
 {
-    parser.addOption({QStringLiteral("render"), QStringLiteral("走行ファイル RUN を画面なしで動画に書き出す（docs/run.md）"),
+    parser.addOption({QStringLiteral("render"),
+                      QStringLiteral("走行ファイル RUN を画面なしで動画に書き出す（docs/run.md）"),
                       QStringLiteral("RUN")});
     parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
-                      QStringLiteral("--render の出力: .mp4、.mov、.wav、%d の入った .png"), QStringLiteral("OUT")});
+                      QStringLiteral("--render の出力: .mp4、.mov、.wav、%d の入った .png"),
+                      QStringLiteral("OUT")});
     parser.addOption({QStringLiteral("zoom"), QStringLiteral("--render の拡大 1〜4"), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("fps"), QStringLiteral("--render のフレーム数/秒: 30 か 60"), QStringLiteral("FPS")});
-    parser.addOption({QStringLiteral("settings"), QStringLiteral("--render に使う設定ファイル"), QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("play"), QStringLiteral("走行ファイル RUN を実時間で再生する"), QStringLiteral("RUN")});
+    parser.addOption(
+        {QStringLiteral("fps"), QStringLiteral("--render のフレーム数/秒: 30 か 60"), QStringLiteral("FPS")});
+    parser.addOption(
+        {QStringLiteral("settings"), QStringLiteral("--render に使う設定ファイル"), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("play"), QStringLiteral("走行ファイル RUN を実時間で再生する"),
+                      QStringLiteral("RUN")});
 }
 
 bool isRunCommand(int argc, char **argv)
