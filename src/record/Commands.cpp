@@ -267,7 +267,9 @@ int play(QApplication &app, const QString &runPath)
     board.start();
     installLiveRecording(board);
     LivePlayer player(board, plan);
-    QObject::connect(&player, &LivePlayer::finished, &app, &QCoreApplication::quit);
+    // The run's end leaves the event loop; the control panel's own close (asking "終了しますか？"
+    // and saving the settings) is the operator's, not the run's.
+    QObject::connect(&player, &LivePlayer::finished, &app, [] { QCoreApplication::exit(0); });
     QTimer::singleShot(0, &player, [&player] { player.start(); });
     const int status = app.exec();
     board.sound().SndCloseAll();

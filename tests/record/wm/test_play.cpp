@@ -14,6 +14,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -96,6 +97,26 @@ TEST(PlayRun, ReachesTheStopsOfTheRender)
     // Route 1 set, then the stops after one, two and (back one, on two) three steps.
     EXPECT_EQ(played, rendered);
     EXPECT_EQ(rendered.first().position + 3, rendered.last().position);
+}
+
+TEST(PlayCommand, EndsWithItsRun)
+{
+    wmtest::requireWindowManager();
+    if (::testing::Test::IsSkipped())
+        return;
+    const QString runPath = testsupport::tempFolder() + QStringLiteral("/run.txt");
+    ASSERT_TRUE(platform::writeDocument(runPath, "0 F6\n0.5 F7 F5\n1.5 end\n").ok());
+    QProcess program;
+    QElapsedTimer timer;
+    timer.start();
+    program.start(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/miratos"),
+                  {QStringLiteral("--play"), runPath});
+    ASSERT_TRUE(program.waitForFinished(30000))
+        << "still running: the end of the run did not end the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // It played the run in real time.
+    EXPECT_GE(timer.elapsed(), 1500);
 }
 
 } // namespace
