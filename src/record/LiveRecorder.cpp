@@ -86,6 +86,7 @@ bool LiveRecorder::startRecordingTo(const QString &path)
         return false;
     }
     m_path = path;
+    m_size = m_board.panel().size();
     // A fifth of a second of frames queued: a frame that finds the queue full is late.
     m_encoder = std::make_unique<EncoderThread>(std::move(output), kFps / 5);
     m_frames = 0;
@@ -111,7 +112,11 @@ void LiveRecorder::captureDue()
         return;
     // Frames whose time passed while the board's thread was busy (a name being drawn) showed
     // what the screen showed meanwhile: the board as it is now, which nothing repainted since.
-    const QImage picture = panelPicture(m_board.panel());
+    QImage picture = panelPicture(m_board.panel());
+    // A zoom changed while recording keeps the file's size: the board is drawn to it.
+    if (picture.size() != m_size)
+        picture = picture.scaled(m_size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32);
     for (qint64 k = m_nextFrame; k <= due; ++k) {
         if (k < due)
             ++m_held;

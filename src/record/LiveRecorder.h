@@ -61,6 +61,7 @@ private:
     QPointer<QAction> m_separator;
     std::unique_ptr<EncoderThread> m_encoder;
     QString m_path;
+    QSize m_size;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_nextFrame = 0;

@@ -147,6 +147,9 @@ public:
     {
         if (!m_open || !m_video)
             return false;
+        if (frame.width() != m_video->width || frame.height() != m_video->height ||
+            frame.format() != QImage::Format_ARGB32)
+            return fail(QStringLiteral("フレームの大きさが変わりました"));
         if (av_frame_make_writable(m_picture) < 0)
             return fail(QStringLiteral("メモリが足りません"));
         const uint8_t *src[1] = {frame.constBits()};

@@ -65,7 +65,10 @@ TEST(LiveRecording, TheMenuRecordsTheBoardAsShownUntilStopped)
     companion::setDialogHook({});
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
-    runFor(600);
+    runFor(300);
+    // A zoom changed meanwhile keeps the file's size.
+    board.panel().setZoom(1);
+    runFor(300);
     stop->trigger();
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
@@ -77,7 +80,8 @@ TEST(LiveRecording, TheMenuRecordsTheBoardAsShownUntilStopped)
     // About 0.6 s at 60 frames per second, each the board at its zoom.
     EXPECT_GE(frames.size(), 20);
     ASSERT_FALSE(frames.isEmpty());
-    EXPECT_EQ(frames.first().size(), board.panel().size());
+    EXPECT_EQ(frames.first().size(), board.panel().size() * 2);
+    EXPECT_EQ(frames.last().size(), frames.first().size());
 }
 
 TEST(LiveRecording, OnlyVideoFilesAreOffered)
