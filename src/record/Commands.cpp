@@ -278,13 +278,15 @@ int play(QApplication &app, const QString &runPath)
 
 } // namespace
 
-void addRunOptions(QCommandLineParser &parser)
+void addRunOptions(QCommandLineParser &parser, bool withShortOutput)
 {
     parser.addOption({QStringLiteral("render"),
-                      QStringLiteral("走行ファイル RUN を画面なしで動画に書き出す（docs/run.md）"),
+                      QStringLiteral("走行ファイル RUN を画面なしで -o OUT に書き出す（docs/run.md）"),
                       QStringLiteral("RUN")});
-    parser.addOption({{QStringLiteral("o"), QStringLiteral("output")},
-                      QStringLiteral("--render の出力: .mp4、.mov、.wav、%d の入った .png"),
+    QStringList output{QStringLiteral("output")};
+    if (withShortOutput)
+        output.prepend(QStringLiteral("o"));
+    parser.addOption({output, QStringLiteral("--render の出力 (-o): .mp4、.mov、.wav、%d の入った .png"),
                       QStringLiteral("OUT")});
     parser.addOption({QStringLiteral("zoom"), QStringLiteral("--render の拡大 1〜4"), QStringLiteral("N")});
     parser.addOption(
@@ -299,7 +301,8 @@ bool isRunCommand(int argc, char **argv)
 {
     // The options of the commands too, so that one given alone is refused there, not ignored.
     for (int i = 1; i < argc; ++i) {
-        for (const char *option : {"--render", "--play", "-o", "--output", "--zoom", "--fps", "--settings"}) {
+        // "-o" alone belongs to --speak as well; it comes here with --render.
+        for (const char *option : {"--render", "--play", "--output", "--zoom", "--fps", "--settings"}) {
             const size_t n = std::strlen(option);
             if (std::strncmp(argv[i], option, n) == 0 && (argv[i][n] == '\0' || argv[i][n] == '='))
                 return true;
@@ -316,7 +319,7 @@ int runCommand(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser first;
-    addRunOptions(first);
+    addRunOptions(first, true);
     first.parse(raw);
     const bool rendering = first.isSet(QStringLiteral("render"));
     if (rendering && first.isSet(QStringLiteral("play")))
@@ -336,7 +339,7 @@ int runCommand(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    addRunOptions(parser);
+    addRunOptions(parser, true);
     if (!parser.parse(QCoreApplication::arguments()))
         return usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())

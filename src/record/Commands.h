@@ -18,8 +18,9 @@ namespace record {
 bool isRunCommand(int argc, char **argv);
 // Runs the command (it makes its own QApplication); the program's exit status.
 int runCommand(int argc, char **argv);
-// Adds the commands' options to a parser, for the program's --help.
-void addRunOptions(QCommandLineParser &parser);
+// Adds the commands' options to a parser, for the program's --help. The short "-o" is left out
+// when withShortOutput is false (the parser has one already, for --speak).
+void addRunOptions(QCommandLineParser &parser, bool withShortOutput);
 
 class VirtualRun;
 

@@ -33,6 +33,7 @@ void LivePlayer::poll()
     const qint64 now = platform::clock().elapsedMs() - m_start;
     QWidget *target = &m_board.control();
     while (m_next < m_plan.presses.size() && m_plan.presses.at(m_next).atMs <= now) {
+        emit aboutToPress(m_next);
         for (int key : m_plan.presses.at(m_next).keys) {
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));

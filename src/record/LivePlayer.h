@@ -23,6 +23,8 @@ public:
     bool isFinished() const { return m_finished; }
 
 signals:
+    // Press line index of the run is about to be typed (its keys not yet posted).
+    void aboutToPress(int index);
     void finished();
 
 private:

@@ -23,10 +23,10 @@
 
 namespace {
 
-// The run, and the times at which the board is compared: shortly before each press line, when
-// the work of the one before has ended (each step plays its chime to its end first).
+// The run, and where the board is compared: before each press line after the first, when the
+// work of the one before has ended (each step plays its chime to its end first), and at the end.
 constexpr const char *kRun = "0 R 1 Enter\n4 Right\n6 Right\n8 Left Right Right\n14 end\n";
-constexpr qint64 kChecks[] = {3800, 5800, 7800, 13800};
+constexpr qint64 kChecks[] = {4000, 6000, 8000};
 
 struct Seen {
     QString name;
@@ -66,14 +66,16 @@ TEST(PlayRun, ReachesTheStopsOfTheRender)
     request.output = folder + QStringLiteral("/f%d.png");
     request.settings = settings;
     request.fps = 30;
+    // The frame just before each press.
     request.onFrame = [&rendered](Board &board, qint64 index, const QImage &) {
         for (qint64 at : kChecks) {
-            if (index == at * 30 / 1000)
+            if (index == (at - 1) * 30 / 1000)
                 rendered.append(seen(board));
         }
     };
+    request.onFinished = [&rendered](Board &board, record::VirtualRun &) { rendered.append(seen(board)); };
     ASSERT_EQ(record::renderRun(request), 0);
-    ASSERT_EQ(rendered.size(), int(std::size(kChecks)));
+    ASSERT_EQ(rendered.size(), int(std::size(kChecks)) + 1);
 
     QList<Seen> played;
     {
@@ -85,11 +87,16 @@ TEST(PlayRun, ReachesTheStopsOfTheRender)
         ASSERT_TRUE(read.ok());
         record::LivePlayer player(board, read.run);
         QEventLoop loop;
-        QObject::connect(&player, &record::LivePlayer::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&player, &record::LivePlayer::aboutToPress, [&](int index) {
+            if (index > 0)
+                played.append(seen(board));
+        });
+        QObject::connect(&player, &record::LivePlayer::finished, &loop, [&] {
+            played.append(seen(board));
+            loop.quit();
+        });
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         player.start();
-        for (qint64 at : kChecks)
-            QTimer::singleShot(int(at), &loop, [&] { played.append(seen(board)); });
         loop.exec();
         EXPECT_TRUE(player.isFinished());
     }
