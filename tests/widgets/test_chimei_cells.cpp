@@ -81,15 +81,16 @@ protected:
                 return ::testing::AssertionFailure() << "cell " << k << " at " << x << " beyond the canvas";
             const chimei::Glyph g = gothic(cells.at(k));
             if (!cellAt(img, x, g, rgb(kFore)))
-                return ::testing::AssertionFailure() << "cell " << k << " (" << cells.at(k).toStdString()
-                                                     << ") not whole at " << x;
+                return ::testing::AssertionFailure()
+                       << "cell " << k << " (" << cells.at(k).toStdString() << ") not whole at " << x;
             pixels += 4 * g.dotCount();
         }
         const int drawn = countColour(img, rgb(kFore));
         if (drawn != pixels)
             return ::testing::AssertionFailure() << drawn << " pixels drawn, the cells have " << pixels;
         if (w.isScrolling() != (n + (prefix ? 2 : 0) >= 9))
-            return ::testing::AssertionFailure() << "scrolling " << w.isScrolling() << " with " << n << " cells";
+            return ::testing::AssertionFailure()
+                   << "scrolling " << w.isScrolling() << " with " << n << " cells";
         return ::testing::AssertionSuccess();
     }
 
@@ -117,10 +118,13 @@ TEST_F(ChimeiCells, SingleByteRunsGetWholeCells)
         {.name = QStringLiteral("10:30発"), .cells = {"10", ":3", "0", "発"}, .asBefore = false},
         {.name = QStringLiteral("ｸﾏﾓﾄ駅"), .cells = {"ｸﾏ", "ﾓﾄ", "駅"}, .asBefore = true},
         {.name = QStringLiteral("ｱｿﾀ駅"), .cells = {"ｱｿ", "ﾀ", "駅"}, .asBefore = false},
-        {.name = QStringLiteral("交通センター前"), .cells = {"交", "通", "セ", "ン", "タ", "ー", "前"}, .asBefore = true},
+        {.name = QStringLiteral("交通センター前"),
+         .cells = {"交", "通", "セ", "ン", "タ", "ー", "前"},
+         .asBefore = true},
         // A character code page 932 cannot hold is stored, and shown, as "?".
         {.name = QStringLiteral("\U0001F68F駅"), .cells = {"?", "駅"}, .asBefore = false},
-        {.name = QStringLiteral("熊本県立大学前KKR"), .cells = {"熊", "本", "県", "立", "大", "学", "前", "KK", "R"},
+        {.name = QStringLiteral("熊本県立大学前KKR"),
+         .cells = {"熊", "本", "県", "立", "大", "学", "前", "KK", "R"},
          .asBefore = false},
     };
     for (const Case &c : cases) {
@@ -184,7 +188,8 @@ TEST_F(ChimeiCells, NoStopNameOfTheFeedsIsCut)
         }
         withSingleBytes += platform::cp932Length(name) != 2 * name.size();
         for (bool prefix : {false, true})
-            ASSERT_TRUE(drawnWhole(name, cells, prefix)) << (prefix ? "with the prefix" : "without the prefix");
+            ASSERT_TRUE(drawnWhole(name, cells, prefix))
+                << (prefix ? "with the prefix" : "without the prefix");
     }
     // The feeds do hold the names this is about (JT前, KKRホテル熊本前, 川崎駅西口51番のりば...).
     EXPECT_GE(withSingleBytes, 20);
