@@ -4,6 +4,7 @@
 #include "control/Controls.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
+#include "panel/TicketPaging.h"
 #include "panel/mdlModelPanel.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
@@ -18,6 +19,7 @@ void SetProp(Form1 &panel, const Options &options, frmCtl &control)
         panel.lblSeiriNum[n]->setVisible(labelsShown);
 
     mdlModelPanel::SeirikenNumSet(panel, labels.SeiriNumStyle, labels.SeiriNumZero);
+    panel.ticketPaging().labelsWritten();
 
     // The label colour of the backlight selected on the control panel; black when none is.
     quint32 labelColour = 0;

@@ -7,6 +7,7 @@
 #include "fare/FareLogic.h"
 #include "fare/RouteSetting.h"
 #include "panel/Form1.h"
+#include "panel/TicketPaging.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
@@ -430,6 +431,8 @@ void frmCtl::RouteSetting(int index)
 {
     // Input arriving in the pause or the yields waits until the first stop is shown.
     platform::Operation operation;
+    // The pages stop on page 1 before the route table changes under them.
+    m_panel.ticketPaging().stop();
     const QString routeFolder = platform::withSeparator(currentOptions().folderInfo.FareDataFolder);
     const QString tapeFolder = platform::withSeparator(currentOptions().folderInfo.TapeDataFolder);
 
@@ -548,6 +551,8 @@ void frmCtl::DispData(int n)
     const bool lateNight = Check2->checkState() == Qt::Checked;
     for (const fare::CellWrite &write : fare::FareLogic(m_route, currentOptions()).cellWrites(n, lateNight))
         m_panel.Degit[write.cell]->setValue(write.value);
+    // Ticket numbers past the cells: page 1 now, the later pages in turn.
+    m_panel.ticketPaging().stopShown(m_route, currentOptions(), n, lateNight);
 
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
@@ -597,6 +602,7 @@ void frmCtl::DisplayClear()
     platform::Operation operation;
     const bool cleared = Check1->isChecked();
     if (cleared) {
+        m_panel.ticketPaging().stop();
         m_panel.ChimeiCtl->SetChimei(QString());
         for (int i = 1; i <= 23; ++i)
             m_panel.Degit[i]->ResetDegit(false);

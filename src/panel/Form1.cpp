@@ -2,6 +2,7 @@
 
 #include "panel/PanelLayout.h"
 #include "panel/PanelPicture.h"
+#include "panel/TicketPaging.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
 #include "platform/Colors.h"
@@ -131,6 +132,7 @@ Form1::Form1(QWidget *parent)
             label->setText(mdlModelPanel::FullWidthNumber(n, false));
         lblSeiriNum[static_cast<std::size_t>(n)] = label;
     }
+    m_paging = new TicketPaging(*this);
     buildContextMenu();
 }
 
@@ -292,6 +294,70 @@ void Form1::buildContextMenu()
     m_onTopAction->setObjectName(QStringLiteral("actAlwaysOnTop"));
     m_onTopAction->setCheckable(true);
     connect(m_onTopAction, &QAction::triggered, this, &Form1::setAlwaysOnTop);
+
+    m_menu->addSeparator();
+    m_pagingAction = m_menu->addAction(QStringLiteral("整理券番号の切り替え表示"));
+    m_pagingAction->setObjectName(QStringLiteral("actTicketPaging"));
+    m_pagingAction->setCheckable(true);
+    connect(m_pagingAction, &QAction::triggered, this, &Form1::setTicketPaging);
+    m_pageTimeMenu = m_menu->addMenu(QStringLiteral("切り替え間隔"));
+    m_pageTimeMenu->setObjectName(QStringLiteral("menuTicketPageTime"));
+    m_pageTimeGroup = new QActionGroup(m_pageTimeMenu);
+    m_pageTimeGroup->setExclusive(true);
+    for (int seconds : {1, 2, 3, 5, 10})
+        addPageTime(seconds);
+    setTicketPageSeconds(m_paging->pageSeconds());
+}
+
+void Form1::addPageTime(int seconds)
+{
+    // The times stay in ascending order; a time kept in the extras file that the menu does not
+    // offer gets an item of its own.
+    QAction *before = nullptr;
+    for (QAction *action : m_pageTimeMenu->actions()) {
+        if (action->data().toInt() > seconds) {
+            before = action;
+            break;
+        }
+    }
+    auto *action = new QAction(QStringLiteral("%1 秒").arg(seconds), m_pageTimeMenu);
+    action->setObjectName(QStringLiteral("actTicketPage%1s").arg(seconds));
+    action->setData(seconds);
+    action->setCheckable(true);
+    action->setActionGroup(m_pageTimeGroup);
+    m_pageTimeMenu->insertAction(before, action);
+    connect(action, &QAction::triggered, this, [this, seconds] { setTicketPageSeconds(seconds); });
+}
+
+void Form1::setTicketPaging(bool on)
+{
+    m_pagingAction->setChecked(on);
+    if (on == m_paging->enabled())
+        return;
+    m_paging->setEnabled(on);
+    emit boardViewChanged();
+}
+
+void Form1::setTicketPageSeconds(int seconds)
+{
+    seconds = std::clamp(seconds, mdlIniIoEx::kMinTicketPageSeconds, mdlIniIoEx::kMaxTicketPageSeconds);
+    QAction *item = nullptr;
+    for (QAction *action : m_pageTimeMenu->actions()) {
+        if (action->data().toInt() == seconds)
+            item = action;
+    }
+    if (item == nullptr) {
+        addPageTime(seconds);
+        for (QAction *action : m_pageTimeMenu->actions()) {
+            if (action->data().toInt() == seconds)
+                item = action;
+        }
+    }
+    item->setChecked(true);
+    if (seconds == m_paging->pageSeconds())
+        return;
+    m_paging->setPageSeconds(seconds);
+    emit boardViewChanged();
 }
 
 void Form1::contextMenuEvent(QContextMenuEvent *event)
@@ -368,13 +434,15 @@ void Form1::setAlwaysOnTop(bool on)
 
 mdlIniIoEx::BoardView Form1::boardView() const
 {
-    return {m_zoom, alwaysOnTop()};
+    return {m_zoom, alwaysOnTop(), m_paging->enabled(), m_paging->pageSeconds()};
 }
 
 void Form1::setBoardView(const mdlIniIoEx::BoardView &view)
 {
     setZoom(view.zoom);
     setAlwaysOnTop(view.alwaysOnTop);
+    setTicketPageSeconds(view.ticketPageSeconds);
+    setTicketPaging(view.ticketPaging);
 }
 
 void Form1::mousePressEvent(QMouseEvent *event)

@@ -14,9 +14,11 @@
 class ChimeiCtl_DX;
 class M_Degit;
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QTimer;
+class TicketPaging;
 
 // The display panel: the frameless board window with the 23 fare cells, the ticket-number
 // labels above them, the stop-name display and the two (hidden) clock cells. Its background is
@@ -77,10 +79,19 @@ public:
     mdlIniIoEx::BoardView boardView() const;
     void setBoardView(const mdlIniIoEx::BoardView &view);
 
-    // The context menu: "×1" .. "×4" (one checked) and "常に手前に表示" (checkable).
+    // The context menu: "×1" .. "×4" (one checked), "常に手前に表示" (checkable),
+    // "整理券番号の切り替え表示" (checkable) and its page time "切り替え間隔" (one of the times checked).
     QMenu *contextMenu() const { return m_menu; }
     std::array<QAction *, 4> zoomActions() const { return m_zoomActions; }
     QAction *alwaysOnTopAction() const { return m_onTopAction; }
+    QAction *ticketPagingAction() const { return m_pagingAction; }
+    QMenu *ticketPageTimeMenu() const { return m_pageTimeMenu; }
+
+    // The pages of ticket numbers past the fare cells (panel/TicketPaging.h).
+    TicketPaging &ticketPaging() const { return *m_paging; }
+    // The option and its page time in seconds, as the menu sets them.
+    void setTicketPaging(bool on);
+    void setTicketPageSeconds(int seconds);
 
     // The background as shown at a scale (zoom times device pixel ratio); null without one.
     QImage shownBackground(qreal scale) const;
@@ -110,6 +121,7 @@ protected:
 
 private:
     void buildContextMenu();
+    void addPageTime(int seconds);
     void placeChildren();
 
     QImage m_background;
@@ -118,6 +130,10 @@ private:
     QMenu *m_menu = nullptr;
     std::array<QAction *, 4> m_zoomActions{};
     QAction *m_onTopAction = nullptr;
+    QAction *m_pagingAction = nullptr;
+    QMenu *m_pageTimeMenu = nullptr;
+    QActionGroup *m_pageTimeGroup = nullptr;
+    TicketPaging *m_paging = nullptr;
     mutable QImage m_shownBackground;
     mutable qreal m_shownScale = 0;
     QPointer<QWidget> m_controlPanel;
