@@ -24,6 +24,7 @@
 #include "sound/mdlSndAPI.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -50,7 +51,7 @@ const QString kChannelS2 = QStringLiteral("S2");
 
 QFont faceFont(const char *face, double points, bool bold = false)
 {
-    QFont font(QString::fromUtf8(face));
+    QFont font(platform::faceFamily(QString::fromUtf8(face)));
     font.setPixelSize(platform::pointsToPixels(points));
     font.setBold(bold);
     return font;

@@ -11,6 +11,7 @@
 #include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -37,7 +38,7 @@ constexpr double kLabelPoints = 14.25;
 
 QFont labelFont()
 {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font = platform::faceFont(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(platform::pointsToPixels(kLabelPoints));
     font.setBold(true);
     return font;

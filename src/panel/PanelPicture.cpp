@@ -3,6 +3,7 @@
 #include "panel/PanelLayout.h"
 #include "platform/Colors.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QFont>
 #include <QPainter>
@@ -64,7 +65,7 @@ int separatorAfter(int n)
 
 QFont captionFont(int pixelSize, bool bold, bool smooth = false)
 {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    QFont font = platform::faceFont(QStringLiteral("ＭＳ ゴシック"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     // Bi-level strokes like the rest of the picture; only the small caption is smoothed to stay legible.

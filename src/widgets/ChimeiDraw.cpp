@@ -1,6 +1,7 @@
 #include "widgets/ChimeiDraw.h"
 
 #include "platform/Cp932.h"
+#include "platform/Fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -154,7 +155,7 @@ Glyph renderGlyph(const QString &text, const ScratchFont &font)
     g.scratch = QImage(kDots, kDots, QImage::Format_RGB32);
     g.scratch.fill(Qt::white);
     if (!text.isEmpty()) {
-        QFont f(font.face);
+        QFont f(platform::faceFamily(font.face));
         f.setPixelSize(std::max(font.pixelSize, 1));
         // Bi-level glyphs: only exactly black pixels count, so no grey edge may appear.
         f.setStyleStrategy(QFont::NoAntialias);
