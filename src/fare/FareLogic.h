@@ -15,7 +15,7 @@
 namespace fare {
 
 // Fare cells of the display panel, Degit(1..23).
-constexpr int kCellCount = 23;
+constexpr int kCellCount = kDegitCellCount;
 
 // One value written to a fare cell: a number, or a text (the route text); or the cell made blank
 // (a ticket number past the route's largest on a page of ticket numbers).

@@ -222,6 +222,166 @@ void Form1::Degit_DblClick(int index)
         m_controlPanel->setEnabled(true);
 }
 
+void Form1::showFare(int cell, const QVariant &value)
+{
+    if (cell >= 1 && cell <= kDegitCellCount)
+        Degit[static_cast<std::size_t>(cell)]->setValue(value);
+}
+
+void Form1::clearFares()
+{
+    for (int n = 1; n <= kDegitCellCount; ++n)
+        Degit[static_cast<std::size_t>(n)]->setValue(QVariant(0));
+}
+
+void Form1::lightAllSegments()
+{
+    for (int n = 1; n <= kDegitCellCount; ++n)
+        Degit[static_cast<std::size_t>(n)]->ResetDegit(true);
+}
+
+void Form1::showStopName(const QString &name, int prefixMode, bool withoutPrefix)
+{
+    if (withoutPrefix) {
+        ChimeiCtl->setTsugiwaMode(0);
+        ChimeiCtl->SetChimei(name);
+        ChimeiCtl->setTsugiwaMode(static_cast<qint16>(prefixMode));
+    } else {
+        ChimeiCtl->setTsugiwaMode(static_cast<qint16>(prefixMode));
+        ChimeiCtl->SetChimei(name);
+    }
+}
+
+void Form1::showName(const QString &name)
+{
+    ChimeiCtl->SetChimei(name);
+}
+
+int Form1::prefixMode() const
+{
+    return ChimeiCtl->TsugiwaMode();
+}
+
+void Form1::setPrefixMode(int mode)
+{
+    ChimeiCtl->setTsugiwaMode(static_cast<qint16>(mode));
+}
+
+void Form1::setScroll(int speed, int startWait)
+{
+    ChimeiCtl->setSpeed(static_cast<qint16>(speed));
+    ChimeiCtl->setScrollStartWait(startWait);
+}
+
+void Form1::blank()
+{
+    m_paging->stop();
+    ChimeiCtl->SetChimei(QString());
+    for (int n = 1; n <= kDegitCellCount; ++n)
+        Degit[static_cast<std::size_t>(n)]->ResetDegit(false);
+    Timer1->stop();
+    TimeDegit[0]->setValue(QString());
+    TimeDegit[1]->setValue(QString());
+}
+
+void Form1::showTicketPages(const route::RouteState &route, const Options &options, int n, bool lateNight)
+{
+    m_paging->stopShown(route, options, n, lateNight);
+}
+
+void Form1::stopTicketPages()
+{
+    m_paging->stop();
+}
+
+void Form1::resumeClock()
+{
+    if (!TimeDegit[0]->isHidden())
+        Timer1->start();
+}
+
+void Form1::applyBacklight(const PanelInfo &options, int mode)
+{
+    mdlModelPanel::ApplyBacklight(*this, options, mode);
+}
+
+void Form1::applyCellColours(const DegitInfo &cells)
+{
+    const auto back = static_cast<quint32>(cells.DegitBackColor);
+    const auto unlit = static_cast<quint32>(cells.DegitBaseColor);
+    const auto lit = static_cast<quint32>(cells.DegitLitColor);
+    for (int n = 1; n <= kDegitCellCount; ++n) {
+        M_Degit *cell = Degit[static_cast<std::size_t>(n)];
+        cell->setBackColor(back);
+        cell->setBaseForeColor(unlit);
+        cell->setDegitForeColor(lit);
+    }
+    for (M_Degit *clock : TimeDegit) {
+        clock->setBackColor(back);
+        clock->setBaseForeColor(unlit);
+        clock->setDegitForeColor(lit);
+    }
+}
+
+void Form1::applyNameOptions(const ChimeiInfo &name, bool withFace)
+{
+    ChimeiCtl->setBackColor(static_cast<quint32>(name.ChimeiBackColor));
+    ChimeiCtl->setForeColor(static_cast<quint32>(name.ChimeiForeColor));
+    if (withFace) {
+        ChimeiCtl->setFontMode(name.ChimeiFontMode);
+        ChimeiCtl->setFontBold(name.ChimeiBold == 1);
+    }
+    ChimeiCtl->setTsugiwaMode(name.TsugiwaModeIndex);
+    ChimeiCtl->setTsugiwaColor(static_cast<quint32>(name.TsugiwaColorValue));
+    ChimeiCtl->setTsugiwaFontMode(name.TsugiwaFontIndex);
+    // A greyed box (2) draws the prefix bold after a read, and not bold once the options apply.
+    ChimeiCtl->setTsugiwaBold(withFace ? name.TsugiwaBoldCheck == 1 : name.TsugiwaBoldCheck != 0);
+}
+
+void Form1::applyOptions(const Options &options, int labelMode)
+{
+    const PanelInfo &labels = options.panelInfo;
+    const bool labelsShown = labels.AutoSeiriNum != 0;
+    for (int n = 1; n <= kDegitCellCount; ++n)
+        lblSeiriNum[static_cast<std::size_t>(n)]->setVisible(labelsShown);
+
+    mdlModelPanel::SeirikenNumSet(*this, labels.SeiriNumStyle, labels.SeiriNumZero);
+    // A later page of ticket numbers keeps its numbers, in the style just chosen.
+    m_paging->labelsWritten();
+
+    const qint32 colours[3] = {labels.SeiriNumColorOff, labels.SeiriNumColorOn1, labels.SeiriNumColorOn2};
+    setSeiriNumForeColor(labelMode >= 0 && labelMode <= 2 ? static_cast<quint32>(colours[labelMode]) : 0);
+
+    applyCellColours(options.degitInfo);
+    applyNameOptions(options.chimeiInfo, true);
+}
+
+void Form1::applyReadCells(const Options &read)
+{
+    for (int n = 1; n <= kDegitCellCount; ++n) {
+        M_Degit *cell = Degit[static_cast<std::size_t>(n)];
+        const DegitCellInfo &entry = read.degitCellInfo[n];
+        cell->setZeroMode(entry.ZeroMode);
+        cell->setShift(entry.Shift);
+        cell->setFillZero(entry.FillZero);
+    }
+    applyCellColours(read.degitInfo);
+    for (int n = 1; n <= kDegitCellCount; ++n)
+        Degit[static_cast<std::size_t>(n)]->setValue(QStringLiteral(" "));
+    applyNameOptions(read.chimeiInfo, false);
+}
+
+void Form1::storeCells(Options &options) const
+{
+    for (int n = 1; n <= kDegitCellCount; ++n) {
+        DegitCellInfo &entry = options.degitCellInfo[n];
+        const M_Degit *cell = Degit[static_cast<std::size_t>(n)];
+        entry.ZeroMode = cell->ZeroMode();
+        entry.Shift = cell->Shift();
+        entry.FillZero = cell->FillZero();
+    }
+}
+
 void Form1::Timer1_Timer()
 {
     const QTime now = platform::clock().now().time();

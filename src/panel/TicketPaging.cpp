@@ -3,7 +3,6 @@
 #include "fare/FareLogic.h"
 #include "fare/TicketPages.h"
 #include "panel/Form1.h"
-#include "panel/PanelLayout.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
@@ -114,7 +113,7 @@ void TicketPaging::writeLabels(int page)
         mdlModelPanel::SeirikenNumSet(m_panel, labels.SeiriNumStyle, labels.SeiriNumZero);
         return;
     }
-    for (int k = 1; k <= panellayout::kCellCount; ++k) {
+    for (int k = 1; k <= kDegitCellCount; ++k) {
         const int ticket = fare::ticketNumberOnPage(page, k, m_largest);
         const std::optional<QString> text =
             ticket == 0 ? std::optional<QString>(QString())

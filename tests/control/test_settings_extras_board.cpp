@@ -16,6 +16,7 @@
 #include "TestSupport.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
+#include "PanelWidgets.h"
 
 #include <QAction>
 #include <QMenu>
@@ -127,7 +128,7 @@ TEST_F(ExtrasOnTheBoard, ZoomAndAlwaysOnTopComeBackAfterARestart)
     EXPECT_TRUE(again.alwaysOnTopAction()->isChecked());
     EXPECT_TRUE(again.isVisible());
     EXPECT_EQ(again.pos(), QPoint(120, 40));
-    EXPECT_EQ(again.Degit[1]->size(), QSize(76 * 3, 29 * 3));
+    EXPECT_EQ(testsupport::widgets(again).Degit[1]->size(), QSize(76 * 3, 29 * 3));
 
     // Back to x1 and not on top: the next start is the plain board, and the extras file is gone.
     again.zoomActions()[0]->trigger();

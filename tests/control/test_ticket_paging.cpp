@@ -8,6 +8,7 @@
 #include "panel/TicketPaging.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "PanelWidgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -60,7 +61,7 @@ protected:
     {
         QStringList texts;
         for (int n = 1; n <= 23; ++n)
-            texts.append(panel().lblSeiriNum[static_cast<size_t>(n)]->text());
+            texts.append(testsupport::widgets(panel()).lblSeiriNum[static_cast<size_t>(n)]->text());
         return texts;
     }
     // What the panel shows with these values in its cells (an empty text: blank) and these labels,
@@ -68,13 +69,13 @@ protected:
     QImage panelWith(const QList<QVariant> &values, const QStringList &texts)
     {
         for (int k = 1; k <= 23; ++k) {
-            M_Degit *cell = panel().Degit[static_cast<size_t>(k)];
+            M_Degit *cell = testsupport::widgets(panel()).Degit[static_cast<size_t>(k)];
             const QVariant &v = values[k - 1];
             if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
                 cell->ResetDegit(false);
             else
                 cell->setValue(v);
-            panel().lblSeiriNum[static_cast<size_t>(k)]->setText(texts[k - 1]);
+            testsupport::widgets(panel()).lblSeiriNum[static_cast<size_t>(k)]->setText(texts[k - 1]);
         }
         return shown();
     }
@@ -123,7 +124,9 @@ TEST_F(TicketPagingTest, ThirtyNumbersTurnToPageTwoAndBackAtTheNextStop)
     // Tickets 24..30 over cells 1..7, the cells past 30 blank and unlabelled.
     EXPECT_EQ(labels(), pageLabels(2, 30));
     for (int k = 8; k <= 23; ++k)
-        EXPECT_EQ(panel().Degit[static_cast<size_t>(k)]->shownText().trimmed(), QString()) << "cell " << k;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[static_cast<size_t>(k)]->shownText().trimmed(),
+                  QString())
+            << "cell " << k;
     const QImage page2 = shown();
     testsupport::saveArtifact(page2, QStringLiteral("ticket-paging-page2"));
     EXPECT_NE(page2, page1);
@@ -161,9 +164,10 @@ TEST_F(TicketPagingTest, LateNightFaresOnPageTwo)
     // Doubled like page 1, the no-fare mark of ticket 27 kept.
     const QList<QVariant> expected = pageValues(2, 2, 30, true);
     for (int k = 1; k <= 7; ++k)
-        EXPECT_EQ(panel().Degit[static_cast<size_t>(k)]->Value(), expected[k - 1]) << "cell " << k;
-    EXPECT_EQ(panel().Degit[4]->Value().toInt(), -1);
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 2 * (20 + 24));
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[static_cast<size_t>(k)]->Value(), expected[k - 1])
+            << "cell " << k;
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[4]->Value().toInt(), -1);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 2 * (20 + 24));
     const QImage page2 = shown();
     panel().setTicketPaging(false);
     EXPECT_EQ(panelWith(expected, pageLabels(2, 30)), page2);
@@ -203,7 +207,9 @@ TEST_F(TicketPagingTest, DisplayClearStopsOnPageOneAndReleaseStartsAgain)
     after(3000);
     after(3000);
     for (int k = 1; k <= 23; ++k)
-        EXPECT_EQ(panel().Degit[static_cast<size_t>(k)]->shownText().trimmed(), QString()) << "cell " << k;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[static_cast<size_t>(k)]->shownText().trimmed(),
+                  QString())
+            << "cell " << k;
     ctl().Check1->click();
     EXPECT_EQ(cellValues(), pageValues(1, 1, 30));
     after(3000);

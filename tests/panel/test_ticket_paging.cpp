@@ -2,6 +2,7 @@
 // the labels of a later page in each numbering style, and label 1 at the numbers' size there.
 
 #include "TestSupport.h"
+#include "PanelWidgets.h"
 
 #include "fare/TicketPages.h"
 #include "panel/Form1.h"
@@ -101,12 +102,12 @@ TEST(PanelTicketPaging, LabelsOfPageTwoInEachNumberingStyle)
         options.panelInfo.SeiriNumStyle = c.style;
         options.panelInfo.SeiriNumZero = c.pad;
         mdlModelPanel::SeirikenNumSet(panel, c.style, c.pad);
-        const QString page1Label1 = panel.lblSeiriNum[1]->text();
-        const QFont page1Font = panel.lblSeiriNum[1]->font();
+        const QString page1Label1 = testsupport::widgets(panel).lblSeiriNum[1]->text();
+        const QFont page1Font = testsupport::widgets(panel).lblSeiriNum[1]->font();
         // Page 1 as the numbering style writes it is what the paging writes for tickets 1..23.
         for (int k = 1; k <= 23; ++k)
             EXPECT_EQ(fare::ticketLabel(c.style, c.pad != 0, k),
-                      panel.lblSeiriNum[static_cast<size_t>(k)]->text())
+                      testsupport::widgets(panel).lblSeiriNum[static_cast<size_t>(k)]->text())
                 << "label " << k;
 
         panel.setTicketPaging(true);
@@ -114,18 +115,20 @@ TEST(PanelTicketPaging, LabelsOfPageTwoInEachNumberingStyle)
         clock.advance(3000);
         panel.ticketPaging().advance();
         ASSERT_EQ(panel.ticketPaging().page(), 2);
-        EXPECT_EQ(panel.lblSeiriNum[1]->text(), c.label1);
-        EXPECT_EQ(panel.lblSeiriNum[7]->text(), c.label7);
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->text(), c.label1);
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[7]->text(), c.label7);
         for (int k = 8; k <= 23; ++k)
-            EXPECT_EQ(panel.lblSeiriNum[static_cast<size_t>(k)]->text(), QString()) << "label " << k;
+            EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[static_cast<size_t>(k)]->text(), QString())
+                << "label " << k;
         // Label 1 holds a number here: the numbers' size, at the zoom.
-        EXPECT_EQ(panel.lblSeiriNum[1]->font().pixelSize(), platform::pointsToPixels(14) * 2);
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->font().pixelSize(),
+                  platform::pointsToPixels(14) * 2);
 
         // Page 1 again: the style's own label 1, in its own size.
         clock.advance(3000);
         panel.ticketPaging().advance();
-        EXPECT_EQ(panel.lblSeiriNum[1]->text(), page1Label1);
-        EXPECT_EQ(panel.lblSeiriNum[1]->font().pixelSize(), page1Font.pixelSize());
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->text(), page1Label1);
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->font().pixelSize(), page1Font.pixelSize());
     }
 }
 
@@ -144,10 +147,10 @@ TEST(PanelTicketPaging, LabelsWrittenAnewOnALaterPageTakeItsNumbers)
     ASSERT_EQ(panel.ticketPaging().page(), 2);
     options.panelInfo.SeiriNumStyle = 1;
     mdlModelPanel::SeirikenNumSet(panel, 1, 0);
-    EXPECT_EQ(panel.lblSeiriNum[1]->text(), QStringLiteral("０"));
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->text(), QStringLiteral("０"));
     panel.ticketPaging().labelsWritten();
-    EXPECT_EQ(panel.lblSeiriNum[1]->text(), QStringLiteral("２３"));
-    EXPECT_EQ(panel.lblSeiriNum[8]->text(), QString());
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->text(), QStringLiteral("２３"));
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[8]->text(), QString());
 }
 
 } // namespace
