@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QResource>
 #include <QVariant>
 
 #include <QList>
@@ -202,9 +203,25 @@ QImage paintBuiltInPicture(qreal scale)
     return image;
 }
 
+QImage loadBuiltInPicture()
+{
+    // Painted by the build (PanelPictureMain.cpp) and stored uncompressed: the image shows the
+    // resource's own bytes. Without it, or when it does not fit, the picture is painted here.
+    const QResource shipped(QStringLiteral(":/miratos/panel-builtin.rgb32"));
+    const qsizetype bytes = qsizetype{kPictureWidth} * kPictureHeight * 4;
+    if (shipped.isValid() && shipped.compressionAlgorithm() == QResource::NoCompression &&
+        shipped.size() == bytes) {
+        const QImage shown(shipped.data(), kPictureWidth, kPictureHeight, kPictureWidth * 4,
+                           QImage::Format_RGB32);
+        // The pixels are read as 32-bit words: bytes off that alignment are copied first.
+        return reinterpret_cast<quintptr>(shipped.data()) % alignof(quint32) == 0 ? shown : shown.copy();
+    }
+    return paintBuiltInPicture();
+}
+
 const QImage &builtInPicture()
 {
-    static const QImage picture = paintBuiltInPicture();
+    static const QImage picture = loadBuiltInPicture();
     return picture;
 }
 

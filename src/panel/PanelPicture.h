@@ -26,6 +26,8 @@ QRect arrowSign();
 // Paints a new picture at scale times its size (board zoom times the screen's device pixel
 // ratio): every part is painted at that size, the unlit digits by a cell drawn at that scale.
 QImage paintBuiltInPicture(qreal scale = 1.0);
+// The picture as a process first gets it.
+QImage loadBuiltInPicture();
 // The picture painted once per process.
 const QImage &builtInPicture();
 // The picture at a scale, painted once per scale.
