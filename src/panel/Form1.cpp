@@ -169,6 +169,7 @@ void Form1::setBackgroundPicture(const QImage &picture)
 {
     m_background = picture;
     m_shownScale = 0;
+    m_shownBackground = QImage();
     update();
     emit backgroundPictureChanged();
 }
@@ -399,24 +400,29 @@ QImage Form1::shownBackground(qreal scale) const
 {
     if (m_background.isNull() || scale == 1.0)
         return m_background;
+    return heldBackground(scale).convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage &Form1::heldBackground(qreal scale) const
+{
     if (m_shownScale == scale)
         return m_shownBackground;
-    QImage shown;
+    // The one copy of the board's size: the previous scale's goes before the new one is made.
+    m_shownBackground = QImage();
     if (panelpicture::isBuiltIn(m_background)) {
-        shown = panelpicture::builtInPicture(scale);
-    } else {
-        // Only the part on the panel is enlarged; whole scales copy each pixel into a square.
-        const QImage onPanel =
-            m_background.copy(QRect(0, 0, kClientWidth, kClientHeight) & m_background.rect());
-        const QSize size(static_cast<int>(std::lround(onPanel.width() * scale)),
-                         static_cast<int>(std::lround(onPanel.height() * scale)));
-        const bool whole = scale == std::round(scale);
-        shown = onPanel.scaled(size, Qt::IgnoreAspectRatio,
-                               whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+        m_shownBackground = panelpicture::paintCompactBuiltInPicture(scale);
+        m_shownScale = scale;
+        return m_shownBackground;
     }
-    m_shownBackground = shown;
+    // Only the part on the panel is enlarged; whole scales copy each pixel into a square.
+    const QImage onPanel = m_background.copy(QRect(0, 0, kClientWidth, kClientHeight) & m_background.rect());
+    const QSize size(static_cast<int>(std::lround(onPanel.width() * scale)),
+                     static_cast<int>(std::lround(onPanel.height() * scale)));
+    const bool whole = scale == std::round(scale);
+    m_shownBackground = panelpicture::compactCopy(onPanel.scaled(
+        size, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation));
     m_shownScale = scale;
-    return shown;
+    return m_shownBackground;
 }
 
 void Form1::paintEvent(QPaintEvent *)
@@ -430,9 +436,9 @@ void Form1::paintEvent(QPaintEvent *)
         p.drawImage(QPoint(0, 0), m_background);
         return;
     }
-    QImage shown = shownBackground(m_zoom * dpr);
-    shown.setDevicePixelRatio(dpr);
-    p.drawImage(QPoint(0, 0), shown);
+    // The held copy has a pixel for each device pixel: drawn one to one, without a copy of it.
+    const QImage &shown = heldBackground(m_zoom * dpr);
+    p.drawImage(QRectF(0, 0, shown.width() / dpr, shown.height() / dpr), shown, QRectF(shown.rect()));
 }
 
 void Form1::buildContextMenu()
@@ -562,6 +568,7 @@ void Form1::setZoom(int zoom)
         setFixedSize(QSize(kClientWidth, kClientHeight) * zoom);
         placeChildren();
         m_shownScale = 0;
+        m_shownBackground = QImage();
         if (m_rounded)
             createRoundRegion();
         update();

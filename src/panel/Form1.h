@@ -130,6 +130,9 @@ public:
 
     // The background as shown at a scale (zoom times device pixel ratio); null without one.
     QImage shownBackground(qreal scale) const;
+    // The panel holds one copy of that size, the current scale's, in 8 bits a pixel when it has
+    // 256 colours or fewer (panelpicture::compactCopy).
+    const QImage &heldBackground(qreal scale) const;
 
 signals:
     // The background picture was set (by the defaults or by the backlight switch).
