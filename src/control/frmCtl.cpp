@@ -20,6 +20,7 @@
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
+#include "platform/Fonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ const QString kChannelS2 = QStringLiteral("S2");
 
 QFont faceFont(const char *face, double points, bool bold = false)
 {
-    QFont font(QString::fromUtf8(face));
+    QFont font(platform::faceFamily(QString::fromUtf8(face)));
     font.setPixelSize(platform::pointsToPixels(points));
     font.setBold(bold);
     return font;
@@ -421,6 +422,8 @@ void frmCtl::RouteSetting(int index)
 {
     // Input arriving in the pause or the yields waits until the first stop is shown.
     platform::Operation operation;
+    // The pages stop on page 1 before the route table changes under them.
+    m_panel.stopTicketPages();
     const QString routeFolder = platform::withSeparator(m_values.folderInfo.FareDataFolder);
     const QString tapeFolder = platform::withSeparator(m_values.folderInfo.TapeDataFolder);
 
@@ -534,6 +537,8 @@ void frmCtl::DispData(int n)
     const bool lateNight = Check2->checkState() == Qt::Checked;
     for (const fare::CellWrite &write : fare::FareLogic(m_route, m_values).cellWrites(n, lateNight))
         m_panel.showFare(write.cell, write.value);
+    // Ticket numbers past the cells: page 1 now, the later pages in turn.
+    m_panel.showTicketPages(m_route, m_values, n, lateNight);
 
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);

@@ -11,6 +11,7 @@
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -226,7 +227,7 @@ frmOption::frmOption(Options &value, QWidget *parent)
     setAccessibleName(QStringLiteral("オプション"));
     setFixedSize(kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont f = platform::faceFont(QStringLiteral("ＭＳ Ｐゴシック"));
     f.setPixelSize(12);
     setFont(f);
     QPalette pal = palette();
