@@ -1,6 +1,8 @@
 #include "control/Board.h"
 
 #include "MiratosVersion.h"
+#include "control/frmCtl.h"
+#include "platform/EndSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,8 +58,16 @@ int main(int argc, char *argv[])
         return 2;
     }
     Board::prepareApplication(app);
+    // Before anything starts the sound: SIGTERM, SIGINT and SIGHUP end the board in order.
+    platform::EndSignals ending;
 
-    Board board;
-    board.start();
-    return app.exec();
+    int status = 0;
+    {
+        Board board;
+        ending.setEnd([&board] { board.control().EndInOrder(); });
+        board.start();
+        status = app.exec();
+        ending.setEnd({});
+    }
+    return platform::EndSignals::finish(status);
 }

@@ -396,6 +396,12 @@ void frmCtl::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    EndInOrder();
+}
+
+void frmCtl::EndInOrder()
+{
     // The shutdown runs to its end; a click made meanwhile finds the program gone.
     platform::Operation operation;
 
@@ -408,7 +414,6 @@ void frmCtl::closeEvent(QCloseEvent *event)
         hooks.ReleaseSpeech();
     if (hooks.SaveSettings)
         hooks.SaveSettings();
-    event->accept();
     if (hooks.EndProgram)
         hooks.EndProgram();
 }
