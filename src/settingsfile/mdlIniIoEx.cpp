@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace mdlIniIoEx {
 
 namespace {
@@ -303,19 +305,23 @@ const QString kSettingsKey = QStringLiteral("settings");
 const QString kPreviousKey = QStringLiteral("previous");
 
 // The part of an extras file that belongs to the settings file with this digest: the current one,
-// or the one before it (a save killed between its two renames), or, for a file that names no
-// settings file (an older program's) or when neither matches (the settings file was edited
-// elsewhere), the current one, which applyExtras then checks text by text.
+// or the one before it (a save killed between its two renames); for a file that names no settings
+// file (an older program's), the current one; nothing
+// when neither part matches (the settings file was edited elsewhere, or the pair is not one).
 QJsonObject extrasFor(const QJsonObject &top, const QString &digest)
 {
+    if (!top.contains(kSettingsKey))
+        return top;
+    if (top.value(kSettingsKey).toString() == digest)
+        return top;
     const QJsonObject previous = top.value(kPreviousKey).toObject();
-    if (top.value(kSettingsKey).toString() != digest && previous.value(kSettingsKey).toString() == digest)
+    if (previous.value(kSettingsKey).toString() == digest)
         return previous;
-    return top;
+    return {};
 }
 
-QStringList applyTexts(const QJsonObject &generation, SettingsRecords &records,
-                       const std::vector<QByteArray> &storedTexts);
+// Puts the texts of part into records, each only where the settings file holds its lossy form.
+QStringList applyTexts(const QJsonObject &part, SettingsRecords &records, const std::vector<QByteArray> &storedTexts);
 
 } // namespace
 
@@ -345,6 +351,26 @@ QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
 
 namespace {
 
+// Whether stored is text's code page 932 form. Converted one character at a time, stopping at the
+// first difference: a long text of characters code page 932 cannot hold costs no more than any
+// other (converting it whole makes iconv redo the rest of the text at every such character).
+bool isCp932FormOf(const QString &text, const QByteArray &stored)
+{
+    if (stored.size() < text.size() / 2 || stored.size() > 2 * text.size())
+        return false;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = platform::toCp932(text.mid(i, len));
+        if (at + bytes.size() > stored.size() ||
+            std::memcmp(stored.constData() + at, bytes.constData(), static_cast<size_t>(bytes.size())) != 0)
+            return false;
+        at += bytes.size();
+        i += len;
+    }
+    return at == stored.size();
+}
+
 QStringList applyTexts(const QJsonObject &top, SettingsRecords &records, const std::vector<QByteArray> &storedTexts)
 {
     if (!top.value(QStringLiteral("texts")).isObject())
@@ -358,7 +384,7 @@ QStringList applyTexts(const QJsonObject &top, SettingsRecords &records, const s
             continue;
         const QString full = value.toString();
         // Only the lossy form of this very text counts: "?" for "ü", not some other text.
-        if (platform::toCp932(full) != storedTexts[i])
+        if (!isCp932FormOf(full, storedTexts[i]))
             continue;
         fields[i].field(records) = full;
         replaced << QLatin1String(fields[i].name);
@@ -426,8 +452,9 @@ void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *v
     // Only after a complete read: the extras belong to the whole file, and only the part kept
     // for these very bytes.
     const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
+    const QString digest = settingsDigest(bytes);
     const QJsonObject part =
-        extras.ok() && !extras.bytes.isEmpty() ? extrasFor(extrasTop(extras.bytes), settingsDigest(bytes)) : QJsonObject();
+        extras.ok() && !extras.bytes.isEmpty() ? extrasFor(extrasTop(extras.bytes), digest) : QJsonObject();
     applyTexts(part, records, stored);
     if (view)
         *view = boardViewFrom(part.value(QStringLiteral("board")).toObject());

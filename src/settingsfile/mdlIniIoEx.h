@@ -101,8 +101,9 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records, const 
 // permission) PathFileAccessFailure without being read or waited on; then as readRecords.
 // After a complete read the texts of the extras file beside it are applied (applyExtras) and, when
 // view is given, the board's view it holds is put there: the part kept for this settings file's
-// digest, the current part when none names it; a missing, unreadable or damaged extras file is
-// passed over (the view then is the default).
+// digest (or the one part of an older program's extras file, which names no digest), each text
+// as applyExtras accepts it. The extras of another settings file (one edited elsewhere), a
+// missing, unreadable or damaged extras file are passed over (the view then is the default).
 void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *view = nullptr);
 
 // The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.
