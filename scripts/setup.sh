@@ -3,7 +3,7 @@
 
 MIRATOS_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-translations-l10n libgl-dev libqt6svg6
+  qt6-base-dev qt6-translations-l10n libgl-dev libqt6svg6 libxcb1-dev
   libsdl2-dev libsndfile1-dev libsamplerate0-dev
   libfluidsynth-dev timgm6mb-soundfont
   libespeak-ng-dev espeak-ng-data libmecab-dev mecab-ipadic-utf8

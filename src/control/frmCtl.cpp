@@ -8,6 +8,7 @@
 #include "fare/RouteSetting.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
+#include "platform/ModalReturn.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -43,6 +44,26 @@
 using namespace ctlindex;
 
 namespace {
+
+// Only the route picker in front takes the keyboard focus: the one behind it is covered whole, so
+// Tab must not land on its controls. Their own focus policies come back when it is in front again.
+void focusFrontPickerOnly(QWidget *back, QWidget *front)
+{
+    static const char *const kPolicy = "miratosFocusPolicy";
+    for (QWidget *w : back->findChildren<QWidget *>()) {
+        if (!w->property(kPolicy).isValid())
+            w->setProperty(kPolicy, static_cast<int>(w->focusPolicy()));
+        w->setFocusPolicy(Qt::NoFocus);
+        // Also while the window is inactive: it would give the focus back to it when activated.
+        if (w->window()->focusWidget() == w)
+            w->clearFocus();
+    }
+    for (QWidget *w : front->findChildren<QWidget *>()) {
+        const QVariant policy = w->property(kPolicy);
+        if (policy.isValid())
+            w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy.toInt()));
+    }
+}
 
 const QString kChannelS1 = QStringLiteral("S1");
 const QString kChannelS2 = QStringLiteral("S2");
@@ -220,6 +241,7 @@ void frmCtl::buildPickers()
 
     // Without stored settings the keypad is in front (the list picker behind).
     Frame1[0]->lower();
+    focusFrontPickerOnly(Frame1[0], Frame1[1]);
 }
 
 void frmCtl::buildControls()
@@ -329,6 +351,8 @@ void frmCtl::buildPreviewArea()
     Combo1->setGeometry(362, 144, 200, 20);
     Combo1->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1->setAccessibleDescription(QStringLiteral("社名"));
+    // Beyond the window's edge until the preview opens (applyPreviewWidth).
+    Combo1->setFocusPolicy(Qt::NoFocus);
 
     // A right-button press on the picture pops up its menu; "コピー(&C)" copies the picture.
     MnuHide = picSeirikenPrev->MnuHide;
@@ -537,6 +561,7 @@ void frmCtl::Frame1_DblClick(int index)
         return;
     PickerMode = static_cast<qint16>(index);
     Frame1[index]->lower();
+    focusFrontPickerOnly(Frame1[index], Frame1[1 - index]);
 }
 
 // ---------------------------------------------------------------- fares and stepping
@@ -672,6 +697,8 @@ void frmCtl::Command4_Click()
     m_options.winId();
     if (QWindow *dialog = m_options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
         dialog->setTransientParent(windowHandle());
+    // A click on either window brings a minimised dialog back.
+    const platform::MinimisedModalReturn bringBack(&m_options, {this, &m_panel});
     // The dialog shows the options when it opens and applies them at its "OK".
     m_options.exec();
     m_panel.setEnabled(true);
@@ -710,6 +737,10 @@ void frmCtl::applyPreviewWidth(bool open)
     // Opening moves the window left as far as the preview needs to stay on screen; closing
     // brings it back.
     platform::setFixedSizeOnScreen(this, QSize(platform::twipsToPixels(outerTwips) - kBorder, kHeight));
+    // The company list lies beyond the closed window's edge: Tab reaches it only while it shows.
+    Combo1->setFocusPolicy(open ? Qt::WheelFocus : Qt::NoFocus);
+    if (!open && focusWidget() == Combo1)
+        Combo1->clearFocus();
 }
 
 void frmCtl::Check4_Click()

@@ -1,6 +1,7 @@
 // The modal options dialog under a window manager: it offers no minimise or maximise, it is the
 // control panel's transient, and one that was minimised anyway comes back when the operator
-// activates the control panel, instead of leaving every window disabled.
+// activates the control panel or clicks either window or the control panel's title bar, instead of
+// leaving every window disabled.
 
 #include "TestSupport.h"
 #include "WmSupport.h"
@@ -29,7 +30,14 @@
 namespace {
 
 enum class Minimise { ByQt, ByWindowManager };
-enum class Activate { ControlPanelByWindowManager, ControlPanelByQt };
+enum class Activate {
+    ControlPanelByWindowManager,
+    ControlPanelByQt,
+    // Real clicks from the X server (xdotool): inside a window, or on the control panel's title bar.
+    ClickControlPanel,
+    ClickControlPanelTitleBar,
+    ClickDisplayPanel,
+};
 
 struct DialogCase {
     const char *name;
@@ -152,6 +160,26 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             board->control().raise();
             board->control().activateWindow();
             break;
+        case Activate::ClickControlPanel:
+        case Activate::ClickControlPanelTitleBar:
+        case Activate::ClickDisplayPanel: {
+            QWidget *window = c.activate == Activate::ClickDisplayPanel ? static_cast<QWidget *>(&board->panel())
+                                                                        : &board->control();
+            const QRect frame = wmtest::serverFrame(window);
+            const QRect client = window->geometry();
+            // The middle of the client area, or of the strip above it that the frame draws.
+            const QPoint at = c.activate == Activate::ClickControlPanelTitleBar
+                                  ? QPoint(frame.center().x(), (frame.top() + client.top()) / 2)
+                                  : client.center();
+            if (c.activate == Activate::ClickControlPanelTitleBar) {
+                ASSERT_LT(frame.top(), client.top() - 4) << "the control panel has a title bar";
+            }
+            EXPECT_EQ(wmtest::run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+                      0);
+            break;
+        }
         }
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -174,7 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  .activate = Activate::ControlPanelByWindowManager},
                       DialogCase{.name = "QtMinimisesAndActivatesControlPanel",
                                  .minimise = Minimise::ByQt,
-                                 .activate = Activate::ControlPanelByQt}),
+                                 .activate = Activate::ControlPanelByQt},
+                      DialogCase{.name = "WindowManagerMinimisesClickOnControlPanel",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ClickControlPanel},
+                      DialogCase{.name = "WindowManagerMinimisesClickOnTitleBar",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ClickControlPanelTitleBar},
+                      DialogCase{.name = "WindowManagerMinimisesClickOnDisplayPanel",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ClickDisplayPanel},
+                      DialogCase{.name = "QtMinimisesClickOnControlPanel",
+                                 .minimise = Minimise::ByQt,
+                                 .activate = Activate::ClickControlPanel}),
     [](const ::testing::TestParamInfo<DialogCase> &param) { return std::string(param.param.name); });
 
 } // namespace
