@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build, unpacks it into a scratch root and checks the
-# tree: the programs, the demo data, the plug-ins and the sounds, the desktop entry, icon and
-# metainfo (validated), and that the unpacked program answers --version and --help and starts
+# tree: the programs, the demo data, the plug-ins and the sounds, the desktop entry, icons and
+# metainfo (validated), the copyright file, changelog and manual pages; that lintian reports no
+# error on the package; and that the unpacked program answers --version and --help and starts
 # offscreen on its installed data.  Usage: scripts/package-check.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -37,7 +38,12 @@ expected=(
   usr/share/miratos/sounds/click.wav usr/share/miratos/sounds/melody.mid
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml"
   "usr/share/icons/hicolor/scalable/apps/$app_id.svg" usr/share/doc/miratos/README.md
+  usr/share/doc/miratos/copyright usr/share/doc/miratos/changelog.gz
+  usr/share/man/man1/miratos.1.gz usr/share/man/man1/hy3.1.gz
 )
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "missing $f"
 done
@@ -52,6 +58,25 @@ desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" ||
   { cat "$scratch/as.log"; fail "metainfo not valid"; }
 grep -q "^Icon=$app_id\$" "$root/usr/share/applications/$app_id.desktop" || fail "desktop entry names another icon"
+for size in 16 22 24 32 48 64 128 256; do
+  file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size} px icon is not a ${size} x ${size} PNG"
+done
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "metainfo names no project licence"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/miratos/copyright" || fail "copyright is not machine-readable"
+for page in miratos hy3; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g' | grep -q -- '--version' ||
+    fail "manual page of $page lacks --version"
+done
+[ -n "$(dpkg-deb -f "$deb" Description | sed -n '2p')" ] || fail "the package has no extended description"
+
+# lintian: no error (warnings, such as the code page 932 announcement files, are allowed).
+lintian_args=(--fail-on error)
+[ "$(id -u)" -eq 0 ] && lintian_args+=(--allow-root)
+lintian "${lintian_args[@]}" "$deb" >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log"; fail "lintian reports an error"; }
+sed 's/^/lintian: /' "$scratch/lintian.log"
 
 # The unpacked programs run: version and help without any window system.
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy

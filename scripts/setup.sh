@@ -9,10 +9,10 @@ MIRATOS_PACKAGES=(
   libespeak-ng-dev espeak-ng-data libmecab-dev mecab-ipadic-utf8
   libzint-dev libcsv-dev libzip-dev
   fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev help2man
 )
 MIRATOS_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file)
+  desktop-file-utils appstream dpkg-dev file lintian)
 
 miratos_missing_packages() {
   local pkg
