@@ -786,9 +786,11 @@ void frmCtl::SetCtrlDataInfo()
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
     const CtrlDataInfo &info = m_values.ctrlDataInfo;
-    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off.
-    platform::restoreFrameTo(
-        this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
+    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off;
+    // the demo's settings leave the place the start gave it.
+    if (!platform::isUnplaced(info.CtlLeft, info.CtlTop))
+        platform::restoreFrameTo(
+            this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
     setHScrollValue(ScrollSpeed, scrollValueFor(HScroll1[ScrollSpeed], info.ScrollSpeedValue));
     setHScrollValue(ScrollWait, scrollValueFor(HScroll1[ScrollWait], info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
