@@ -4,8 +4,8 @@
 set(MIRATOS_SHARE share/miratos)
 
 install(TARGETS hy3 RUNTIME DESTINATION bin)
-install(FILES ${MIRATOS_DEMO_DIR}/1.hy3 ${MIRATOS_DEMO_DIR}/1tp.csv ${MIRATOS_DEMO_DIR}/57.hy3
-              ${MIRATOS_DEMO_DIR}/57tp.csv ${PROJECT_SOURCE_DIR}/data/demo/miratos.yomi
+install(FILES ${MIRATOS_DEMO_MADE_DIR}/1.hy3 ${MIRATOS_DEMO_MADE_DIR}/1tp.csv ${MIRATOS_DEMO_MADE_DIR}/57.hy3
+              ${MIRATOS_DEMO_MADE_DIR}/57tp.csv ${PROJECT_SOURCE_DIR}/data/demo/miratos.yomi
         DESTINATION ${MIRATOS_SHARE})
 # Route 57 is made from the sample feed of 川崎鶴見臨港バス; its licence goes with it.
 install(FILES ${PROJECT_SOURCE_DIR}/data/gtfs/kawasaki-sample/LICENSE DESTINATION ${MIRATOS_SHARE}

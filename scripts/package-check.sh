@@ -52,7 +52,7 @@ actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [ "$actual" = "$wanted" ] || fail "unexpected files: $(comm -23 <(echo "$actual") <(echo "$wanted") | tr '\n' ' ')"
 [ -x "$root/usr/bin/miratos" ] && [ -x "$root/usr/bin/hy3" ] || fail "programs not executable"
-cmp -s "$root/usr/share/miratos/1.hy3" "$build/demo/1.hy3" || fail "1.hy3 differs from the build's"
+cmp -s "$root/usr/share/miratos/1.hy3" "$build/demo-made/1.hy3" || fail "1.hy3 differs from the build's"
 
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" >"$scratch/as.log" ||
