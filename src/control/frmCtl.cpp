@@ -8,6 +8,8 @@
 #include "fare/RouteSetting.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
+#include "platform/OwnFiles.h"
+#include "speech/TapeFile.h"
 #include "platform/ModalReturn.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
@@ -459,8 +461,12 @@ void frmCtl::RouteSetting(int index)
 {
     // Input arriving in the pause or the yields waits until the first stop is shown.
     platform::Operation operation;
-    const QString routeFolder = platform::withSeparator(currentOptions().folderInfo.FareDataFolder);
-    const QString tapeFolder = platform::withSeparator(currentOptions().folderInfo.TapeDataFolder);
+    // The options' folders, then, for an installed program, the user's own route folder.
+    const QStringList routeFolders =
+        platform::routeFolders(platform::withSeparator(currentOptions().folderInfo.FareDataFolder));
+    const QStringList tapeFolders =
+        platform::routeFolders(platform::withSeparator(currentOptions().folderInfo.TapeDataFolder));
+    QStringList routePaths;
 
     playS1(currentOptions().soundInfo.SndKeitou);
 
@@ -478,13 +484,22 @@ void frmCtl::RouteSetting(int index)
     const QString routeNumber = fare::startRouteSetting(m_route, routeText, sectionText);
 
     try {
-        if (hooks.LoadTapeData)
+        if (hooks.LoadTapeData) {
+            QString tapeFolder = tapeFolders.first();
+            for (const QString &folder : tapeFolders) {
+                if (QFileInfo::exists(tapefile::findFile(folder, routeNumber))) {
+                    tapeFolder = folder;
+                    break;
+                }
+            }
             hooks.LoadTapeData(tapeFolder, routeNumber);
+        }
 
         // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
         // regular file within the route file's cap (75) before it reads a byte.
-        const route::ReadOutcome outcome =
-            fare::readRouteInto(m_route, fare::routeFilePath(routeFolder, routeNumber));
+        const QString routePath = platform::firstExisting(
+            routeFolders, [&](const QString &f) { return fare::routeFilePath(f, routeNumber); }, &routePaths);
+        const route::ReadOutcome outcome = fare::readRouteInto(m_route, routePath);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
         case route::ReadOutcome::Kind::NoStops:
@@ -521,8 +536,10 @@ void frmCtl::RouteSetting(int index)
         chimei.setTsugiwaMode(SavedTsugiwaMode);
         DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
+        // The message names every file looked for.
         if (failure.code() == platform::FileNotFound)
-            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません..."));
+            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません...") + QStringLiteral("\r\n") +
+                                           QDir::toNativeSeparators(routePaths.join(QStringLiteral("\r\n"))));
         else
             platform::messageBox(this, failure.description());
     }

@@ -2,6 +2,7 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "platform/OwnFiles.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
@@ -174,7 +175,9 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QCommandLineOption perStopOpt(QStringLiteral("ticket-per-stop"),
                                         QStringLiteral("停留所ごとに整理券番号"));
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("あるファイルを置き換える"));
-    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt});
+    const QCommandLineOption userRoutesOpt(QStringLiteral("user-routes"),
+                                           QStringLiteral("利用者の運賃データのフォルダーに書く"));
+    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, userRoutesOpt});
     if (!parse(parser, QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
@@ -201,7 +204,14 @@ int importCommand(const QStringList &args, CommandOutput &output)
     }
     options.ticketPerStop = parser.isSet(perStopOpt);
 
-    const QString dirText = parser.isSet(outOpt) ? parser.value(outOpt) : QStringLiteral(".");
+    // --user-routes: the folder an installed board looks in after the options' folders.
+    if (parser.isSet(userRoutesOpt) && parser.isSet(outOpt))
+        return usage(output, QStringLiteral("-o と --user-routes は一緒に使えません"));
+    if (parser.isSet(userRoutesOpt) && !QDir().mkpath(platform::userRoutesFolder()))
+        return usage(output, QStringLiteral("フォルダーを作れません: %1").arg(platform::userRoutesFolder()));
+    const QString dirText = parser.isSet(userRoutesOpt) ? platform::userRoutesFolder()
+                            : parser.isSet(outOpt)      ? parser.value(outOpt)
+                                                        : QStringLiteral(".");
     if (!QFileInfo(dirText).isDir())
         return usage(output, QStringLiteral("出力フォルダーがありません: %1").arg(dirText));
     const QDir dir(dirText);
@@ -238,6 +248,8 @@ int importCommand(const QStringList &args, CommandOutput &output)
     if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
+    if (parser.isSet(userRoutesOpt))
+        output.out += QStringLiteral("%1\n").arg(QDir::toNativeSeparators(dir.absolutePath()));
     return 0;
 }
 
