@@ -76,7 +76,8 @@ void settingsPair(const QByteArray &bytes)
     const QString in = folder + QStringLiteral("/in.in4");
     const QString out = folder + QStringLiteral("/out.in4");
     fuzzsupport::writeFile(in, split < 0 ? bytes : bytes.left(split));
-    fuzzsupport::writeFile(mdlIniIoEx::extrasPath(in), split < 0 ? QByteArray() : bytes.mid(split + marker.size()));
+    fuzzsupport::writeFile(mdlIniIoEx::extrasPath(in),
+                           split < 0 ? QByteArray() : bytes.mid(split + marker.size()));
     QFile::remove(out);
     QFile::remove(mdlIniIoEx::extrasPath(out));
 

@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
         reader.setScaledSize(QSize(size, size));
         const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
         if (image.isNull() || image.size() != QSize(size, size)) {
-            std::fprintf(stderr, "render_icons: %s: %s\n", qPrintable(args[1]), qPrintable(reader.errorString()));
+            std::fprintf(stderr, "render_icons: %s: %s\n", qPrintable(args[1]),
+                         qPrintable(reader.errorString()));
             return 1;
         }
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[2]).arg(size);

@@ -538,7 +538,8 @@ void frmCtl::RouteSetting(int index)
     } catch (const platform::Failure &failure) {
         // The message names every file looked for.
         if (failure.code() == platform::FileNotFound)
-            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません...") + QStringLiteral("\r\n") +
+            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません...") +
+                                           QStringLiteral("\r\n") +
                                            QDir::toNativeSeparators(routePaths.join(QStringLiteral("\r\n"))));
         else
             platform::messageBox(this, failure.description());

@@ -31,7 +31,9 @@ bool MinimisedModalReturn::nativeEventFilter(const QByteArray &eventType, void *
     switch (event->response_type & ~0x80) {
     case XCB_BUTTON_PRESS: window = reinterpret_cast<const xcb_button_press_event_t *>(event)->event; break;
     case XCB_FOCUS_IN: window = reinterpret_cast<const xcb_focus_in_event_t *>(event)->event; break;
-    case XCB_CLIENT_MESSAGE: window = reinterpret_cast<const xcb_client_message_event_t *>(event)->window; break;
+    case XCB_CLIENT_MESSAGE:
+        window = reinterpret_cast<const xcb_client_message_event_t *>(event)->window;
+        break;
     default: return false;
     }
     bool ours = false;

@@ -90,7 +90,8 @@ void removeStrayTemporaries(const QString &folder, const QString &fileName)
             ours = ours || (name.startsWith(prefix) && isRandomSuffix(name.mid(prefix.size())));
         if (!ours)
             continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};

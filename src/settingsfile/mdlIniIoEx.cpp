@@ -321,7 +321,8 @@ QJsonObject extrasFor(const QJsonObject &top, const QString &digest)
 }
 
 // Puts the texts of part into records, each only where the settings file holds its lossy form.
-QStringList applyTexts(const QJsonObject &part, SettingsRecords &records, const std::vector<QByteArray> &storedTexts);
+QStringList applyTexts(const QJsonObject &part, SettingsRecords &records,
+                       const std::vector<QByteArray> &storedTexts);
 
 } // namespace
 
@@ -371,7 +372,8 @@ bool isCp932FormOf(const QString &text, const QByteArray &stored)
     return at == stored.size();
 }
 
-QStringList applyTexts(const QJsonObject &top, SettingsRecords &records, const std::vector<QByteArray> &storedTexts)
+QStringList applyTexts(const QJsonObject &top, SettingsRecords &records,
+                       const std::vector<QByteArray> &storedTexts)
 {
     if (!top.value(QStringLiteral("texts")).isObject())
         return {};

@@ -40,7 +40,8 @@ TEST_F(AccessibleNames, EveryControlHasAMeaningfulName)
     for (QWidget *window : windows) {
         for (QWidget *w : window->findChildren<QWidget *>()) {
             // Parts Qt makes inside a control (a combo box's view, a spin box's editor) speak for it.
-            if (!operable(w) || w->parentWidget() == nullptr || qobject_cast<QComboBox *>(w->parentWidget()) ||
+            if (!operable(w) || w->parentWidget() == nullptr ||
+                qobject_cast<QComboBox *>(w->parentWidget()) ||
                 w->objectName().startsWith(QLatin1String("qt_")) ||
                 w->parentWidget()->objectName().startsWith(QLatin1String("qt_")))
                 continue;
@@ -49,7 +50,8 @@ TEST_F(AccessibleNames, EveryControlHasAMeaningfulName)
             ++checked;
             EXPECT_TRUE(meaningful(w->accessibleName()))
                 << window->metaObject()->className() << ": " << w->metaObject()->className() << " \""
-                << w->objectName().toStdString() << "\" named \"" << w->accessibleName().toStdString() << "\"";
+                << w->objectName().toStdString() << "\" named \"" << w->accessibleName().toStdString()
+                << "\"";
         }
     }
     EXPECT_GT(checked, 50) << "the windows' controls were not found";

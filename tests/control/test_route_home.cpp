@@ -129,9 +129,9 @@ TEST_F(RouteHome, AnImportedRouteIsFoundBesideTheDemoRoutes)
     // A route in neither folder: the message names both files.
     setRoute(99);
     ASSERT_EQ(messages.entries().size(), 1);
-    EXPECT_EQ(messages.entries().first().text,
-              QStringLiteral("指定した系統のデータがありません...\r\n") + data + QStringLiteral("/99.hy3\r\n") +
-                  routes + QStringLiteral("/99.hy3"));
+    EXPECT_EQ(messages.entries().first().text, QStringLiteral("指定した系統のデータがありません...\r\n") +
+                                                   data + QStringLiteral("/99.hy3\r\n") + routes +
+                                                   QStringLiteral("/99.hy3"));
 }
 
 // A program run from its build tree is not installed: only the options' folder counts.

@@ -150,7 +150,8 @@ TEST(KillLoop, SettingsPairsStayWholeAndStraysGo)
                                : 3;
     const QByteArray saver = MIRATOS_BINARY_DIR "/bin/killloop_settings_saver";
     const QByteArray target = QFile::encodeName(path);
-    char *const argv[] = {const_cast<char *>(saver.constData()), const_cast<char *>(target.constData()), nullptr};
+    char *const argv[] = {const_cast<char *>(saver.constData()), const_cast<char *>(target.constData()),
+                          nullptr};
 
     int runs = 0, mismatched = 0, strayRuns = 0, changed = 0;
     int last = 0;

@@ -46,7 +46,8 @@ TEST(PlaceDemoFile, OnlyTheBuildsOwnFileIsReplaced)
         const QString record = dir + QStringLiteral("/placed/57.hy3");
         write(made, "made v2");
         if (!row.before.isEmpty() || !row.recorded.isEmpty()) {
-            ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/demo")) && QDir().mkpath(dir + QStringLiteral("/placed")));
+            ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/demo")) &&
+                        QDir().mkpath(dir + QStringLiteral("/placed")));
         }
         if (!row.before.isEmpty())
             write(target, row.before);
@@ -61,8 +62,9 @@ TEST(PlaceDemoFile, OnlyTheBuildsOwnFileIsReplaced)
         ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().toStdString();
         EXPECT_EQ(read(target), row.after);
         // What the build placed is recorded; a kept user's file records nothing new.
-        EXPECT_EQ(read(record), row.after == "mine" ? (row.recorded.isEmpty() ? QByteArray("(missing)") : row.recorded)
-                                                    : QByteArray("made v2"));
+        EXPECT_EQ(read(record), row.after == "mine"
+                                    ? (row.recorded.isEmpty() ? QByteArray("(missing)") : row.recorded)
+                                    : QByteArray("made v2"));
     }
 }
 

@@ -51,7 +51,8 @@ TEST(ReadingTableEscape, WordsStartingWithTheCommentMarkOrTheEscapeSurvive)
     f.close();
     ReadingTable loaded;
     ASSERT_EQ(loaded.load(path), ReadingTable::LoadResult::Loaded);
-    EXPECT_EQ(loaded.entries(), (QList<ReadingTable::Entry>{{QStringLiteral("\\東町"), QStringLiteral("ヒガシマチ")}}));
+    EXPECT_EQ(loaded.entries(),
+              (QList<ReadingTable::Entry>{{QStringLiteral("\\東町"), QStringLiteral("ヒガシマチ")}}));
 }
 
 // A word holding a line break could not be written on one line: it is refused like one with a tab.

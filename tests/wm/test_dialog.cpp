@@ -163,8 +163,9 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
         case Activate::ClickControlPanel:
         case Activate::ClickControlPanelTitleBar:
         case Activate::ClickDisplayPanel: {
-            QWidget *window = c.activate == Activate::ClickDisplayPanel ? static_cast<QWidget *>(&board->panel())
-                                                                        : &board->control();
+            QWidget *window = c.activate == Activate::ClickDisplayPanel
+                                  ? static_cast<QWidget *>(&board->panel())
+                                  : &board->control();
             const QRect frame = wmtest::serverFrame(window);
             const QRect client = window->geometry();
             // The middle of the client area, or of the strip above it that the frame draws.
@@ -174,10 +175,11 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             if (c.activate == Activate::ClickControlPanelTitleBar) {
                 ASSERT_LT(frame.top(), client.top() - 4) << "the control panel has a title bar";
             }
-            EXPECT_EQ(wmtest::run(QStringLiteral("xdotool"),
-                                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
-                      0);
+            EXPECT_EQ(
+                wmtest::run(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+                0);
             break;
         }
         }

@@ -53,9 +53,8 @@ protected:
     static QString controlPanelWindow()
     {
         QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("^集中操作盤$")});
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^集中操作盤$")});
         search.waitForFinished(5000);
         return QString::fromLocal8Bit(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
     }
@@ -73,8 +72,9 @@ TEST_P(EndSignalsWm, EndInOrderAfterASound)
     const QString program = folder + QStringLiteral("/miratos");
     ASSERT_TRUE(QFile::copy(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/miratos"), program));
     const QString settings = folder + QStringLiteral("/miratos.in4");
-    ASSERT_EQ(wmtest::run(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/demo_settings"),
-                          {QStringLiteral("--data-dir"), QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/demo"), settings}),
+    ASSERT_EQ(wmtest::run(
+                  QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/demo_settings"),
+                  {QStringLiteral("--data-dir"), QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/demo"), settings}),
               0);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &before), 0);

@@ -41,8 +41,8 @@ TEST_F(FirstStartPlace, TheControlPanelGoesToTheCornerOfTheScreenItStartsOn)
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect frame = wmtest::serverFrame(&board->control());
     EXPECT_EQ(frame.bottomRight(), screen.bottomRight())
-        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << " on "
-        << screen.width() << "x" << screen.height();
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+        << " on " << screen.width() << "x" << screen.height();
 
     // Saved where it stands, and found there again.
     const QPoint first = board->control().frameGeometry().topLeft();

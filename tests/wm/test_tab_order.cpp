@@ -51,7 +51,8 @@ TEST_P(TabOrder, VisitsOnlyControlsTheOperatorCanUse)
     frmCtl &ctl = board->control();
     // A double click sends a picker to the back.
     ctl.Frame1_DblClick(c.front == ctlindex::PickerLists ? ctlindex::PickerKeypad : ctlindex::PickerLists);
-    QWidget *back = ctl.Frame1[c.front == ctlindex::PickerLists ? ctlindex::PickerKeypad : ctlindex::PickerLists];
+    QWidget *back =
+        ctl.Frame1[c.front == ctlindex::PickerLists ? ctlindex::PickerKeypad : ctlindex::PickerLists];
     QWidget *front = ctl.Frame1[c.front];
 
     QList<QWidget *> visited;
@@ -59,9 +60,10 @@ TEST_P(TabOrder, VisitsOnlyControlsTheOperatorCanUse)
         if (now)
             visited.append(now);
     });
-    ASSERT_EQ(wmtest::run(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(ctl.winId())}),
-              0);
+    ASSERT_EQ(
+        wmtest::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                QString::number(ctl.winId())}),
+        0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ctl.isActiveWindow(); }, 3000));
     QStringList args = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("25")};
     for (int i = 0; i < 50; ++i)
@@ -76,7 +78,8 @@ TEST_P(TabOrder, VisitsOnlyControlsTheOperatorCanUse)
         if (w->window() != &ctl)
             continue;
         distinct.insert(w);
-        const std::string what = std::string(w->metaObject()->className()) + " \"" + w->accessibleName().toStdString() + "\"";
+        const std::string what =
+            std::string(w->metaObject()->className()) + " \"" + w->accessibleName().toStdString() + "\"";
         EXPECT_TRUE(w->isVisible()) << what;
         EXPECT_TRUE(w->isEnabled()) << what;
         EXPECT_FALSE(back->isAncestorOf(w)) << what << " lies behind the picker in front";
@@ -88,10 +91,11 @@ TEST_P(TabOrder, VisitsOnlyControlsTheOperatorCanUse)
     EXPECT_GE(distinct.size(), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pickers, TabOrder,
-                         ::testing::Values(TabCase{"KeypadInFrontTab", ctlindex::PickerKeypad, "Tab"},
-                                           TabCase{"KeypadInFrontShiftTab", ctlindex::PickerKeypad, "shift+Tab"},
-                                           TabCase{"ListsInFrontTab", ctlindex::PickerLists, "Tab"}),
-                         [](const ::testing::TestParamInfo<TabCase> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Pickers, TabOrder,
+    ::testing::Values(TabCase{"KeypadInFrontTab", ctlindex::PickerKeypad, "Tab"},
+                      TabCase{"KeypadInFrontShiftTab", ctlindex::PickerKeypad, "shift+Tab"},
+                      TabCase{"ListsInFrontTab", ctlindex::PickerLists, "Tab"}),
+    [](const ::testing::TestParamInfo<TabCase> &p) { return std::string(p.param.name); });
 
 } // namespace

@@ -177,7 +177,8 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("あるファイルを置き換える"));
     const QCommandLineOption userRoutesOpt(QStringLiteral("user-routes"),
                                            QStringLiteral("利用者の運賃データのフォルダーに書く"));
-    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, userRoutesOpt});
+    parser.addOptions(
+        {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, userRoutesOpt});
     if (!parse(parser, QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
