@@ -8,18 +8,18 @@
 #include "fare/RouteSetting.h"
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
-#include "platform/OwnFiles.h"
-#include "speech/TapeFile.h"
-#include "platform/ModalReturn.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalReturn.h"
+#include "platform/OwnFiles.h"
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
+#include "speech/TapeFile.h"
 #include "settings/OptionWidgets.h"
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
@@ -536,13 +536,15 @@ void frmCtl::RouteSetting(int index)
         chimei.setTsugiwaMode(SavedTsugiwaMode);
         DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
-        // The message names every file looked for.
-        if (failure.code() == platform::FileNotFound)
-            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません...") +
-                                           QStringLiteral("\r\n") +
-                                           QDir::toNativeSeparators(routePaths.join(QStringLiteral("\r\n"))));
-        else
+        if (failure.code() == platform::FileNotFound) {
+            // The message names every file looked for.
+            QStringList lines{QStringLiteral("指定した系統のデータがありません...")};
+            for (const QString &path : routePaths)
+                lines << QDir::toNativeSeparators(path);
+            platform::messageBox(this, lines.join(QStringLiteral("\r\n")));
+        } else {
             platform::messageBox(this, failure.description());
+        }
     }
 }
 
