@@ -66,7 +66,8 @@ int main(int argc, char *argv[])
         Board board;
         ending.setEnd([&board] { board.control().EndInOrder(); });
         board.start();
-        status = app.exec();
+        // A signal answered inside the start (a message box's loop) has ended the board already.
+        status = ending.received() != 0 ? 0 : app.exec();
         ending.setEnd({});
     }
     return platform::EndSignals::finish(status);
