@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
         ending.setEnd([&board] { board.control().EndInOrder(); });
         board.start();
         // A signal answered inside the start (a message box's loop) has ended the board already.
-        status = ending.received() != 0 ? 0 : app.exec();
+        status = ending.ended() ? 0 : app.exec();
         ending.setEnd({});
     }
     return platform::EndSignals::finish(status);

@@ -27,6 +27,8 @@ public:
 
     // The signal that ended the program, 0 while none has.
     int received() const { return m_received; }
+    // Whether the shutdown has been called.
+    bool ended() const { return m_ending; }
 
     // The end of main: with no signal received, returns status; otherwise puts the signal's default
     // action back and raises it again, so that the parent sees the program ended by that signal
