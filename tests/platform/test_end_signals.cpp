@@ -23,10 +23,12 @@ TEST(EndSignals, EachSignalRunsTheShutdownOnceOnTheEventLoop)
             ::raise(signo);
             ::raise(SIGTERM);
             EXPECT_EQ(ends, 0) << "the handler itself ran the shutdown";
+            EXPECT_FALSE(ending.ended());
             EXPECT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 2000));
             QTest::qWait(50);
             EXPECT_EQ(ends, 1);
             EXPECT_EQ(ending.received(), signo);
+            EXPECT_TRUE(ending.ended());
         }
         struct sigaction after {};
         ::sigaction(signo, nullptr, &after);
