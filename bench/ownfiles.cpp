@@ -28,7 +28,7 @@ void BM_LoadReadingTableAtItsCap(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("miratos.yomi"));
     QByteArray bytes;
     for (int n = 0;; ++n) {
-        const QByteArray line = QStringLiteral("停留所%1\tテイリュウジョ\n").arg(n).toUtf8();
+        const QByteArray line = QStringLiteral("駅%1\tエキ\n").arg(n).toUtf8();
         if (bytes.size() + line.size() > ReadingTable::kMaxFileSize)
             break;
         bytes += line;
