@@ -91,6 +91,12 @@ out=$("$root/usr/bin/hy3" --version)
 # it is stopped.
 home="$scratch/home"
 mkdir -p "$home"
+# The user's own route folder: made by the import, which says where it wrote.
+out=$(cd "$scratch" && HOME="$home" XDG_DATA_HOME="$home/data" "$root/usr/bin/hy3" gtfs import \
+  "$source_dir/data/gtfs/kawasaki-sample" --route 21000-0 --pattern 1 --number 58 --user-routes 2>/dev/null) ||
+  fail "hy3 gtfs import --user-routes failed"
+[ "$out" = "$home/data/miratos/routes" ] && [ -f "$home/data/miratos/routes/58.hy3" ] &&
+  [ -f "$home/data/miratos/routes/58tp.csv" ] || fail "hy3 --user-routes wrote elsewhere: $out"
 status=0
 HOME="$home" XDG_CONFIG_HOME="$home/config" timeout 4 "$root/usr/bin/miratos" >"$scratch/run.log" 2>&1 || status=$?
 [ "$status" -eq 124 ] || { cat "$scratch/run.log"; fail "the installed program ended early (status $status)"; }
