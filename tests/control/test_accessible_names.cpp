@@ -58,3 +58,51 @@ TEST_F(AccessibleNames, EveryControlHasAMeaningfulName)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the operator sees w where it is: its middle, or the middle of its left or right end (a
+// check box's box, with a list set into its text), in its window, is w or one of its parts.
+bool uncovered(QWidget *w)
+{
+    QWidget *window = w->window();
+    const QRect r = w->rect();
+    for (const QPoint p :
+         {r.center(), QPoint(r.left() + 4, r.center().y()), QPoint(r.right() - 4, r.center().y())}) {
+        QWidget *at = window->childAt(w->mapTo(window, p));
+        if (at == w || (at != nullptr && w->isAncestorOf(at)))
+            return true;
+    }
+    return false;
+}
+
+// What Tab can reach in a window, walking its focus chain as Qt does: visible, enabled controls
+// that take the focus by Tab. Each of them must also be in sight, not behind another control.
+TEST_F(AccessibleNames, TabReachesOnlyControlsInSight)
+{
+    const auto check = [](QWidget *window, const std::string &where) {
+        int reachable = 0;
+        QWidget *w = window->nextInFocusChain();
+        for (int guard = 0; w != window && guard < 2000; ++guard, w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() ||
+                w->focusProxy() != nullptr || w->window() != window)
+                continue;
+            ++reachable;
+            EXPECT_TRUE(uncovered(w)) << where << ": " << w->metaObject()->className() << " \""
+                                      << w->accessibleName().toStdString() << "\" is out of sight";
+        }
+        EXPECT_GT(reachable, 3) << where;
+    };
+    ctl().show();
+    check(&ctl(), "control panel, keypad in front");
+    ctl().Frame1_DblClick(1);
+    check(&ctl(), "control panel, lists in front");
+    options().show();
+    for (int page = 0; page < static_cast<int>(options().Option1.size()); ++page) {
+        options().Option1[static_cast<size_t>(page)]->click();
+        check(&options(), "options page " + std::to_string(page));
+    }
+    options().hide();
+}
+
+} // namespace
