@@ -20,6 +20,8 @@ echo "== build (warnings as errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_WERROR=ON \
   -DMIRATOS_BUILD_TESTS=ON -DMIRATOS_BUILD_BENCH=ON -DMIRATOS_SANITIZE=OFF
 cmake --build build -j "$jobs"
+echo "== links (each library links exactly the libraries whose headers it includes)"
+scripts/check-links.sh build
 echo "== formatting"
 formatted=1
 scripts/check-format.sh || formatted=0

@@ -1,22 +1,32 @@
 // Importing from a large feed: 5,000 stops, 1,000,000 fare rules (about 60 MB of fare_rules.txt), as
 // a folder and as a zip. Goals: one pattern imported in at most 3 s with a peak memory of at most
-// 200 MB; the routes listed in at most 3 s. The feed is generated once into the temporary folder.
+// 200 MB; the routes listed in at most 3 s; the import from the folder at most 15 times a plain
+// `cat` of its tables (ImportOverCat: both timed in turn, the ratio of their medians in
+// import_over_cat). The feed is generated once into the temporary folder.
 //
 //   bench_gtfs_import                       all benchmarks
 //   bench_gtfs_import --benchmark_filter=Import/folder   one, for its own peak memory (peak_rss_MB)
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "gtfs/Names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+
+extern char **environ;
 
 namespace {
 
@@ -224,6 +234,78 @@ void BM_ListRoutes(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakRssMb();
 }
 BENCHMARK(BM_ListRoutes)->Name("ListRoutes/folder")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Runs `cat` over the feed's tables into /dev/null; its wall time in seconds.
+double catTables()
+{
+    const QDir dir(feedFolder());
+    std::vector<QByteArray> storage{"/bin/cat"};
+    for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files))
+        storage.push_back(QFile::encodeName(dir.filePath(name)));
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    return status == 0 ? std::chrono::duration<double>(end - start).count() : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The import from the folder and a `cat` of its tables, one after the other in each iteration.
+void BM_ImportOverCat(benchmark::State &state)
+{
+    gtfs::ImportOptions options;
+    options.routeId = QString::fromLatin1(routeId(50));
+    options.pattern = 1;
+    const QString dir = feedFolder();
+    std::vector<double> imports, cats;
+    for (auto _ : state) {
+        const double cat = catTables();
+        if (cat < 0)
+            state.SkipWithError("cat failed");
+        const auto start = std::chrono::steady_clock::now();
+        const gtfs::Feed feed(dir);
+        const gtfs::ImportResult r = gtfs::importRoute(feed, options);
+        benchmark::DoNotOptimize(r.stops.data());
+        const auto end = std::chrono::steady_clock::now();
+        cats.push_back(cat);
+        imports.push_back(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["cat_ms"] = median(cats) * 1e3;
+    state.counters["import_ms"] = median(imports) * 1e3;
+    state.counters["import_over_cat"] = median(imports) / median(cats);
+}
+BENCHMARK(BM_ImportOverCat)->Name("ImportOverCat/folder")->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A name of 32,000 characters outside code page 932, made fit for a route file: one pass.
+void BM_ReplaceCp932(benchmark::State &state)
+{
+    QString name;
+    for (int i = 0; i < 32000; ++i)
+        name += QChar(0xD55C + i % 64);
+    for (auto _ : state) {
+        gtfs::ImportResult result;
+        const QString fit = gtfs::forCp932(name, QStringLiteral("停留所 1 の名前"), result);
+        if (result.replacedCount != 32000 || result.replacements.size() != gtfs::kReplacementsListed)
+            state.SkipWithError("wrong replacement");
+        benchmark::DoNotOptimize(fit.constData());
+    }
+}
+BENCHMARK(BM_ReplaceCp932)->Name("ReplaceCp932/32000")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

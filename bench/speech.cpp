@@ -103,8 +103,34 @@ void BM_SynthesizeWholeLine(benchmark::State &state)
     state.counters["audio_s"] = static_cast<double>(samples) / engine->sampleRate();
 }
 
+// The reading front end alone on stop names as an imported route speaks them: feed readings in
+// kana and kanji names, each in the next-stop sentence.
+void BM_ReadingOfStopNames(benchmark::State &state)
+{
+    auto engine = JapaneseSpeech::create(SpeechOutput{});
+    if (!engine) {
+        state.SkipWithError("speech engine unavailable");
+        return;
+    }
+    const QStringList names = {
+        QStringLiteral("はちのへ"),         QStringLiteral("クマモトエキマエ"),
+        QStringLiteral("コウツウセンター"), QStringLiteral("ちゅうおうえき"),
+        QStringLiteral("六本木一丁目"),     QStringLiteral("県立盲学校前"),
+        QStringLiteral("市役所前（熊本）"), QStringLiteral("上塚原"),
+        QStringLiteral("中央小前"),         QStringLiteral("会社下"),
+        QStringLiteral("水前寺公園前"),     QStringLiteral("しらはま"),
+    };
+    qsizetype kana = 0;
+    for (auto _ : state)
+        for (const QString &name : names)
+            kana += engine->reading(QStringLiteral("次は、%1です。").arg(name)).size();
+    benchmark::DoNotOptimize(kana);
+    state.SetItemsProcessed(state.iterations() * names.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadingOfStopNames)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SpeakLongLineToFirstSample)
     ->Arg(100)
     ->Arg(500)

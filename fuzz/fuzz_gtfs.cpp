@@ -2,16 +2,18 @@
 // the tables one after the other, each after a line "== <table name>" (only the names below; any
 // other section is left out). Every route's first patterns are imported as "hy3 gtfs import" does;
 // what comes out must be a route file the route reader starts and an announcement file the
-// announcement reader reads back line for line.
+// announcement reader reads back line for line. Each table is also read split in place and through
+// libcsv alone: both must give the same rows and the same error.
 
 #include "FuzzSupport.h"
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "gtfs/Table.h"
 #include "platform/Cp932.h"
 #include "route/RouteData.h"
 #include "route/RouteFile.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,53 @@ const QStringList &tableNames()
     return names;
 }
 
+// The rows (line and fields) of a table, or its error, read one way or the other.
+template <typename Read> QByteArrayList readAll(Read read, const QByteArray &table)
+{
+    static const std::vector<gtfs::Column> columns{{"stop_id", false},
+                                                   {"stop_name", false},
+                                                   {"route_id", false},
+                                                   {"trip_id", false},
+                                                   {"fare_id", false}};
+    const gtfs::RowFilter filter{2, [](QByteArrayView route) { return route.size() % 3 != 1; }};
+    gtfs::Limits limits;
+    limits.rows = 50;
+    limits.rowBytes = 512;
+    limits.fields = 20;
+    QByteArrayList rows;
+    try {
+        read(
+            QStringLiteral("t.txt"), table, columns,
+            [&](const gtfs::Row &row) {
+                QByteArray r = QByteArray::number(row.line());
+                for (size_t w = 0; w < columns.size(); ++w) {
+                    require(QByteArrayView(row.field(w)) == row.view(w));
+                    r += '\x1f' + row.field(w);
+                }
+                rows << r;
+            },
+            limits, filter);
+    } catch (const gtfs::FeedError &e) {
+        rows << e.text().toUtf8();
+    }
+    return rows;
+}
+
+void checkSameReading(const QByteArray &table)
+{
+    const QByteArrayList fast =
+        readAll([](const QString &f, const QByteArray &b, const std::vector<gtfs::Column> &c,
+                   const gtfs::RowHandler &h, const gtfs::Limits &l,
+                   const gtfs::RowFilter &r) { gtfs::readTableBytes(f, b, c, h, l, r); },
+                table);
+    const QByteArrayList reference =
+        readAll([](const QString &f, const QByteArray &b, const std::vector<gtfs::Column> &c,
+                   const gtfs::RowHandler &h, const gtfs::Limits &l,
+                   const gtfs::RowFilter &r) { gtfs::readTableThroughLibcsvForTesting(f, b, c, h, l, r); },
+                table);
+    require(fast == reference);
+}
+
 // Writes the input's tables into folder, and removes those of the last input.
 void writeFeed(const QString &folder, const QByteArray &input)
 {
@@ -42,6 +91,7 @@ void writeFeed(const QString &folder, const QByteArray &input)
     QString table;
     QByteArray content;
     const auto flush = [&] {
+        checkSameReading(content);
         if (tableNames().contains(table))
             fuzzsupport::writeFile(folder + QLatin1Char('/') + table, content);
         content.clear();
@@ -62,6 +112,10 @@ void checkImport(const gtfs::ImportResult &result)
     const size_t n = result.stops.size();
     require(n >= 2 && n <= static_cast<size_t>(route::kMaxStops));
     require(result.stopNames.size() == static_cast<qsizetype>(n));
+    require(result.times.size() == n);
+    // The greeting and one announcement for each stop after the first.
+    require(result.announcements.size() == static_cast<qsizetype>(n));
+    require(result.shortenedNames >= 0 && result.shortenedNames <= static_cast<int>(n));
     require(result.ticketCount >= 1 && result.ticketCount <= route::kColumnCount);
     require(result.filledPairs >= 0 && result.missingPairs >= 0 && result.ambiguousPairs >= 0);
     for (const route::FileStop &stop : result.stops) {
@@ -77,13 +131,13 @@ void checkImport(const gtfs::ImportResult &result)
     require(outcome.stopCount == static_cast<qint16>(n));
 
     // The announcement file reads back one line per announcement, unchanged.
-    const tapefile::ReadResult tape = tapefile::read(gtfs::announcementBytes(result.announcements));
+    const tapefile::ReadResult tape = tapefile::read(tapefile::write(result.announcements));
     require(tape.ok);
     require(tape.lines.size() == static_cast<qsizetype>(result.announcements.size()));
     for (qsizetype i = 0; i < tape.lines.size(); ++i) {
-        const gtfs::Announcement &a = result.announcements[static_cast<size_t>(i)];
-        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.text)));
-        require(tape.lines[i].StepFlag == a.stepFlag && tape.lines[i].SoundFlag == a.soundFlag);
+        const TapeLine &a = result.announcements[i];
+        require(tape.lines[i].Text == platform::fromCp932(platform::toCp932(a.Text)));
+        require(tape.lines[i].StepFlag == a.StepFlag && tape.lines[i].SoundFlag == a.SoundFlag);
     }
 }
 
@@ -108,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 options.routeId = summary.routeId;
                 options.pattern = summary.patterns[p].number;
                 options.ticketPerStop = size % 2 == 1;
+                options.keepPoleNames = size % 3 == 0;
                 try {
                     checkImport(gtfs::importRoute(feed, options));
                 } catch (const gtfs::Refusal &refusal) {

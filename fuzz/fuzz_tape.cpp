@@ -1,8 +1,10 @@
-// Feeds arbitrary bytes to the announcement reader as a "<route>tp.csv" file.
+// Feeds arbitrary bytes to the announcement reader as a "<route>tp.csv" file, and what it reads to
+// the writer and back.
 
 #include "FuzzSupport.h"
 
-#include "speech/TapeFile.h"
+#include "platform/Cp932.h"
+#include "tapefile/TapeFile.h"
 
 #include <cstdint>
 
@@ -23,5 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // the text it came from.
     for (const TapeLine &line : result.lines)
         require(line.Text.size() <= bytes.size());
+    // What was read, written again, reads back record for record: the sentences as the writer
+    // makes them writable and code page 932 holds them, the flags unchanged.
+    const tapefile::ReadResult again = tapefile::read(tapefile::write(result.lines));
+    require(again.ok == !result.lines.isEmpty());
+    require(again.lines.size() == result.lines.size() && again.count == result.lines.size());
+    for (qsizetype i = 0; i < again.lines.size(); ++i) {
+        const TapeLine &line = result.lines[i];
+        require(again.lines[i].Text ==
+                platform::fromCp932(platform::toCp932(tapefile::writableText(line.Text))));
+        require(again.lines[i].StepFlag == line.StepFlag && again.lines[i].SoundFlag == line.SoundFlag);
+    }
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "ReadingCommand.h"
 #include "control/Board.h"
 
 #include "MiratosVersion.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("ミラトス: 路線バスの運賃表示器のシミュレーター"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    readingcommand::addOptions(parser);
 
     // --help and --version answer before any window system is touched, so they work without a
     // display. Qt's own options (-platform, -style, …) are left to QApplication below.
@@ -46,6 +48,9 @@ int main(int argc, char *argv[])
         print(stdout, QStringLiteral("miratos %1\n").arg(QStringLiteral(MIRATOS_VERSION)));
         return 0;
     }
+
+    if (readingcommand::wanted(parser))
+        return readingcommand::run(parser, argc, argv);
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRATOS_APP_ID));

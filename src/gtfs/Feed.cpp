@@ -18,6 +18,25 @@ namespace {
 // The tables that tell where a feed's folder is.
 const char *const kMarkers[] = {"stops.txt", "routes.txt", "trips.txt"};
 
+// Tables whose every row an import may keep get bounds that keep what it keeps of them, all together,
+// within 256 MB: it keeps about 250 bytes for each stop, route and trip besides their texts (twice
+// their bytes as UTF-16), 24 bytes for each stop time and the first stop's headsign of each trip,
+// and each fare rule of the route with its fare id. Each bound is still far above an operator's
+// feed.
+struct TableBounds {
+    const char *name;
+    qint64 rows;
+    qint64 bytes;
+    qint64 fieldBytes;
+};
+constexpr qint64 kMiB = 1024 * 1024;
+const TableBounds kBounds[] = {
+    {"stops.txt", 50000, 6 * kMiB, 16 * 1024},           {"routes.txt", 10000, 4 * kMiB, 16 * 1024},
+    {"trips.txt", 100000, 10 * kMiB, 16 * 1024},         {"stop_times.txt", 3000000, 1024 * kMiB, 200},
+    {"fare_rules.txt", 50000, 1024 * kMiB, 200}, // rows of the route imported; the others are skipped
+    {"fare_attributes.txt", 20000, 4 * kMiB, 16 * 1024},
+};
+
 // One entry of a zip file as a sequential read-only device.
 class ZipEntryDevice : public QIODevice {
 public:
@@ -135,6 +154,37 @@ Feed::Feed(const QString &path)
 
 Feed::~Feed() = default;
 
+Limits Feed::limitsFor(const QString &table)
+{
+    Limits limits;
+    for (const TableBounds &b : kBounds)
+        if (table == QLatin1String(b.name)) {
+            limits.rows = b.rows;
+            limits.bytes = b.bytes;
+            limits.fieldBytes = b.fieldBytes;
+        }
+    return limits;
+}
+
+QStringList Feed::files(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return {path};
+    QStringList found{path};
+    const QDir dir(path);
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.isDir()) {
+            for (const QFileInfo &inner : QDir(entry.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
+                found << inner.filePath();
+        } else {
+            found << entry.filePath();
+        }
+    }
+    return found;
+}
+
 bool Feed::has(const QString &table) const
 {
     if (m_zip)
@@ -142,12 +192,36 @@ bool Feed::has(const QString &table) const
     return QFileInfo(QDir(m_folder).filePath(table)).isFile();
 }
 
-std::unique_ptr<QIODevice> Feed::open(const QString &table) const
+std::unique_ptr<QIODevice> Feed::open(const QString &table, Limits &limits) const
 {
     if (m_zip) {
         const zip_int64_t index = zip_name_locate(m_zip->archive, (m_prefix + table).toUtf8().constData(), 0);
         if (index < 0)
             return nullptr;
+        // What the zip records of the entry is refused early; the reader checks the real bytes again.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip->archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0) {
+            if ((stat.valid & ZIP_STAT_COMP_SIZE) != 0)
+                limits.packedBytes = static_cast<qint64>(qMin<zip_uint64_t>(stat.comp_size, 1ULL << 62));
+            if ((stat.valid & ZIP_STAT_SIZE) != 0) {
+                const zip_uint64_t size = stat.size;
+                if (size > static_cast<zip_uint64_t>(limits.bytes))
+                    throw FeedError(table, 0, 0,
+                                    QStringLiteral("展開すると %1 バイトになります（%2 バイトまで）")
+                                        .arg(size)
+                                        .arg(limits.bytes));
+                if (limits.packedBytes >= 0 && size > static_cast<zip_uint64_t>(limits.packRatioFrom) &&
+                    (size - 1) / static_cast<zip_uint64_t>(qMax<qint64>(limits.packedBytes, 1)) >=
+                        static_cast<zip_uint64_t>(limits.packRatio))
+                    throw FeedError(table, 0, 0,
+                                    QStringLiteral("zip の中の %1 バイトから %2 バイトに展開されます（%3 "
+                                                   "倍を超えるので爆弾とみなしました）")
+                                        .arg(limits.packedBytes)
+                                        .arg(size)
+                                        .arg(limits.packRatio));
+            }
+        }
         zip_file_t *file = zip_fopen_index(m_zip->archive, static_cast<zip_uint64_t>(index), 0);
         if (!file)
             throw FeedError(table, 0, 0,
@@ -158,9 +232,11 @@ std::unique_ptr<QIODevice> Feed::open(const QString &table) const
     // Only a regular file is opened, so a FIFO or a device in place of a table never blocks the import.
     platform::DocumentStatus status;
     std::unique_ptr<QFile> file =
-        platform::openDocument(QDir(m_folder).filePath(table), platform::kNoCap, &status);
+        platform::openDocument(QDir(m_folder).filePath(table), limits.bytes, &status);
     if (status.error == platform::DocumentError::NotFound)
         return nullptr;
+    if (status.error == platform::DocumentError::TooLarge)
+        throw FeedError(table, 0, 0, QStringLiteral("表が大きすぎます（%1 バイトまで）").arg(limits.bytes));
     if (!file)
         throw FeedError(
             table, 0, 0,
@@ -169,15 +245,16 @@ std::unique_ptr<QIODevice> Feed::open(const QString &table) const
 }
 
 void Feed::read(const QString &table, const std::vector<Column> &columns, const RowHandler &handler,
-                bool mustExist) const
+                bool mustExist, const RowFilter &filter) const
 {
-    const std::unique_ptr<QIODevice> device = open(table);
+    Limits limits = limitsFor(table);
+    const std::unique_ptr<QIODevice> device = open(table, limits);
     if (!device) {
         if (mustExist)
             throw FeedError(table, 0, 0, QStringLiteral("この表がありません"));
         return;
     }
-    readTable(table, *device, columns, handler);
+    readTable(table, *device, columns, handler, limits, filter);
 }
 
 } // namespace gtfs

@@ -1,5 +1,6 @@
 #include "gtfs/Importer.h"
 
+#include "gtfs/Names.h"
 #include "platform/Cp932.h"
 
 #include <QHash>
@@ -19,7 +20,14 @@ namespace {
 
 constexpr int kMaxTickets = route::kFileColumns;
 constexpr int kMissingListed = 20;
-const QString kReading = QStringLiteral("ja-Hrkt");
+constexpr qint32 kNoTime = -1;
+constexpr qint32 kBadTime = -2;
+constexpr int kShortenedListed = 5;
+// The language of readings, as feeds write it in any letter case ("ja-Hrkt", "ja-hrkt").
+bool isReading(const QByteArray &language)
+{
+    return language.trimmed().compare("ja-Hrkt", Qt::CaseInsensitive) == 0;
+}
 
 struct StopRow {
     QByteArray id;
@@ -34,7 +42,38 @@ struct StopTime {
     qint32 stop = 0; // index into Stops::rows
     qint32 line = 0;
     qint8 pickup = 0;
+    qint32 arrival = kNoTime; // seconds after midnight of the service day
+    qint32 departure = kNoTime;
 };
+
+// A time of stop_times.txt, "H:MM:SS" (H past 24 for a trip after midnight): its seconds, kNoTime
+// when empty, kBadTime when it is not a time.
+qint32 secondsOf(const QByteArray &field)
+{
+    // Read in place: stop_times.txt has millions of rows in a large feed.
+    const char *p = field.constData();
+    const char *end = p + field.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (p == end)
+        return kNoTime;
+    qint32 parts[3] = {0, 0, 0};
+    for (int part = 0; part < 3; ++part) {
+        const char *start = p;
+        while (p < end && *p >= '0' && *p <= '9' && p - start < 3)
+            parts[part] = parts[part] * 10 + (*p++ - '0');
+        const qsizetype digits = p - start;
+        if (digits == 0 || (part > 0 && (digits != 2 || parts[part] > 59)))
+            return kBadTime;
+        if (part < 2 && (p == end || *p++ != ':'))
+            return kBadTime;
+    }
+    if (p != end)
+        return kBadTime;
+    return (parts[0] * 60 + parts[1]) * 60 + parts[2];
+}
 
 struct Trip {
     int route = 0; // index into the routes read
@@ -140,44 +179,51 @@ void readTrips(const Feed &feed, FeedIndex &index)
               });
 }
 
-void readStopTimes(const Feed &feed, FeedIndex &index)
+// The stop times of the trips read; their arrival and departure times only withTimes (a listing of
+// every route does without them).
+void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
 {
-    enum { TripId, StopId, Sequence, Pickup, Headsign };
+    enum { TripId, StopId, Sequence, Pickup, Headsign, Arrival, Departure };
     int sequenceColumn = 0;
-    feed.read(QStringLiteral("stop_times.txt"),
-              {{"trip_id", true},
-               {"stop_id", true},
-               {"stop_sequence", true},
-               {"pickup_type", false},
-               {"stop_headsign", false}},
-              [&](const Row &row) {
-                  const auto t = index.tripIndex.constFind(row.field(TripId));
-                  if (t == index.tripIndex.cend())
-                      return;
-                  Trip &trip = index.trips[static_cast<size_t>(*t)];
-                  const auto s = index.stopIndex.constFind(row.field(StopId));
-                  if (s == index.stopIndex.cend())
-                      row.fail(StopId, QStringLiteral("stop_id %1 が stops.txt にありません")
-                                           .arg(QString::fromUtf8(row.field(StopId))));
-                  sequenceColumn = row.column(Sequence);
-                  const qint64 sequence = row.integer(Sequence, -1);
-                  if (sequence < 0 || sequence > std::numeric_limits<qint32>::max())
-                      row.fail(Sequence, QStringLiteral("stop_sequence は 0 以上の整数です"));
-                  const qint64 pickup = row.integer(Pickup, 0);
-                  if (pickup < 0 || pickup > 3)
-                      row.fail(Pickup, QStringLiteral("pickup_type は 0～3 です"));
-                  StopTime st;
-                  st.sequence = static_cast<qint32>(sequence);
-                  st.stop = *s;
-                  st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
-                  st.pickup = static_cast<qint8>(pickup);
-                  if (!trip.hasFirst || st.sequence < trip.firstSequence) {
-                      trip.hasFirst = true;
-                      trip.firstSequence = st.sequence;
-                      trip.firstStopHeadsign = row.text(Headsign).trimmed();
-                  }
-                  trip.times.push_back(st);
-              });
+    std::vector<Column> columns{{"trip_id", true},
+                                {"stop_id", true},
+                                {"stop_sequence", true},
+                                {"pickup_type", false},
+                                {"stop_headsign", false}};
+    if (withTimes)
+        columns.insert(columns.end(), {{"arrival_time", false}, {"departure_time", false}});
+    feed.read(QStringLiteral("stop_times.txt"), columns, [&](const Row &row) {
+        const auto t = index.tripIndex.constFind(row.field(TripId));
+        if (t == index.tripIndex.cend())
+            return;
+        Trip &trip = index.trips[static_cast<size_t>(*t)];
+        const auto s = index.stopIndex.constFind(row.field(StopId));
+        if (s == index.stopIndex.cend())
+            row.fail(StopId, QStringLiteral("stop_id %1 が stops.txt にありません")
+                                 .arg(QString::fromUtf8(row.field(StopId))));
+        sequenceColumn = row.column(Sequence);
+        const qint64 sequence = row.integer(Sequence, -1);
+        if (sequence < 0 || sequence > std::numeric_limits<qint32>::max())
+            row.fail(Sequence, QStringLiteral("stop_sequence は 0 以上の整数です"));
+        const qint64 pickup = row.integer(Pickup, 0);
+        if (pickup < 0 || pickup > 3)
+            row.fail(Pickup, QStringLiteral("pickup_type は 0～3 です"));
+        StopTime st;
+        st.sequence = static_cast<qint32>(sequence);
+        st.stop = *s;
+        st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
+        st.pickup = static_cast<qint8>(pickup);
+        if (withTimes) {
+            st.arrival = secondsOf(row.field(Arrival));
+            st.departure = secondsOf(row.field(Departure));
+        }
+        if (!trip.hasFirst || st.sequence < trip.firstSequence) {
+            trip.hasFirst = true;
+            trip.firstSequence = st.sequence;
+            trip.firstStopHeadsign = row.text(Headsign).trimmed();
+        }
+        trip.times.push_back(st);
+    });
     for (Trip &trip : index.trips) {
         std::stable_sort(trip.times.begin(), trip.times.end(),
                          [](const StopTime &a, const StopTime &b) { return a.sequence < b.sequence; });
@@ -190,7 +236,8 @@ void readStopTimes(const Feed &feed, FeedIndex &index)
     }
 }
 
-QString headsignOf(const FeedIndex &index, const Trip &trip)
+// The trip's headsign; without one, the last stop's name (lastName, or the name shown) with 行き.
+QString headsignOf(const FeedIndex &index, const Trip &trip, const QString &lastName = {})
 {
     if (!trip.headsign.isEmpty())
         return trip.headsign;
@@ -198,7 +245,8 @@ QString headsignOf(const FeedIndex &index, const Trip &trip)
         return trip.firstStopHeadsign;
     if (trip.times.empty())
         return {};
-    return index.shown(trip.times.back().stop).name + QStringLiteral("行き");
+    return (lastName.isEmpty() ? index.shown(trip.times.back().stop).name : lastName) +
+           QStringLiteral("行き");
 }
 
 struct PatternBuild {
@@ -237,21 +285,6 @@ std::vector<PatternBuild> patternsOf(const FeedIndex &index, int route)
     return patterns;
 }
 
-// Control characters become spaces; characters code page 932 cannot hold become 〓 and are listed.
-QString forCp932(QString text, const QString &where, std::vector<Replacement> &replaced)
-{
-    for (QChar &c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    qsizetype at;
-    while ((at = platform::firstNonCp932(text)) >= 0) {
-        const qsizetype len = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        replaced.push_back({text.mid(at, len), where});
-        text.replace(at, len, QStringLiteral("〓"));
-    }
-    return text;
-}
-
 // Readings (ja-Hrkt) from translations.txt, in either layout: the older trans_id,lang,translation
 // (by the text itself) and the newer one by table, field, record_id or field_value.
 class Readings {
@@ -277,7 +310,7 @@ public:
              {"field_value", false}},
             [&](const Row &row) {
                 if (row.has(Table)) {
-                    if (row.field(Language) != kReading.toLatin1())
+                    if (!isReading(row.field(Language)))
                         return;
                     const QString table = QString::fromUtf8(row.field(Table));
                     const QString field = QString::fromUtf8(row.field(Field));
@@ -291,7 +324,7 @@ public:
                             m_byText.insert(value, row.text(Translation).trimmed());
                     }
                 } else if (row.has(TransId)) {
-                    if (row.field(Lang) != kReading.toLatin1())
+                    if (!isReading(row.field(Lang)))
                         return;
                     const QString value = row.text(TransId).trimmed();
                     if (m_texts.contains(value))
@@ -301,14 +334,21 @@ public:
             false);
     }
 
+    // The reading of a text shown for a record, or nothing.
+    QString find(const QString &text, const QString &table, const QString &field, const QByteArray &id) const
+    {
+        const QString byRecord = m_byRecord.value(key(table, field, id));
+        return byRecord.isEmpty() ? m_byText.value(text) : byRecord;
+    }
+
+    // The reading of a text, or nothing.
+    QString ofText(const QString &text) const { return m_byText.value(text); }
+
     // The reading of a text shown for a record, or the text itself.
     QString of(const QString &text, const QString &table, const QString &field, const QByteArray &id) const
     {
-        const QString byRecord = m_byRecord.value(key(table, field, id));
-        if (!byRecord.isEmpty())
-            return byRecord;
-        const QString byText = m_byText.value(text);
-        return byText.isEmpty() ? text : byText;
+        const QString found = find(text, table, field, id);
+        return found.isEmpty() ? text : found;
     }
 
 private:
@@ -384,6 +424,8 @@ public:
         m_hasRules = feed.has(QStringLiteral("fare_rules.txt"));
         enum { FareId, RouteId, Origin, Destination, Contains };
         std::map<std::tuple<int, QByteArray, QByteArray, QByteArray>, size_t> groupIndex;
+        // Rules of other routes are skipped before their other fields are read.
+        const RowFilter thisRoute{RouteId, [&](QByteArrayView r) { return r.isEmpty() || r == m_routeId; }};
         feed.read(
             QStringLiteral("fare_rules.txt"),
             {{"fare_id", true},
@@ -418,7 +460,7 @@ public:
                 }
                 m_groups[g->second].zones.insert(contains);
             },
-            false);
+            false, thisRoute);
         if (!m_hasRules) {
             // Without fare_rules.txt every fare applies everywhere.
             m_allWithoutZones = true;
@@ -568,7 +610,7 @@ std::vector<RouteSummary> listRoutes(const Feed &feed)
     readRoutes(feed, index, {});
     readStops(feed, index);
     readTrips(feed, index);
-    readStopTimes(feed, index);
+    readStopTimes(feed, index, false);
     std::vector<RouteSummary> result;
     for (size_t r = 0; r < index.routes.size(); ++r) {
         RouteSummary s;
@@ -582,21 +624,25 @@ std::vector<RouteSummary> listRoutes(const Feed &feed)
     return result;
 }
 
-ImportResult importRoute(const Feed &feed, const ImportOptions &options)
+namespace {
+
+// Phase 1: the tables of stops and trips, read for the one route.
+FeedIndex readIndex(const Feed &feed, const QString &routeId)
 {
     FeedIndex index;
-    readRoutes(feed, index, options.routeId);
+    readRoutes(feed, index, routeId);
     if (index.routes.empty())
-        throw Refusal(QStringLiteral("系統 %1 は routes.txt にありません").arg(options.routeId));
+        throw Refusal(QStringLiteral("系統 %1 は routes.txt にありません").arg(routeId));
     readStops(feed, index);
     readTrips(feed, index);
-    readStopTimes(feed, index);
+    readStopTimes(feed, index, true);
+    return index;
+}
 
-    ImportResult result;
-    const RouteRow &route = index.routes.front();
-    result.routeId = options.routeId;
-    result.routeName = route.shortName.isEmpty() ? route.longName : route.shortName;
-
+// Phase 2: the trip whose stops make the route, chosen by its pattern or by its id; the pattern's
+// number goes into result.
+const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, ImportResult &result)
+{
     const std::vector<PatternBuild> patterns = patternsOf(index, 0);
     if (patterns.empty())
         throw Refusal(QStringLiteral("系統 %1 には停留所のある便がありません").arg(options.routeId));
@@ -626,83 +672,120 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
         trip = &index.trips[static_cast<size_t>(p.firstTrip)];
         result.patternNumber = p.info.number;
     }
-    result.tripId = QString::fromUtf8(trip->id);
-    result.headsign = headsignOf(index, *trip);
-
-    const std::vector<StopTime> &times = trip->times;
-    const int n = static_cast<int>(times.size());
+    const int n = static_cast<int>(trip->times.size());
     if (n > route::kMaxStops)
         throw Refusal(QStringLiteral("停留所が %1 あります。運賃データは %2 停留所までです")
                           .arg(n)
                           .arg(route::kMaxStops));
     if (n < 2)
         throw Refusal(QStringLiteral("停留所が 1 つしかありません"));
+    return *trip;
+}
 
-    auto zoneOf = [&](int i) -> const QByteArray & {
-        return index.stops[static_cast<size_t>(times[static_cast<size_t>(i)].stop)].zone;
-    };
+// The stops of the chosen trip as the route sees them.
+struct TripStops {
+    const FeedIndex &index;
+    const std::vector<StopTime> &times;
+    bool keepPoleNames = false;
 
-    // Ticket numbers: a boarding stop in another zone than the last number's starts a new number.
-    struct Ticket {
-        int firstStop;
-        QByteArray zone;
-    };
-    std::vector<Ticket> tickets;
-    std::vector<int> ticketAt(static_cast<size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        const bool boarding = times[static_cast<size_t>(i)].pickup != 1;
-        if (boarding && (tickets.empty() || options.ticketPerStop || zoneOf(i) != tickets.back().zone))
-            tickets.push_back({i, zoneOf(i)});
-        ticketAt[static_cast<size_t>(i)] = qMax<int>(1, static_cast<int>(tickets.size()));
+    int size() const { return static_cast<int>(times.size()); }
+    const StopRow &pole(int i) const
+    {
+        return index.stops[static_cast<size_t>(times[static_cast<size_t>(i)].stop)];
     }
-    if (tickets.size() > static_cast<size_t>(kMaxTickets))
-        throw Refusal(QStringLiteral("整理券番号が %1 になります。運賃データは %2 番までです")
-                          .arg(tickets.size())
-                          .arg(kMaxTickets));
-    result.ticketCount = static_cast<int>(tickets.size());
+    const StopRow &shown(int i) const { return index.shown(times[static_cast<size_t>(i)].stop); }
+    const QByteArray &zone(int i) const { return pole(i).zone; }
+    // The name shown and spoken: without its pole designation unless those are kept.
+    QString name(int i) const { return keepPoleNames ? shown(i).name : withoutPole(shown(i).name); }
+};
 
-    // Names and their readings.
+// A ticket number: the stop that issues it and that stop's zone.
+struct Ticket {
+    int firstStop;
+    QByteArray zone;
+};
+
+struct Tickets {
+    std::vector<Ticket> issued; // number k is issued[k - 1]
+    std::vector<int> at;        // each stop's ticket number
+};
+
+// Phase 3: ticket numbers. A boarding stop in another zone than the last number's starts a new
+// number (every boarding stop with ticketPerStop).
+Tickets numberTickets(const TripStops &stops, bool ticketPerStop)
+{
+    Tickets tickets;
+    tickets.at.resize(static_cast<size_t>(stops.size()), 0);
+    for (int i = 0; i < stops.size(); ++i) {
+        const bool boarding = stops.times[static_cast<size_t>(i)].pickup != 1;
+        if (boarding &&
+            (tickets.issued.empty() || ticketPerStop || stops.zone(i) != tickets.issued.back().zone))
+            tickets.issued.push_back({i, stops.zone(i)});
+        tickets.at[static_cast<size_t>(i)] = qMax<int>(1, static_cast<int>(tickets.issued.size()));
+    }
+    if (tickets.issued.size() > static_cast<size_t>(kMaxTickets))
+        throw Refusal(QStringLiteral("整理券番号が %1 になります。運賃データは %2 番までです")
+                          .arg(tickets.issued.size())
+                          .arg(kMaxTickets));
+    return tickets;
+}
+
+QString routeNameField(const RouteRow &route)
+{
+    return route.shortName.isEmpty() ? QStringLiteral("route_long_name") : QStringLiteral("route_short_name");
+}
+
+// Phase 4: the readings of the names the announcements speak.
+Readings readReadings(const Feed &feed, const TripStops &stops, const Trip &trip, const RouteRow &route,
+                      const ImportResult &result)
+{
     Readings readings;
-    for (const StopTime &st : times) {
-        const StopRow &shown = index.shown(st.stop);
+    for (int i = 0; i < stops.size(); ++i) {
+        const StopRow &shown = stops.shown(i);
         readings.wantText(shown.name);
+        readings.wantText(stops.name(i));
         readings.wantRecord(QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
     }
     readings.wantText(result.headsign);
-    readings.wantRecord(QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip->id);
+    readings.wantRecord(QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip.id);
     readings.wantText(result.routeName);
-    readings.wantRecord(QStringLiteral("routes"),
-                        route.shortName.isEmpty() ? QStringLiteral("route_long_name")
-                                                  : QStringLiteral("route_short_name"),
-                        route.id);
+    readings.wantText(routeAsSaid(route.shortName, route.longName));
+    readings.wantText(withoutTimetableWords(route.shortName, false));
+    readings.wantText(withoutTimetableWords(route.longName, true));
+    readings.wantRecord(QStringLiteral("routes"), routeNameField(route), route.id);
     readings.read(feed);
+    return readings;
+}
 
-    // Fares.
+// Phase 5: the names shown, and the fares of each stop from each ticket number issued before it.
+void fillStops(const Feed &feed, const TripStops &stops, const Tickets &tickets, const RouteRow &route,
+               ImportResult &result)
+{
+    const int n = stops.size();
     std::set<QByteArray> zones;
     for (int i = 0; i < n; ++i)
-        zones.insert(zoneOf(i));
+        zones.insert(stops.zone(i));
     FareBook book(route.id, zones);
     book.read(feed, result.warnings);
     result.flatFare = book.flat();
 
     result.stops.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
-        const QString name =
-            forCp932(shown.name, QStringLiteral("停留所 %1 の名前").arg(i + 1), result.replacements);
+        const QString name = forCp932(stops.name(i), QStringLiteral("停留所 %1 の名前").arg(i + 1), result);
         result.stopNames << name;
         route::FileStop &stop = result.stops[static_cast<size_t>(i)];
         stop.nameBytes = platform::toCp932(name);
-        stop.ticketNumber = static_cast<qint16>(ticketAt[static_cast<size_t>(i)]);
-        for (int k = 1; k <= ticketAt[static_cast<size_t>(i)] && k <= static_cast<int>(tickets.size()); ++k) {
-            const Ticket &ticket = tickets[static_cast<size_t>(k - 1)];
+        const int number = tickets.at[static_cast<size_t>(i)];
+        stop.ticketNumber = static_cast<qint16>(number);
+        for (int k = 1; k <= number && k <= static_cast<int>(tickets.issued.size()); ++k) {
+            const Ticket &ticket = tickets.issued[static_cast<size_t>(k - 1)];
             if (ticket.firstStop > i)
                 continue;
             std::set<QByteArray> ride;
             if (book.hasContains())
                 for (int j = ticket.firstStop; j <= i; ++j)
-                    ride.insert(zoneOf(j));
-            const FareBook::Choice c = book.choose(ticket.zone, zoneOf(i), ride);
+                    ride.insert(stops.zone(j));
+            const FareBook::Choice c = book.choose(ticket.zone, stops.zone(i), ride);
             if (c.candidates > 1)
                 ++result.ambiguousPairs;
             if (c.found) {
@@ -721,52 +804,120 @@ ImportResult importRoute(const Feed &feed, const ImportOptions &options)
             }
         }
     }
+}
 
-    // Announcements: the welcome, then each following stop, the last one as the terminal.
-    auto spoken = [&](int i) {
-        const StopRow &shown = index.shown(times[static_cast<size_t>(i)].stop);
-        return readings.of(shown.name, QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
-    };
-    const QString routeSpoken = readings.of(result.routeName, QStringLiteral("routes"),
-                                            route.shortName.isEmpty() ? QStringLiteral("route_long_name")
-                                                                      : QStringLiteral("route_short_name"),
-                                            route.id);
-    const QString headsignSpoken =
-        readings.of(result.headsign, QStringLiteral("trips"), QStringLiteral("trip_headsign"), trip->id);
-    QString welcome = QStringLiteral("ご乗車ありがとうございます。このバスは、");
-    if (!routeSpoken.isEmpty())
-        welcome += routeSpoken + (route.shortName.isEmpty() ? QString() : QStringLiteral("系統")) +
-                   QStringLiteral("、");
-    welcome += headsignSpoken + QStringLiteral("です。");
-    std::vector<QString> sentences{welcome};
-    for (int i = 1; i < n; ++i)
-        sentences.push_back(i == n - 1 ? QStringLiteral("次は、終点、%1です。").arg(spoken(i))
-                                       : QStringLiteral("次は、%1です。").arg(spoken(i)));
+// What is spoken for stop i: the feed's reading when it has one (without the pole designation
+// where the name shown lost its own), else the name shown.
+QString stopSaid(const TripStops &stops, const Readings &readings, int i)
+{
+    const StopRow &shown = stops.shown(i);
+    const QString name = stops.name(i);
+    const QString full =
+        readings.find(shown.name, QStringLiteral("stops"), QStringLiteral("stop_name"), shown.id);
+    if (name == shown.name)
+        return full.isEmpty() ? name : full;
+    if (!full.isEmpty()) {
+        const QString cut = readingWithoutPole(full);
+        if (cut != full)
+            return cut;
+    }
+    const QString own = readings.ofText(name);
+    if (!own.isEmpty())
+        return own;
+    // A reading that names no pole is taken to be the reading of the name without it.
+    return full.isEmpty() ? name : full;
+}
+
+// The route as the greeting says it, with the feed's reading where it reads the same words.
+QString routeSaid(const RouteRow &route, const Readings &readings)
+{
+    const QString said = routeAsSaid(route.shortName, route.longName);
+    if (said.isEmpty())
+        return said;
+    const bool byShort = !withoutTimetableWords(route.shortName, false).isEmpty();
+    const QString name = byShort ? route.shortName : route.longName;
+    const QString words = withoutTimetableWords(name, !byShort);
+    const QString suffix = said.mid(words.size()); // 系統, when the greeting adds it
+    // The reading of the whole name serves only when no word was left out of it.
+    if (words == name) {
+        const QString reading = readings.find(
+            name, QStringLiteral("routes"),
+            byShort ? QStringLiteral("route_short_name") : QStringLiteral("route_long_name"), route.id);
+        if (!reading.isEmpty())
+            return reading + suffix;
+    }
+    const QString reading = readings.ofText(words);
+    return reading.isEmpty() ? said : reading + suffix;
+}
+
+// Phase 6: the announcements: the greeting, then each following stop, the last one as the terminal,
+// in the sentence forms of the options.
+void announce(const TripStops &stops, const Trip &trip, const RouteRow &route, const Readings &readings,
+              const SentenceForms &forms, ImportResult &result)
+{
+    const int n = stops.size();
+    SentenceValues values;
+    values.route = routeSaid(route, readings);
+    values.headsign = headsignAsSaid(result.headsign, readings.of(result.headsign, QStringLiteral("trips"),
+                                                                  QStringLiteral("trip_headsign"), trip.id));
+    std::vector<QString> sentences{fillForm(forms.greeting, values)};
+    for (int i = 1; i < n; ++i) {
+        values.stop = stopSaid(stops, readings, i);
+        if (i == n - 1)
+            sentences.push_back(fillForm(forms.terminal, values));
+        else
+            sentences.push_back(fillForm(forms.next, values) + fillForm(forms.after, values));
+    }
     for (size_t s = 0; s < sentences.size(); ++s) {
         // The announcement reader ends a quoted sentence at the next double quote.
         QString text = sentences[s];
         if (text.contains(QLatin1Char('"'))) {
-            result.replacements.push_back(
-                {QStringLiteral("\""), QStringLiteral("放送 %1（” にしました）").arg(s + 1)});
+            noteReplacement(result, QStringLiteral("\""),
+                            QStringLiteral("放送 %1（” にしました）").arg(s + 1));
             text.replace(QLatin1Char('"'), QChar(0x201D));
         }
-        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result.replacements);
-        result.announcements.push_back(
+        text = forCp932(text, QStringLiteral("放送 %1").arg(s + 1), result);
+        result.announcements.append(
             {text, static_cast<qint16>(s == 0 ? 0 : 1), static_cast<qint16>(s == 0 ? 1 : 2)});
     }
-    return result;
 }
 
-QByteArray announcementBytes(const std::vector<Announcement> &lines)
+// The stops whose pole designation was left out, for the summary.
+void countShortened(const TripStops &stops, ImportResult &result)
 {
-    QByteArray bytes;
-    for (const Announcement &a : lines) {
-        const QString text =
-            a.text.contains(QLatin1Char(',')) ? QLatin1Char('"') + a.text + QLatin1Char('"') : a.text;
-        bytes += platform::toCp932(text);
-        bytes += ',' + QByteArray::number(a.stepFlag) + ',' + QByteArray::number(a.soundFlag) + "\r\n";
+    for (int i = 0; i < stops.size(); ++i) {
+        const QString full = stops.shown(i).name;
+        const QString name = stops.name(i);
+        if (name == full)
+            continue;
+        ++result.shortenedNames;
+        if (result.shortenedList.size() < kShortenedListed)
+            result.shortenedList << QStringLiteral("%1 → %2").arg(full, name);
     }
-    return bytes;
+}
+
+} // namespace
+
+ImportResult importRoute(const Feed &feed, const ImportOptions &options)
+{
+    const FeedIndex index = readIndex(feed, options.routeId);
+    const RouteRow &route = index.routes.front();
+    ImportResult result;
+    result.routeId = options.routeId;
+    result.routeName = route.shortName.isEmpty() ? route.longName : route.shortName;
+    const Trip &trip = chooseTrip(index, options, result);
+    result.tripId = QString::fromUtf8(trip.id);
+    const TripStops stops{index, trip.times, options.keepPoleNames};
+    result.headsign = headsignOf(index, trip, stops.name(stops.size() - 1));
+    const Tickets tickets = numberTickets(stops, options.ticketPerStop);
+    result.ticketCount = static_cast<int>(tickets.issued.size());
+    const Readings readings = readReadings(feed, stops, trip, route, result);
+    fillStops(feed, stops, tickets, route, result);
+    countShortened(stops, result);
+    for (const StopTime &st : trip.times)
+        result.times.push_back({st.arrival, st.departure, st.line});
+    announce(stops, trip, route, readings, options.forms, result);
+    return result;
 }
 
 QString ambiguityRule()

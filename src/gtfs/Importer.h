@@ -5,8 +5,10 @@
 // file. The feed is read table by table as streams; of the fare tables only the rules of the chosen
 // route are kept.
 
+#include "gtfs/Announcements.h"
 #include "gtfs/Feed.h"
 #include "route/RouteFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,22 +55,26 @@ struct RouteSummary {
 std::vector<RouteSummary> listRoutes(const Feed &feed);
 
 struct ImportOptions {
-    QString routeId;
+    QString routeId{};
     int pattern = 0; // 1-based pattern number; 0 when tripId chooses the stops
-    QString tripId;
+    QString tripId{};
     bool ticketPerStop = false;
-};
-
-struct Announcement {
-    QString text;
-    qint16 stepFlag = 0;
-    qint16 soundFlag = 0;
+    bool keepPoleNames = false; // keep a trailing "１番のりば" in the names shown and spoken
+    SentenceForms forms{};
 };
 
 // A character code page 932 cannot hold, replaced by 〓.
 struct Replacement {
     QString character; // the character replaced
     QString where;     // "停留所 3 の名前", "放送 5"
+};
+
+// A stop's times in stop_times.txt, in seconds after midnight of the service day: -1 when the feed
+// gives none, -2 when the field is not a time.
+struct StopClock {
+    qint32 arrival = -1;
+    qint32 departure = -1;
+    qint32 line = 0; // its line of stop_times.txt
 };
 
 struct ImportResult {
@@ -78,8 +84,8 @@ struct ImportResult {
     int patternNumber = 0;
     QString tripId; // the trip whose stop times were used
     std::vector<route::FileStop> stops;
-    QStringList stopNames; // as shown, after replacements
-    std::vector<Announcement> announcements;
+    QStringList stopNames;           // as shown, after replacements
+    QVector<TapeLine> announcements; // the lines of the announcement file
     int ticketCount = 0;
     bool flatFare = false;
     int filledPairs = 0;     // fare cells filled from a rule
@@ -89,14 +95,16 @@ struct ImportResult {
     int boardingCells = 0;   // a ticket's own stop with no rule: left blank
     QStringList warnings;    // dangling fare ids and the like
     std::vector<Replacement> replacements;
+    std::vector<StopClock> times; // each stop's times on the trip
+    int shortenedNames = 0;       // stops whose pole designation was left out
+    QStringList shortenedList; // the first of them, "南幸町二丁目１番のりば → 南幸町二丁目"
+    // All of them; replacements holds the first kReplacementsListed (gtfs/Names.h).
+    qint64 replacedCount = 0;
 };
 
 // Imports the pattern. Throws FeedError for a faulty table and Refusal for a route or pattern that
 // does not exist or does not fit a route file (more than 301 stops, more than 150 ticket numbers).
 ImportResult importRoute(const Feed &feed, const ImportOptions &options);
-
-// The announcement file's bytes: code page 932, CR LF, a sentence with a comma in double quotes.
-QByteArray announcementBytes(const std::vector<Announcement> &lines);
 
 // The rule that chooses among several candidate fares, in words, for the summary and the help.
 QString ambiguityRule();

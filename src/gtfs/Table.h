@@ -1,10 +1,20 @@
 #pragma once
 
-// Tables of a transit feed (comma-separated text with a header row), read row by row with libcsv.
-// Columns are found by their header names, so their order does not matter and unknown columns are
-// skipped. A byte-order mark, CR LF or LF line ends and quoted fields are all accepted.
+// Tables of a transit feed (comma-separated text with a header row), read row by row. Columns are
+// found by their header names, so their order does not matter and unknown columns are skipped. A
+// byte-order mark, CR LF or LF line ends and quoted fields are all accepted.
+//
+// Lines are split with memchr where they hold no double quote (and no CR but the one before the
+// LF); a row with a quote goes through libcsv, so quoting follows libcsv's rules throughout (spaces
+// and tabs around a field are dropped, "" inside quotes is one quote, a quoted field may span
+// lines). Only the fields of the wanted columns are looked at, and only when asked for.
+//
+// Every read is bounded: a row's length, its fields, the rows handed over and the bytes of the table
+// (and, for a table in a zip, how far it unpacks) are checked while the bytes stream in, so memory
+// stays bounded whatever the input. Past a limit the reading stops with a FeedError at that line.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -22,10 +32,11 @@ public:
     FeedError(QString file, qint64 line, int column, QString message);
 
     const QString &file() const { return m_file; }
-    qint64 line() const { return m_line; }
+    qint64 line() const;
     int column() const { return m_column; }
     const QString &message() const { return m_message; }
-    // "file:line:column: message", or "file: message" for line 0.
+    // "file:line:column: message", "file:line: message" for column 0 (a fault of the whole line), or
+    // "file: message" for line 0.
     QString text() const;
 
 private:
@@ -35,12 +46,16 @@ private:
     QString m_message;
 };
 
-// One data row, seen through the columns asked for.
+struct RowState;
+
+// One data row, seen through the columns asked for. Valid only during the handler's call.
 class Row {
 public:
     // The field of the i-th wanted column; empty when the table has no such column or the row ends
-    // before it.
+    // before it. Made on the first call for this row; view() reads the same bytes without a copy.
     const QByteArray &field(size_t wanted) const;
+    // The field's bytes in the reader's buffer, valid until the handler returns.
+    QByteArrayView view(size_t wanted) const;
     // True when the table has the i-th wanted column.
     bool has(size_t wanted) const;
     // The field as UTF-8 text; a FeedError at this field when its bytes are not valid UTF-8.
@@ -49,7 +64,7 @@ public:
     qint64 integer(size_t wanted, qint64 fallback = 0) const;
     // The field as a decimal number (an empty field gives fallback); a FeedError when it is not one.
     double number(size_t wanted, double fallback = 0) const;
-    qint64 line() const { return m_line; }
+    qint64 line() const;
     // The 1-based column of the i-th wanted column in this table (0 when the table has none).
     int column(size_t wanted) const;
     // Throws a FeedError at the field of the i-th wanted column.
@@ -57,10 +72,11 @@ public:
 
 private:
     friend class TableParser;
-    const QString *m_file = nullptr;
-    const std::vector<int> *m_index = nullptr; // wanted column -> field position, -1 when absent
-    const std::vector<QByteArray> *m_fields = nullptr;
-    qint64 m_line = 0;
+    explicit Row(RowState &state)
+        : m_state(&state)
+    {
+    }
+    RowState *m_state;
 };
 
 // Called for each data row; blank lines are skipped.
@@ -71,13 +87,39 @@ struct Column {
     bool required = false;
 };
 
+// The bounds of one table. The defaults suit any table; Feed tightens them for the tables whose
+// rows the importer keeps.
+struct Limits {
+    qint64 rowBytes = 16 * 1024;            // one row, with the line breaks inside its quotes
+    int fields = 1000;                      // fields in a row
+    qint64 fieldBytes = 16 * 1024;          // a field of a wanted column
+    qint64 rows = 1000000;                  // rows handed to the handler (rows a filter skips are free)
+    qint64 bytes = qint64(1) << 30;         // the table's bytes (unpacked, for a table in a zip)
+    qint64 packedBytes = -1;                // the table's size inside its zip, -1 when it is not packed
+    int packRatio = 100;                    // a packed table unpacks to at most this many times its size,
+    qint64 packRatioFrom = 4 * 1024 * 1024; // checked once this many bytes are unpacked
+};
+
+// Rows whose field in the wanted column fails keep() are skipped before their other fields are read;
+// a null keep keeps every row.
+struct RowFilter {
+    size_t wanted = 0;
+    std::function<bool(QByteArrayView)> keep;
+};
+
 // Reads a table from a device, row by row: only the current row is held in memory. The header is
-// the first row; a required column that is missing, a fault in the quoting or a row the handler
-// rejects throws a FeedError naming fileName, the line and the column.
+// the first row; a required column that is missing, a fault in the quoting, a limit passed or a row
+// the handler rejects throws a FeedError naming fileName, the line and the column.
 void readTable(const QString &fileName, QIODevice &device, const std::vector<Column> &columns,
-               const RowHandler &handler);
+               const RowHandler &handler, const Limits &limits = {}, const RowFilter &filter = {});
 // The same over bytes in memory.
 void readTableBytes(const QString &fileName, const QByteArray &bytes, const std::vector<Column> &columns,
-                    const RowHandler &handler);
+                    const RowHandler &handler, const Limits &limits = {}, const RowFilter &filter = {});
+
+// Reads with every row through libcsv, as the reader did before it split lines itself: the reference
+// the tests compare the fast reading with.
+void readTableThroughLibcsvForTesting(const QString &fileName, const QByteArray &bytes,
+                                      const std::vector<Column> &columns, const RowHandler &handler,
+                                      const Limits &limits = {}, const RowFilter &filter = {});
 
 } // namespace gtfs

@@ -343,6 +343,26 @@ bool SafeWriter::commit()
     return true;
 }
 
+QString SafeWriter::release()
+{
+    if (m_fd < 0)
+        return {};
+    if (g_calls->fsync(m_fd) != 0) {
+        failWith(WriteError::FlushFailed, errno);
+        return {};
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        failWith(WriteError::FlushFailed, errno);
+        return {};
+    }
+    m_status = {};
+    QString temporary;
+    temporary.swap(m_temporary);
+    return temporary;
+}
+
 void SafeWriter::discard()
 {
     if (m_fd >= 0) {

@@ -86,12 +86,14 @@ public:
     bool commit();
     // Drops the temporary file.
     void discard();
+    // Flushes and closes the temporary file and hands it over, for a caller that renames several
+    // files in an order of its own (a route with its announcements): its path, or empty when the
+    // flush failed (the temporary file is then removed). The writer forgets it.
+    QString release();
 
     const WriteStatus &status() const { return m_status; }
     // The temporary file's path while the writer is open.
     const QString &temporaryPath() const { return m_temporary; }
-    // The file the rename replaces: the target with its links resolved.
-    const QString &targetPath() const { return m_target; }
 
 private:
     bool failWith(WriteError error, int systemError);

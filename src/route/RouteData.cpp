@@ -4,6 +4,7 @@
 #include "platform/Documents.h"
 #include "platform/Failure.h"
 #include "route/RecordReader.h"
+#include "route/RoutePair.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +123,16 @@ ReadOutcome readRouteFile(const QString &path, qint16 sectionNumber)
 {
     std::unique_ptr<QFile> file;
     try {
-        file = platform::openForReading(path, platform::caps::kRouteFile);
+        // While a pair write of this route is unfinished, the new route may still be under its
+        // temporary name; a writer that finishes meanwhile has renamed it over path.
+        const QString paired = pairedReadPath(path);
+        try {
+            file = platform::openForReading(paired, platform::caps::kRouteFile);
+        } catch (const platform::Failure &) {
+            if (paired == path)
+                throw;
+            file = platform::openForReading(path, platform::caps::kRouteFile);
+        }
     } catch (const platform::Failure &failure) {
         return failed(failure);
     }

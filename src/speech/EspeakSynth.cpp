@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
+#include "speech/SpeechCalls.h"
 
 namespace {
 
@@ -37,6 +36,22 @@ int collect(short *wav, int count, espeak_EVENT *events)
     return 0;
 }
 
+// The Japanese voice, asked for by its file: choosing it by name makes espeak-ng read every voice
+// file of its data (about 230) first, 2.5 ms against 0.07 ms. By name only when the file is not
+// where this version keeps it. espeak-ng 1.51 finds a voice file by its full path only.
+bool setJapaneseVoice(bool *byFile)
+{
+    *byFile = false;
+    const char *dataPath = nullptr;
+    espeak_Info(&dataPath);
+    if (dataPath) {
+        const QByteArray file = QByteArray(dataPath) + "/lang/jpx/ja";
+        if (QFile::exists(QFile::decodeName(file)) && espeak_ng_SetVoiceByFile(file.constData()) == ENS_OK)
+            return *byFile = true;
+    }
+    return espeak_ng_SetVoiceByName("ja") == ENS_OK;
+}
+
 } // namespace
 
 EspeakSynth::~EspeakSynth()
@@ -60,6 +75,9 @@ bool EspeakSynth::open(const QString &dataFolder)
     std::lock_guard lock(m_mutex);
     if (m_open)
         return dataFolder.isEmpty() || dataFolder == m_dataFolder;
+    // Without espeak-ng (its message written once) there is no synthesiser.
+    if (!speechlib::loadEspeak())
+        return false;
     QByteArray path;
     if (!dataFolder.isEmpty()) {
         // espeak-ng prints and exits on some missing files; check the voice's data first.
@@ -75,7 +93,7 @@ bool EspeakSynth::open(const QString &dataFolder)
         return false;
     }
     if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK ||
-        espeak_ng_SetVoiceByName("ja") != ENS_OK) {
+        !setJapaneseVoice(&m_voiceByFile)) {
         espeak_Terminate();
         return false;
     }
@@ -111,7 +129,7 @@ std::vector<float> EspeakSynth::synthesize(const QString &kana, const VoiceSetti
     return out;
 }
 
-QString EspeakSynth::phonemes(const QString &text)
+QString EspeakSynth::phonemes(const QString &text, bool ipa)
 {
     std::lock_guard lock(m_mutex);
     if (!m_open)
@@ -121,7 +139,7 @@ QString EspeakSynth::phonemes(const QString &text)
     QString out;
     // Each call converts one clause and moves position on; it becomes null at the end.
     while (position) {
-        const char *clause = espeak_TextToPhonemes(&position, espeakCHARS_UTF8, 0);
+        const char *clause = espeak_TextToPhonemes(&position, espeakCHARS_UTF8, ipa ? espeakPHONEMES_IPA : 0);
         if (clause)
             out += QString::fromUtf8(clause) + QLatin1Char(' ');
     }

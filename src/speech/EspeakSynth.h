@@ -24,6 +24,8 @@ public:
     bool open(const QString &dataFolder = QString());
     bool isOpen() const { return m_open; }
     int sampleRate() const { return m_sampleRate; }
+    // True when the voice was taken from its file (lang/jpx/ja) rather than found by its name.
+    bool voiceChosenByFile() const { return m_voiceByFile; }
 
     // Synthesises kana text into mono float samples at sampleRate(). cancelled() is polled between
     // chunks; when it turns true synthesis ends early and the result is empty. espeak-ng saturates
@@ -33,9 +35,10 @@ public:
     std::vector<float> synthesize(const QString &kana, const VoiceSettings &voice,
                                   const std::function<bool()> &cancelled = {});
 
-    // espeak-ng's phonemes for text in the Japanese voice, as its "-x" option shows them. A part
-    // read in another language is marked with that language's name in brackets: "(en)".
-    QString phonemes(const QString &text);
+    // espeak-ng's phonemes for text in the Japanese voice, as its "-x" option shows them (with
+    // ipa, in the IPA as "--ipa" shows them). A part read in another language is marked with that
+    // language's name in brackets: "(en)".
+    QString phonemes(const QString &text, bool ipa = false);
     // True when espeak-ng reads all of text in the Japanese voice, switching to no other language.
     bool readsAsJapanese(const QString &text) { return !phonemes(text).contains(QLatin1Char('(')); }
 
@@ -44,5 +47,6 @@ private:
     std::mutex m_mutex;
     QString m_dataFolder;
     bool m_open = false;
+    bool m_voiceByFile = false;
     int m_sampleRate = 22050;
 };

@@ -3,6 +3,7 @@
 #include "speech/NumberReading.h"
 
 #include <array>
+#include <optional>
 #include <iterator>
 
 namespace {
@@ -55,6 +56,65 @@ char16_t voiced(char16_t u)
     return i < 0 ? 0 : voicedKana.at(i).unicode();
 }
 
+bool isHiragana(char16_t u)
+{
+    return u >= 0x3041 && u <= 0x3096;
+}
+
+bool isKatakana(char16_t u)
+{
+    // ヵ and ヶ are read by their place (三ヶ月, 青葉ヶ丘).
+    return (u >= 0x30A1 && u <= 0x30FA && u != u'ヵ' && u != u'ヶ') || u == u'ー';
+}
+
+// True for a word written in kana only (hiragana, katakana and "ー"; the dictionary keeps a
+// "・" between katakana in the word).
+bool isKanaWord(QStringView word)
+{
+    if (word.isEmpty())
+        return false;
+    for (const QChar c : word)
+        if (!isHiragana(c.unicode()) && !isKatakana(c.unicode()) && c != u'・')
+            return false;
+    return true;
+}
+
+bool isHiraganaWord(QStringView word)
+{
+    if (word.isEmpty())
+        return false;
+    for (const QChar c : word)
+        if (!isHiragana(c.unicode()))
+            return false;
+    return true;
+}
+
+// The vowel a kana mora ends in (a, i, u, e, o), or 0 for ン, ッ and anything else.
+char vowelOf(char16_t u)
+{
+    static const QString rows[5] = {QStringLiteral("アカガサザタダナハバパマヤャラワァヮ"),
+                                    QStringLiteral("イキギシジチヂニヒビピミリィヰ"),
+                                    QStringLiteral("ウクグスズツヅヌフブプムユュルゥヴ"),
+                                    QStringLiteral("エケゲセゼテデネヘベペメレェヱ"),
+                                    QStringLiteral("オコゴソゾトドノホボポモヨョロヲォ")};
+    static const char vowels[5] = {'a', 'i', 'u', 'e', 'o'};
+    for (int r = 0; r < 5; ++r)
+        if (rows[r].contains(QChar(u)))
+            return vowels[r];
+    return 0;
+}
+
+// Slur readings the dictionary gives some kanji, and the readings said instead (盲学校 モーガッコー).
+struct ProperReading {
+    const char16_t *surface;
+    const char16_t *slur;
+    const char16_t *kana;
+};
+const ProperReading kProperReadings[] = {
+    {u"盲", u"メクラ", u"モー"}, {u"聾", u"ツンボ", u"ロー"}, {u"唖", u"オシ", u"ア"},
+    {u"跛", u"ビッコ", u"ハ"},   {u"跛", u"チンバ", u"ハ"},
+};
+
 bool isPause(char16_t u)
 {
     static const QString pauses =
@@ -84,6 +144,37 @@ void appendStop(QString &out, QChar stop)
         out.back() = stop;
 }
 
+struct RuleName {
+    const char *name;
+    bool ReadingFrontEnd::Rules::*rule;
+};
+const RuleName kRuleNames[] = {
+    {"numerals", &ReadingFrontEnd::Rules::numeralsByTag},
+    {"mae", &ReadingFrontEnd::Rules::maeBeforeBracket},
+    {"shita", &ReadingFrontEnd::Rules::shitaAtEnd},
+    {"ue", &ReadingFrontEnd::Rules::ueAtEnd},
+    {"dori", &ReadingFrontEnd::Rules::doriAfterName},
+    {"schools", &ReadingFrontEnd::Rules::schools},
+    {"kamishimo", &ReadingFrontEnd::Rules::kamiShimoFirst},
+};
+
+// A noun that can carry a place-name ending: not a numeral, not a pronoun.
+bool isNameNoun(const KanaReader::Token *t)
+{
+    return t && t->partOfSpeech == u"名詞" && t->subclass != u"数" && t->subclass != u"代名詞";
+}
+
+// The end of a name: nothing or a symbol (a bracket, a dot) follows.
+bool endsName(const KanaReader::Token *next)
+{
+    if (!next || next->partOfSpeech == u"記号")
+        return true;
+    for (const QChar c : next->surface)
+        if (!c.isPunct() && !c.isSymbol())
+            return false;
+    return true;
+}
+
 } // namespace
 
 ReadingFrontEnd::ReadingFrontEnd(const KanaReader &reader)
@@ -97,6 +188,49 @@ void ReadingFrontEnd::setTable(const ReadingTable &table)
     auto copy = std::make_shared<const ReadingTable>(table);
     std::lock_guard lock(m_mutex);
     m_table = std::move(copy);
+}
+
+QString ReadingFrontEnd::spelt(QStringView kana)
+{
+    QString out;
+    out.reserve(kana.size());
+    for (const QChar ch : kana) {
+        char16_t u = ch.unicode();
+        if (isHiragana(u) && u <= 0x3094)
+            u = char16_t(u + 0x60);
+        const char16_t last = out.isEmpty() ? 0 : out.back().unicode();
+        // A vowel that lengthens the mora before it: ウ after the o- and u-rows, イ after the
+        // e-row, and the same vowel again. A mora is lengthened once (オオウラ is オーウラ).
+        const char self =
+            (u == u'ア' || u == u'イ' || u == u'ウ' || u == u'エ' || u == u'オ') ? vowelOf(u) : 0;
+        const char before = vowelOf(last);
+        if (self && before &&
+            (self == before || (self == 'u' && before == 'o') || (self == 'i' && before == 'e'))) {
+            out += u'ー';
+            continue;
+        }
+        out += QChar(u);
+    }
+    return out;
+}
+
+ReadingFrontEnd::Rules ReadingFrontEnd::noPlaceRules()
+{
+    Rules none;
+    for (const RuleName &r : kRuleNames)
+        none.*(r.rule) = false;
+    return none;
+}
+
+bool ReadingFrontEnd::setRuleByName(Rules &rules, const QString &name, bool on)
+{
+    for (const RuleName &r : kRuleNames) {
+        if (name == QLatin1String(r.name)) {
+            rules.*(r.rule) = on;
+            return true;
+        }
+    }
+    return false;
 }
 
 ReadingTable ReadingFrontEnd::table() const
@@ -135,17 +269,19 @@ QString ReadingFrontEnd::kana(const QString &text, const ReadingTable &table) co
 {
     // The user's words first, on the text as written; the rest goes on to the other rules.
     QString out, rest;
+    bool restAfterWord = false;
     for (qsizetype i = 0; i < text.size();) {
         if (const ReadingTable::Entry *e = table.longestAt(text, i)) {
-            out += readRest(rest, e->surface);
+            out += readRest(rest, e->surface, restAfterWord);
             rest.clear();
+            restAfterWord = true;
             out += e->kana;
             i += e->surface.size();
         } else {
             rest += text.at(i++);
         }
     }
-    out += readRest(rest, {});
+    out += readRest(rest, {}, restAfterWord);
     return mended(speakable(out));
 }
 
@@ -203,18 +339,41 @@ QString ReadingFrontEnd::mended(const QString &kana) const
     return speakable(out);
 }
 
-QString ReadingFrontEnd::readRest(const QString &original, QStringView following) const
+QString ReadingFrontEnd::readRest(const QString &original, QStringView following, bool afterWord) const
 {
     if (original.isEmpty())
         return {};
     // Full-width digits and letters, half-width kana and circled numbers in their plain form.
-    const QString text = original.normalized(QString::NormalizationForm_KC);
+    // Brackets stay full-width: the dictionary takes an ASCII "(" for a noun, and reads the word
+    // before it otherwise (前( ゼン, 前（ マエ).
+    QString text = original.normalized(QString::NormalizationForm_KC);
+    if (m_rules.maeBeforeBracket)
+        text.replace(u'(', u'（').replace(u')', u'）');
+    // Where the dictionary sees a numeral: a kanji numeral elsewhere is part of a name (六本木
+    // ロッポンギ, 千歳 チトセ, 八戸 ハチノヘ), which the dictionary reads whole.
+    QList<bool> numeralAt;
+    if (m_rules.numeralsByTag) {
+        numeralAt.fill(false, text.size());
+        // The dictionary leaves spaces out of its words: each word is found from where the last
+        // one ended.
+        qsizetype at = 0;
+        for (const KanaReader::Token &t : m_reader.tokens(text + following.toString())) {
+            at = text.indexOf(t.surface, at);
+            if (at < 0)
+                break;
+            if (t.subclass == u"数" || t.surface == u"十分")
+                numeralAt[at] = true;
+            at += t.surface.size();
+        }
+    }
     QString out, words;
     // The words before a fixed reading go to the dictionary with that reading's text after them,
     // so that it splits them as it would in the whole sentence (本町 before 一丁目 is ホンチョー).
+    // afterWord: the words gathered follow a fixed reading (お降りの方|は).
     const auto flushBefore = [&](qsizetype from, qsizetype length) {
-        out += readWithDictionary(words, QStringView(text).mid(from, length));
+        out += readWithDictionary(words, QStringView(text).mid(from, length), afterWord);
         words.clear();
+        afterWord = true;
     };
     for (qsizetype i = 0; i < text.size();) {
         const QStringView here = QStringView(text).mid(i);
@@ -233,10 +392,13 @@ QString ReadingFrontEnd::readRest(const QString &original, QStringView following
         }
         const QChar c = text.at(i);
         if (numberreading::startsNumber(c)) {
-            if (const auto number = numberreading::readNumber(text, i)) {
-                flushBefore(i, number->length);
-                out += number->kana;
-                i += number->length;
+            const bool kanjiNumeral = c.unicode() >= 0x80;
+            const bool number =
+                !kanjiNumeral || !m_rules.numeralsByTag || !m_reader.isOpen() || numeralAt.at(i);
+            if (const auto match = number ? numberreading::readNumber(text, i) : std::nullopt) {
+                flushBefore(i, match->length);
+                out += match->kana;
+                i += match->length;
                 continue;
             }
             // Kanji numerals without a counter are part of a word (一般, 万一): the dictionary's.
@@ -256,7 +418,7 @@ QString ReadingFrontEnd::readRest(const QString &original, QStringView following
         words += c;
         ++i;
     }
-    out += readWithDictionary(words, following);
+    out += readWithDictionary(words, following, afterWord);
     return out;
 }
 
@@ -264,36 +426,66 @@ QList<KanaReader::Token> ReadingFrontEnd::tokensBefore(const QString &text, QStr
 {
     if (!following.isEmpty()) {
         // The tokens of text followed by its context, if one of them ends exactly where text does.
-        QList<KanaReader::Token> tokens = m_reader.tokens(text + following.toString());
-        qsizetype length = 0;
+        // The dictionary leaves spaces out, so each word is found where it stands: counting
+        // lengths took the context's first word for a space before it (" 一丁目").
+        const QString whole = text + following.toString();
+        QList<KanaReader::Token> tokens = m_reader.tokens(whole);
+        qsizetype end = 0;
         for (qsizetype i = 0; i < tokens.size(); ++i) {
-            length += tokens.at(i).surface.size();
-            if (length == text.size()) {
+            const qsizetype at = whole.indexOf(tokens.at(i).surface, end);
+            if (at < 0)
+                break;
+            end = at + tokens.at(i).surface.size();
+            if (end == text.size()) {
                 tokens.resize(i + 1);
                 return tokens;
             }
-            if (length > text.size())
+            if (end > text.size())
                 break;
         }
     }
     return m_reader.tokens(text);
 }
 
-QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView following) const
+QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView following, bool afterWord) const
 {
     if (text.isEmpty())
         return {};
     const QList<KanaReader::Token> tokens = tokensBefore(text, following);
     QString out;
+    // Kana words are said as they are spelt, with their long vowels; consecutive ones together,
+    // so that a long vowel across the dictionary's split is still one (コウ|ツウ).
+    QString kanaRun;
+    const auto flushKana = [&] {
+        out += spelt(kanaRun);
+        kanaRun.clear();
+    };
+    // Once a は or へ of a run of hiragana words has turned out to belong to a name, the run is
+    // a name: はちのへ is は|ちの|へ, and its へ is no particle either.
+    bool hiraganaName = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const KanaReader::Token &t = tokens.at(i);
         const KanaReader::Token *prev = i > 0 ? &tokens.at(i - 1) : nullptr;
         const KanaReader::Token *next = i + 1 < tokens.size() ? &tokens.at(i + 1) : nullptr;
+        // A name in kana just before (はちのへ|行き): as after a noun.
+        const bool afterKanaName = !kanaRun.isEmpty() && (hiraganaName || !isHiraganaWord(prev->surface));
+        if (!isHiraganaWord(t.surface))
+            hiraganaName = false;
+        if (isKanaWord(t.surface)) {
+            const bool candidate = isParticleCandidate(t);
+            const bool particle = candidate && !hiraganaName && isParticleReading(tokens, i, afterWord);
+            hiraganaName = hiraganaName || (candidate && !particle);
+            if (!particle) {
+                kanaRun += t.surface;
+                continue;
+            }
+        }
+        flushKana();
         QString said = t.pronunciation.isEmpty() ? t.surface : t.pronunciation;
         if (t.surface == u"橋" && t.subclass == u"接尾") {
             // The end of a name: 桜橋 サクラバシ, not サクラキョー.
             said = QStringLiteral("バシ");
-        } else if ((t.surface == u"行き" || t.surface == u"行") && t.subclass == u"接尾") {
+        } else if ((t.surface == u"行き" || t.surface == u"行") && (t.subclass == u"接尾" || afterKanaName)) {
             // A destination: 若葉台車庫行き ワカバダイシャコユキ.
             said = QStringLiteral("ユキ");
         } else if (t.surface == u"方" && t.subclass == u"非自立" && prev &&
@@ -316,10 +508,109 @@ QString ReadingFrontEnd::readWithDictionary(const QString &text, QStringView fol
                 said = QStringLiteral("ガ");
             else
                 said = t.surface == u"ヶ" ? QStringLiteral("ケ") : QStringLiteral("カ");
+        } else if (const QString place = placeReading(tokens, i); !place.isEmpty()) {
+            said = place;
+        } else {
+            for (const ProperReading &p : kProperReadings)
+                if (t.surface == QStringView(p.surface) && t.pronunciation == QStringView(p.slur))
+                    said = QString::fromUtf16(p.kana);
         }
         out += said;
     }
+    flushKana();
     return out;
+}
+
+QString ReadingFrontEnd::placeReading(const QList<KanaReader::Token> &tokens, qsizetype i) const
+{
+    const KanaReader::Token &t = tokens.at(i);
+    const KanaReader::Token *prev = i > 0 ? &tokens.at(i - 1) : nullptr;
+    const KanaReader::Token *next = i + 1 < tokens.size() ? &tokens.at(i + 1) : nullptr;
+    const QString &s = t.surface;
+    if (m_rules.maeBeforeBracket && s == u"前" && t.pronunciation == u"ゼン" && endsName(next))
+        return QStringLiteral("マエ");
+    if (isNameNoun(prev) && endsName(next)) {
+        if (m_rules.shitaAtEnd && s == u"下" && t.pronunciation != u"シタ")
+            return QStringLiteral("シタ");
+        if (m_rules.ueAtEnd && s == u"上" && t.pronunciation != u"ウエ")
+            return QStringLiteral("ウエ");
+    }
+    if (m_rules.doriAfterName && (s == u"通" || s == u"通り") && prev && endsName(next)) {
+        if (prev->surface == u"の")
+            return QStringLiteral("トーリ");
+        if (isNameNoun(prev))
+            return QStringLiteral("ドーリ");
+    }
+    const bool afterName = isNameNoun(prev) || (prev && prev->subclass == u"数");
+    if (m_rules.schools && afterName) {
+        // A school by its first kanji (二中前 ニチューマエ, 中央小前 チューオーショーマエ); the
+        // dictionary may take the kanji and what follows as one word (小前 コマエ).
+        static const Phrase schools[] = {{u"小前", u"ショーマエ"},
+                                         {u"小下", u"ショーシタ"},
+                                         {u"中前", u"チューマエ"},
+                                         {u"中下", u"チューシタ"},
+                                         {u"高前", u"コーマエ"}};
+        for (const Phrase &school : schools)
+            if (s == QStringView(school.surface))
+                return QString::fromUtf16(school.kana);
+        if (next && (next->surface == u"前" || next->surface == u"下" || next->surface == u"入口" ||
+                     next->surface == u"通り")) {
+            if (s == u"小")
+                return QStringLiteral("ショー");
+            if (s == u"中")
+                return QStringLiteral("チュー");
+            if (s == u"高")
+                return QStringLiteral("コー");
+        }
+    }
+    if (m_rules.kamiShimoFirst && (!prev || prev->partOfSpeech == u"記号")) {
+        // At the start of a name 上 is カミ and 下 シモ (上塚原 カミツカハラ, 上小路 カミコージ). Proper
+        // nouns the dictionary knows whole keep its reading (上野 ウエノ).
+        if ((s == u"上" || s == u"下") && next && isNameNoun(next))
+            return s == u"上" ? QStringLiteral("カミ") : QStringLiteral("シモ");
+    }
+    return {};
+}
+
+bool ReadingFrontEnd::isParticleCandidate(const KanaReader::Token &t)
+{
+    return (t.surface.endsWith(u'は') && t.pronunciation.endsWith(u'ワ')) ||
+           (t.surface.endsWith(u'へ') && t.pronunciation.endsWith(u'エ'));
+}
+
+bool ReadingFrontEnd::isParticleReading(const QList<KanaReader::Token> &tokens, qsizetype i, bool afterWord)
+{
+    // The dictionary reads は and へ as the particles ワ and エ wherever it can, also inside a
+    // name written in kana (はちのへ: は|ちの|へ, しらはま: しら|は|ま). A particle follows a word:
+    // not at the start or after a pause, not after の (はちのへ, ひのは), not after a single kana
+    // the dictionary split off a name; and it ends the word: no noun or single kana in hiragana
+    // and no "ー" straight after it (しらはま: しら|は|ま, はーもにー).
+    const KanaReader::Token &t = tokens.at(i);
+    if (!isParticleCandidate(t))
+        return false;
+    if (t.surface.size() > 1)
+        return true; // a word of its own: では, こんにちは
+    if (i == 0) {
+        if (!afterWord)
+            return false;
+    } else {
+        const KanaReader::Token &prev = tokens.at(i - 1);
+        if (prev.surface == u"の" || prev.partOfSpeech == u"記号")
+            return false;
+        if (prev.surface.size() == 1 && isHiragana(prev.surface.at(0).unicode()) &&
+            prev.partOfSpeech != u"助詞")
+            return false;
+    }
+    if (i + 1 < tokens.size()) {
+        const KanaReader::Token &next = tokens.at(i + 1);
+        const QChar first = next.surface.at(0);
+        if (first == u'ー')
+            return false;
+        if (isHiraganaWord(next.surface) &&
+            (next.partOfSpeech == u"名詞" || next.pronunciation.isEmpty() || next.surface.size() == 1))
+            return false;
+    }
+    return true;
 }
 
 QString ReadingFrontEnd::speakable(const QString &text)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "speech/SpeechEngine.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QString>
 #include <QVector>

@@ -276,11 +276,18 @@ TEST(Import, ShowsTheParentStationsNameAndSpeaksReadings)
         {.label = "OlderLayout",
          .translations = "trans_id,lang,translation\n中央駅,en,Central\n中央駅,ja-Hrkt,ちゅうおうえき\n"
                          "東口2番,ja-Hrkt,ひがしぐちにばん\n"},
+        // The language tag in another letter case.
+        {.label = "OlderLayoutLowerCase",
+         .translations = "trans_id,lang,translation\n中央駅,en,Central\n中央駅,ja-hrkt,ちゅうおうえき\n"
+                         "東口2番,JA-HRKT,ひがしぐちにばん\n"},
         {.label = "CurrentLayoutByRecordAndValue",
          .translations =
              "table_name,field_name,language,translation,record_id,record_sub_id,field_value\n"
              "stops,stop_name,ja-Hrkt,ちゅうおうえき,P,,\nstops,stop_name,en,Higashi,,,東口2番\n"
              "stops,stop_name,ja-Hrkt,ひがしぐちにばん,,,東口2番\nstops,stop_name,ja-Hrkt,きたまち,X,,\n"},
+        {.label = "LanguageTagInAnyCase",
+         .translations =
+             "trans_id,lang,translation\n中央駅,JA-HRKT,ちゅうおうえき\n東口2番,ja-hrkt,ひがしぐちにばん\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -292,17 +299,17 @@ TEST(Import, ShowsTheParentStationsNameAndSpeaksReadings)
         // Q is no station (location_type 0): the pole keeps its own name.
         EXPECT_EQ(r.stopNames, (QStringList{"中央駅", "東口2番", "北町"}));
         EXPECT_EQ(r.stops[0].nameBytes, platform::toCp932(QStringLiteral("中央駅")));
-        ASSERT_EQ(r.announcements.size(), 3u);
-        EXPECT_EQ(r.announcements[0].text,
+        ASSERT_EQ(r.announcements.size(), 3);
+        EXPECT_EQ(r.announcements[0].Text,
                   QStringLiteral("ご乗車ありがとうございます。このバスは、甲1系統、北町行きです。"));
-        EXPECT_EQ(r.announcements[0].stepFlag, 0);
-        EXPECT_EQ(r.announcements[0].soundFlag, 1);
-        EXPECT_EQ(r.announcements[1].text, QStringLiteral("次は、ひがしぐちにばんです。"));
-        EXPECT_EQ(r.announcements[1].stepFlag, 1);
-        EXPECT_EQ(r.announcements[1].soundFlag, 2);
-        EXPECT_EQ(r.announcements[2].text, QStringLiteral("次は、終点、北町です。"));
-        EXPECT_EQ(r.announcements[2].stepFlag, 1);
-        EXPECT_EQ(r.announcements[2].soundFlag, 2);
+        EXPECT_EQ(r.announcements[0].StepFlag, 0);
+        EXPECT_EQ(r.announcements[0].SoundFlag, 1);
+        EXPECT_EQ(r.announcements[1].Text, QStringLiteral("次は、ひがしぐちにばんです。"));
+        EXPECT_EQ(r.announcements[1].StepFlag, 1);
+        EXPECT_EQ(r.announcements[1].SoundFlag, 2);
+        EXPECT_EQ(r.announcements[2].Text, QStringLiteral("次は、終点、北町です。"));
+        EXPECT_EQ(r.announcements[2].StepFlag, 1);
+        EXPECT_EQ(r.announcements[2].SoundFlag, 2);
     }
 }
 
@@ -323,7 +330,7 @@ TEST(Import, ReadsBomCrlfAndQuotedFieldsAlike)
         EXPECT_EQ(r.stopNames, (QStringList{"甲駅", "北町, 西"}));
         EXPECT_EQ(r.stops[1].columns[1], 180);
         // The sentence with a comma is quoted; the file is code page 932 with CR LF.
-        const QByteArray bytes = gtfs::announcementBytes(r.announcements);
+        const QByteArray bytes = tapefile::write(r.announcements);
         EXPECT_TRUE(
             bytes.endsWith(platform::toCp932(QStringLiteral("\"次は、終点、北町, 西です。\",1,2\r\n"))))
             << bytes.toStdString();
@@ -338,7 +345,7 @@ TEST(Import, ReplacesCharactersOutsideCodePage932AndListsThem)
     // 髙 is in code page 932 and stays.
     EXPECT_EQ(r.stopNames, (QStringList{"甲駅", "〓野町", "髙島"}));
     EXPECT_EQ(r.stops[1].nameBytes, platform::toCp932(QStringLiteral("〓野町")));
-    EXPECT_EQ(r.announcements[1].text, QStringLiteral("次は、〓野町です。"));
+    EXPECT_EQ(r.announcements[1].Text, QStringLiteral("次は、〓野町です。"));
     ASSERT_EQ(r.replacements.size(), 2u);
     EXPECT_EQ(r.replacements[0].character, QStringLiteral("𠮷"));
     EXPECT_EQ(r.replacements[0].where, QStringLiteral("停留所 2 の名前"));
@@ -420,19 +427,19 @@ TEST(Import, RefusesWhatARouteFileCannotHold)
     } cases[] = {
         {.label = "MoreThan150Tickets",
          .tables = fixtures::feed(stops, ids),
-         .options = {QStringLiteral("R1"), 1, {}, false},
+         .options = {.routeId = QStringLiteral("R1"), .pattern = 1},
          .message = "整理券番号が 151 になります。運賃データは 150 番までです"},
         {.label = "UnknownRoute",
          .tables = fixtures::feed(kFourPoles, kABCD),
-         .options = {QStringLiteral("R7"), 1, {}, false},
+         .options = {.routeId = QStringLiteral("R7"), .pattern = 1},
          .message = "系統 R7 は routes.txt にありません"},
         {.label = "UnknownPattern",
          .tables = fixtures::feed(kFourPoles, kABCD),
-         .options = {QStringLiteral("R1"), 2, {}, false},
+         .options = {.routeId = QStringLiteral("R1"), .pattern = 2},
          .message = "系統 R1 のパターンは 1～1 です（2 はありません）"},
         {.label = "UnknownTrip",
          .tables = fixtures::feed(kFourPoles, kABCD),
-         .options = {QStringLiteral("R1"), 0, QStringLiteral("T5"), false},
+         .options = {.routeId = QStringLiteral("R1"), .pattern = 0, .tripId = QStringLiteral("T5")},
          .message = "便 T5 は系統 R1 の便ではありません"},
     };
     for (const Case &c : cases) {

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "hy3/GtfsCommand.h"
 #include "route/RouteData.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,27 +47,12 @@ TEST_F(SampleFeed, Route57HasTheTwentyOneStopsAndTheirFares)
     state.adopt(outcome);
     ASSERT_EQ(state.StopCount, 21);
     const auto &table = state.table;
-    const QStringList names{"川崎駅西口",
-                            "南幸町二丁目１番のりば",
-                            "南幸町１番のりば",
-                            "尻手駅前１番のりば",
-                            "矢向南町１番のりば",
-                            "汐田総合病院前１番のりば",
-                            "矢向西町１番のりば",
-                            "電気の史料館入口１番のりば",
-                            "末吉橋１番のりば",
-                            "ロクゴー前１番のりば",
-                            "南加瀬交番前１番のりば",
-                            "中之原住宅前１番のりば",
-                            "南加瀬住宅前２番のりば",
-                            "夢見ヶ崎動物公園前２番のりば",
-                            "小倉２番のりば",
-                            "神田２番のりば",
-                            "矢向駅前２番のりば",
-                            "静翁寺前２番のりば",
-                            "幸警察署前２番のりば",
-                            "南幸町二丁目２番のりば",
-                            "川崎駅西口"};
+    // The feed's names end with their pole; the board shows and speaks the stop without it.
+    const QStringList names{
+        "川崎駅西口",   "南幸町二丁目",       "南幸町",    "尻手駅前",   "矢向南町",     "汐田総合病院前",
+        "矢向西町",     "電気の史料館入口",   "末吉橋",    "ロクゴー前", "南加瀬交番前", "中之原住宅前",
+        "南加瀬住宅前", "夢見ヶ崎動物公園前", "小倉",      "神田",       "矢向駅前",     "静翁寺前",
+        "幸警察署前",   "南幸町二丁目",       "川崎駅西口"};
     for (int i = 1; i <= 21; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(table[static_cast<size_t>(i)].StopName, names[i - 1]);
@@ -92,6 +77,54 @@ TEST_F(SampleFeed, Route57HasTheTwentyOneStopsAndTheirFares)
     EXPECT_TRUE(m_summary.contains(QStringLiteral("停留所: 21"))) << m_summary.toStdString();
     EXPECT_TRUE(m_summary.contains(QStringLiteral("運賃を埋めた組: 210"))) << m_summary.toStdString();
     EXPECT_TRUE(m_summary.contains(QStringLiteral("規則のない組: 0"))) << m_summary.toStdString();
+    EXPECT_TRUE(
+        m_summary.contains(QStringLiteral("のりばを外した停留所名: 19（--keep-pole-names で外しません）\n"
+                                          "    南幸町二丁目１番のりば → 南幸町二丁目\n")))
+        << m_summary.toStdString();
+}
+
+TEST(SampleFeedPoles, KeptWithKeepPoleNames)
+{
+    const QString dir = testsupport::tempFolder();
+    hy3::CommandOutput output;
+    ASSERT_EQ(hy3::gtfsCommand({"import", kSample, "--route", "21000-0", "--pattern", "1", "--number", "57",
+                                "-o", dir, "--keep-pole-names"},
+                               output),
+              0)
+        << output.err.toStdString();
+    route::RouteState state;
+    route::ReadOutcome outcome = route::readRouteFile(QDir(dir).filePath("57.hy3"), state.SectionNumber);
+    ASSERT_EQ(outcome.kind, route::ReadOutcome::Read);
+    state.adopt(outcome);
+    ASSERT_EQ(state.StopCount, 21);
+    const QStringList names{"川崎駅西口",
+                            "南幸町二丁目１番のりば",
+                            "南幸町１番のりば",
+                            "尻手駅前１番のりば",
+                            "矢向南町１番のりば",
+                            "汐田総合病院前１番のりば",
+                            "矢向西町１番のりば",
+                            "電気の史料館入口１番のりば",
+                            "末吉橋１番のりば",
+                            "ロクゴー前１番のりば",
+                            "南加瀬交番前１番のりば",
+                            "中之原住宅前１番のりば",
+                            "南加瀬住宅前２番のりば",
+                            "夢見ヶ崎動物公園前２番のりば",
+                            "小倉２番のりば",
+                            "神田２番のりば",
+                            "矢向駅前２番のりば",
+                            "静翁寺前２番のりば",
+                            "幸警察署前２番のりば",
+                            "南幸町二丁目２番のりば",
+                            "川崎駅西口"};
+    for (int i = 1; i <= 21; ++i)
+        EXPECT_EQ(state.table[static_cast<size_t>(i)].StopName, names[i - 1]) << i;
+    const tapefile::ReadResult tape = tapefile::read(readFile(QDir(dir).filePath("57tp.csv")));
+    ASSERT_EQ(tape.lines.size(), 21);
+    EXPECT_EQ(tape.lines[1], (TapeLine{"次は、南幸町二丁目１番のりばです。", 1, 2}));
+    EXPECT_TRUE(output.err.contains(QStringLiteral("のりばを外した停留所名: 0\n")))
+        << output.err.toStdString();
 }
 
 TEST_F(SampleFeed, AnnouncementsReadByTheBoardOneRecordPerLine)
@@ -103,7 +136,9 @@ TEST_F(SampleFeed, AnnouncementsReadByTheBoardOneRecordPerLine)
     ASSERT_EQ(tape.lines.size(), 21);
     EXPECT_EQ(tape.lines[0],
               (TapeLine{"ご乗車ありがとうございます。このバスは、川57系統、末吉橋矢向循環です。", 0, 1}));
-    EXPECT_EQ(tape.lines[1], (TapeLine{"次は、南幸町二丁目１番のりばです。", 1, 2}));
+    EXPECT_EQ(tape.lines[1], (TapeLine{"次は、南幸町二丁目です。", 1, 2}));
+    // 末吉橋１番のりば without its pole is 末吉橋, whose reading translations.txt gives.
+    EXPECT_EQ(tape.lines[8], (TapeLine{"次は、すえよしばしです。", 1, 2}));
     // The terminal's reading comes from translations.txt.
     EXPECT_EQ(tape.lines[20], (TapeLine{"次は、終点、かわさきえきにしぐちです。", 1, 2}));
     EXPECT_EQ(bytes.count("\r\n"), 21);

@@ -321,11 +321,10 @@ TEST_F(ReadingTest, TheUserTableComesFirst)
 TEST_F(ReadingTest, KanaTheVoiceWouldSwitchToEnglishOnAreMended)
 {
     const Row rows[] = {
-        {.text = "カアー", .kana = "カア"},
-        {.text = "キイー", .kana = "キイ"},
         {.text = "ッアー", .kana = "ッア"},
+        {.text = "ッイー", .kana = "ッイ"},
         {.text = "ッヴァ", .kana = "ヴァ"},
-        {.text = "次は、カアーです。", .kana = "ツギワ、カアデス。"},
+        {.text = "次は、ッアーです。", .kana = "ツギワ、アー デ ス。"},
     };
     CheckedFrontEnd frontEnd;
     for (const Row &row : rows)
@@ -335,6 +334,23 @@ TEST_F(ReadingTest, KanaTheVoiceWouldSwitchToEnglishOnAreMended)
     for (const Row &row : rows)
         EXPECT_FALSE(EspeakSynth::shared().readsAsJapanese(unchecked.kana(QString::fromUtf8(row.text))))
             << row.text;
+}
+
+// The English switches of the voice's rules on a repeated vowel before "ー" are gone now that
+// the repeated vowel is itself written "ー": nothing is left to mend.
+TEST_F(ReadingTest, RepeatedVowelsBeforeALongMarkNeedNoMending)
+{
+    const Row rows[] = {
+        {.text = "カアー", .kana = "カー"},
+        {.text = "キイー", .kana = "キー"},
+        {.text = "次は、カアーです。", .kana = "ツギワ、カーデス。"},
+    };
+    ReadingFrontEnd unchecked(*reader);
+    for (const Row &row : rows) {
+        expectReading(unchecked, row);
+        EXPECT_TRUE(EspeakSynth::shared().readsAsJapanese(unchecked.kana(QString::fromUtf8(row.text))))
+            << row.text;
+    }
 }
 
 TEST(ReadingMorae, CutsAfterEachFullKana)

@@ -11,7 +11,7 @@
 // sound's own steepest step plus the fade's.
 #include "sound/Mixer.h"
 #include "speech/JapaneseSpeech.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "hy3/Command.h"
 
 #include "hy3/GtfsCommand.h"
+#include "hy3/OptionProblem.h"
 #include "hy3/RouteCheck.h"
 #include "hy3/RouteCsv.h"
 #include "platform/Documents.h"
@@ -32,7 +33,8 @@ const char kHelp[] = R"(使い方:
   hy3 check N.hy3                   運賃データを調べる
   hy3 gtfs routes FEED [--json]     公開のバス情報 (GTFS-JP) の系統と停留所パターンを示す
   hy3 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N
-                  [-o DIR | --user-routes] [--ticket-per-stop] [--force]
+                  [-o DIR | --user-routes] [--ticket-per-stop] [--keep-pole-names]
+                  [--sentences FILE] [--run FILE [--speed K]] [--force]
                                     系統のパターンを運賃データ N.hy3 と放送データ Ntp.csv にする
   hy3 --help                        この説明
   hy3 --version                     版を示す
@@ -51,7 +53,8 @@ export
   --bom を付けると先頭に BOM を付けます（表計算ソフトで UTF-8 と分かるように）。
 check
   停留所の数、ファイルが途中で終わっていないか・余分なバイトがないか、最高運賃（列 1～23）、
-  系統設定で断られる区間を示します。問題がなければ終了コード 0、あれば 1 です。
+  系統設定で断られる区間を示します。整理券番号が 23 を超えていれば、そのことと表示器での見せ方を
+  示します。問題がなければ終了コード 0、あれば 1 です。
 gtfs import
   -o を省くと今のフォルダーに書きます。--user-routes を付けると、インストールした盤が
   オプションのフォルダーの次に探す利用者のフォルダー (~/.local/share/miratos/routes) に書き
@@ -311,17 +314,15 @@ int dispatch(QStringList args)
     parser.addOption(output);
     parser.addOption(bom);
     if (!parser.parse(QStringList{QStringLiteral("hy3")} + args)) {
-        if (parser.errorText().contains(QStringLiteral("value")) ||
-            parser.errorText().contains(QStringLiteral("Missing")))
+        const OptionProblem problem = optionProblem(parser, {output, bom}, args);
+        switch (problem.kind) {
+        case OptionProblem::Kind::MissingValue:
             return usage(QStringLiteral("-o の後に出力ファイルを指定してください"));
-        QString option = parser.errorText();
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            for (const QString &a : args)
-                if (a.startsWith(QLatin1Char('-')) &&
-                    a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1) == unknown.first())
-                    option = a;
-        return usage(QStringLiteral("知らないオプションです: %1").arg(option));
+        case OptionProblem::Kind::UnexpectedValue:
+            return usage(QStringLiteral("%1 に値は付けられません").arg(problem.option));
+        case OptionProblem::Kind::UnknownOption: break;
+        }
+        return usage(QStringLiteral("知らないオプションです: %1").arg(problem.option));
     }
     QStringList files = parser.positionalArguments();
     if (files.isEmpty())

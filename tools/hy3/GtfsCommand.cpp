@@ -2,6 +2,10 @@
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
+#include "gtfs/RunPlan.h"
+#include "hy3/ImportExtras.h"
+#include "hy3/OptionProblem.h"
+#include "hy3/TicketPaging.h"
 #include "platform/OwnFiles.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
@@ -14,6 +18,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
 
 namespace hy3 {
 
@@ -26,12 +31,25 @@ int usage(CommandOutput &output, const QString &message)
 }
 
 // Parses the options; false (with the usage error written) when they do not parse.
-bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args, CommandOutput &output)
+bool parse(QCommandLineParser &parser, const QList<QCommandLineOption> &options, const QString &command,
+           const QStringList &args, CommandOutput &output)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("FEED"), QStringLiteral("フォルダーか .zip ファイル"));
     if (!parser.parse(QStringList{QStringLiteral("hy3 gtfs ") + command} + args)) {
-        usage(output, parser.errorText());
+        const OptionProblem problem = optionProblem(parser, options, args);
+        switch (problem.kind) {
+        case OptionProblem::Kind::MissingValue:
+            usage(output, QStringLiteral("%1 の後に値を指定してください").arg(problem.option));
+            break;
+        case OptionProblem::Kind::UnexpectedValue:
+            usage(output, QStringLiteral("%1 に値は付けられません").arg(problem.option));
+            break;
+        case OptionProblem::Kind::UnknownOption:
+            usage(output, QStringLiteral("知らないオプションです: %1").arg(problem.option));
+            break;
+        }
         return false;
     }
     if (parser.positionalArguments().size() != 1) {
@@ -65,8 +83,7 @@ int routesCommand(const QStringList &args, CommandOutput &output)
 {
     QCommandLineParser parser;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON で出す"));
-    parser.addOption(json);
-    if (!parse(parser, QStringLiteral("routes"), args, output))
+    if (!parse(parser, {json}, QStringLiteral("routes"), args, output))
         return 2;
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
@@ -102,29 +119,6 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     return 0;
 }
 
-// Writes both files through temporary files in their folder and renames them over the names only
-// when both are complete, so a failure while writing leaves neither; the feed is never an output.
-bool writeBoth(const QString &hy3Path, const QByteArray &route, const QString &tapePath,
-               const QByteArray &tape, const QString &feed, CommandOutput &output)
-{
-    platform::SafeWriter first(hy3Path, {feed});
-    platform::SafeWriter second(tapePath, {feed});
-    auto fail = [&](const QString &path, const platform::SafeWriter &w) {
-        output.err +=
-            QStringLiteral("%1: 書けません（%2）\n").arg(path, platform::describeWriteError(w.status()));
-        return false;
-    };
-    if (!first.open() || !first.write(route))
-        return fail(hy3Path, first);
-    if (!second.open() || !second.write(tape))
-        return fail(tapePath, second);
-    if (!first.commit())
-        return fail(hy3Path, first);
-    if (!second.commit())
-        return fail(tapePath, second);
-    return true;
-}
-
 QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QString &tapePath)
 {
     QString s = QStringLiteral("系統 %1 %2 パターン %3（便 %4、%5）→ %6, %7\n")
@@ -133,6 +127,8 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
                     .arg(r.tripId, r.headsign, hy3Path, tapePath);
     s += QStringLiteral("  停留所: %1\n").arg(r.stops.size());
     s += QStringLiteral("  整理券番号: 1～%1\n").arg(r.ticketCount);
+    for (const QString &line : ticketPagingNote(r.ticketCount))
+        s += QStringLiteral("    %1\n").arg(line);
     s += QStringLiteral("  運賃: %1\n")
              .arg(r.flatFare ? QStringLiteral("どの組も同じ（均一運賃）")
                              : QStringLiteral("乗った所と降りる所の組ごと"));
@@ -148,12 +144,16 @@ QString summary(const gtfs::ImportResult &r, const QString &hy3Path, const QStri
     if (r.boardingCells > 0)
         s += QStringLiteral("  整理券を取った停留所そのものの欄: %1（規則がないので空欄）\n")
                  .arg(r.boardingCells);
-    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacements.size());
+    s += namesSummary(r);
+    s += QStringLiteral("  置き換えた文字 (〓): %1\n").arg(r.replacedCount);
     for (const gtfs::Replacement &x : r.replacements)
         s += QStringLiteral("    %1 (U+%2) %3\n")
                  .arg(x.character)
                  .arg(static_cast<uint>(x.character.toUcs4().value(0)), 4, 16, QLatin1Char('0'))
                  .arg(x.where);
+    if (r.replacedCount > static_cast<qint64>(r.replacements.size()))
+        s += QStringLiteral("    ほか %1 文字\n")
+                 .arg(r.replacedCount - static_cast<qint64>(r.replacements.size()));
     for (const QString &w : r.warnings)
         s += QStringLiteral("  注意: %1\n").arg(w);
     return s;
@@ -175,11 +175,20 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QCommandLineOption perStopOpt(QStringLiteral("ticket-per-stop"),
                                         QStringLiteral("停留所ごとに整理券番号"));
     const QCommandLineOption forceOpt(QStringLiteral("force"), QStringLiteral("あるファイルを置き換える"));
+    const QCommandLineOption keepPoleOpt(QStringLiteral("keep-pole-names"),
+                                         QStringLiteral("停留所名の「１番のりば」などを残す"));
+    const QCommandLineOption sentencesOpt(QStringLiteral("sentences"),
+                                          QStringLiteral("放送の文の形のファイル"), QStringLiteral("FILE"));
+    const QCommandLineOption runOpt(QStringLiteral("run"), QStringLiteral("便の走行のファイル"),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption speedOpt(QStringLiteral("speed"), QStringLiteral("走行の速さ（倍）"),
+                                      QStringLiteral("K"));
     const QCommandLineOption userRoutesOpt(QStringLiteral("user-routes"),
                                            QStringLiteral("利用者の運賃データのフォルダーに書く"));
-    parser.addOptions(
-        {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, userRoutesOpt});
-    if (!parse(parser, QStringLiteral("import"), args, output))
+    if (!parse(parser,
+               {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt,
+                sentencesOpt, runOpt, speedOpt, userRoutesOpt},
+               QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
         return usage(output, QStringLiteral("--route で系統 (route_id) を指定してください"));
@@ -204,6 +213,23 @@ int importCommand(const QStringList &args, CommandOutput &output)
         options.tripId = parser.value(tripOpt);
     }
     options.ticketPerStop = parser.isSet(perStopOpt);
+    options.keepPoleNames = parser.isSet(keepPoleOpt);
+    double speed = 1;
+    if (parser.isSet(speedOpt)) {
+        if (!parser.isSet(runOpt))
+            return usage(output, QStringLiteral("--speed は --run と使います"));
+        speed = parser.value(speedOpt).toDouble(&ok);
+        if (!ok || !(speed >= kMinRunSpeed && speed <= kMaxRunSpeed))
+            return usage(output, QStringLiteral("--speed は %1～%2 の数です: %3")
+                                     .arg(kMinRunSpeed)
+                                     .arg(kMaxRunSpeed)
+                                     .arg(parser.value(speedOpt)));
+    }
+    if (parser.isSet(sentencesOpt)) {
+        const int status = readSentenceForms(parser.value(sentencesOpt), options.forms, output);
+        if (status != 0)
+            return status;
+    }
 
     // --user-routes: the folder an installed board looks in after the options' folders.
     if (parser.isSet(userRoutesOpt) && parser.isSet(outOpt))
@@ -218,20 +244,21 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QDir dir(dirText);
     const QString hy3Path = dir.filePath(QString::number(number) + QStringLiteral(".hy3"));
     const QString tapePath = dir.filePath(QString::number(number) + QStringLiteral("tp.csv"));
-    if (!parser.isSet(forceOpt)) {
-        for (const QString &path : {hy3Path, tapePath})
-            if (QFileInfo::exists(path)) {
-                output.err +=
-                    QStringLiteral("%1 はもうあります。置き換えるには --force を付けてください\n").arg(path);
-                return 1;
-            }
+    const QString runPath = parser.value(runOpt);
+    QStringList outputs{hy3Path, tapePath};
+    if (!runPath.isEmpty()) {
+        if (QFileInfo(runPath).absoluteFilePath() == QFileInfo(hy3Path).absoluteFilePath() ||
+            QFileInfo(runPath).absoluteFilePath() == QFileInfo(tapePath).absoluteFilePath())
+            return usage(
+                output,
+                QStringLiteral("--run のファイルが運賃データか放送データと同じです: %1").arg(runPath));
+        outputs << runPath;
     }
-
-    // An output that is the feed itself or is not a regular file (a FIFO, a device) is refused before
-    // anything is read, even with --force.
-    for (const QString &path : {hy3Path, tapePath}) {
-        const platform::WriteStatus allowed =
-            platform::checkOutput(path, {parser.positionalArguments().first()});
+    // An output that is a file of the feed (through links too) or is not a regular file (a FIFO, a
+    // device) is refused before anything is read, even with --force.
+    const QStringList inputs = gtfs::Feed::files(parser.positionalArguments().first());
+    for (const QString &path : outputs) {
+        const platform::WriteStatus allowed = platform::checkOutput(path, inputs);
         if (allowed.error == platform::WriteError::SameAsInput ||
             allowed.error == platform::WriteError::NotRegular) {
             output.err +=
@@ -239,16 +266,29 @@ int importCommand(const QStringList &args, CommandOutput &output)
             return 1;
         }
     }
+    if (!parser.isSet(forceOpt)) {
+        for (const QString &path : outputs)
+            if (QFileInfo::exists(path)) {
+                output.err +=
+                    QStringLiteral("%1 はもうあります。置き換えるには --force を付けてください\n").arg(path);
+                return 1;
+            }
+    }
 
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
-    const QByteArray tape = gtfs::announcementBytes(result.announcements);
-    if (!writeBoth(hy3Path, route, tapePath, tape, parser.positionalArguments().first(), output))
+    const QByteArray tape = tapefile::write(result.announcements);
+    // The run is made before anything is written: a trip without times refuses the whole import.
+    const std::optional<gtfs::RunPlan> run =
+        runPath.isEmpty() ? std::nullopt : std::optional(gtfs::makeRun(result, number, speed));
+    if (!writeRoutePair(dir.path(), QString::number(number), route, tape, inputs, output))
         return 2;
     output.err += summary(result, hy3Path, tapePath);
+    if (run && !writeRun(runPath, *run, speed, inputs, output))
+        return 2;
     if (parser.isSet(userRoutesOpt))
         output.out += QStringLiteral("%1\n").arg(QDir::toNativeSeparators(dir.absolutePath()));
     return 0;
@@ -282,14 +322,17 @@ QString gtfsHelp()
   フィード（GTFS-JP の標準的なバス情報フォーマット。フォルダーか .zip、表は 1 つ下のフォルダーにあってもよい）
   の系統 (route_id、略称、名前) と、その下に停留所パターン（便の停留所の並びの違うもの）を示します:
   パターン番号、direction_id、行き先、停留所の数、便の数、最初と最後の停留所。--json で同じものを JSON で出します。
-gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop] [--force]
+gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR] [--ticket-per-stop]
+            [--keep-pole-names] [--sentences FILE] [--run FILE [--speed K]] [--force]
   パターン K（または便 TRIP_ID の並び）を系統 N の運賃データ DIR/N.hy3 と放送データ DIR/Ntp.csv (CP932) にします（N は 5 桁まで、先頭の 0 は付けずに書きます）。
-  DIR を省くと今のフォルダーです。一時ファイルに書いてから名前を変えるので、書きかけのファイルは残りません。
+  DIR を省くと今のフォルダーです。2 つとも一時ファイルに書いてから、組の記録 DIR/N.pair を書いて名前を変えるので、
+  途中で止められても表示器は 2 つとも古いか 2 つとも新しいものを読みます。次の取り込みが残りを片付けます。
   同じ名前のファイルがあれば断ります（--force で置き換え）。
   停留所      stop_sequence の順。名前は親の駅 (location_type 1) があればその名前、なければ stop_name。
   整理券番号  最初の停留所が 1。zone_id が前の番号の停留所と違う停留所から新しい番号。
               乗れない停留所 (pickup_type 1) は番号を始めません。--ticket-per-stop で乗れる停留所ごとに番号。
-              150 を超えると断ります。停留所は 301 までです。
+              150 を超えると断ります。停留所は 301 までです。23 を超えるとまとめでそう示します（表示器は
+              右クリックメニューの「整理券番号の切り替え表示」で 23 番ずつ切り替えて表示します）。
   運賃        停留所 i の列 k は、整理券 k を出した停留所のゾーンから停留所 i のゾーンまでの運賃。
               fare_rules（route_id がその系統か空）と fare_attributes の price から。contains_id のある規則は、
               乗った区間の通るゾーンの集まりがその運賃の contains_id の集まりと同じときに使います。
@@ -298,12 +341,24 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
               停留所の整理券番号より大きい列は 0（表示されません）。
   候補が複数  )") +
            gtfs::ambiguityRule() + QStringLiteral(R"(。その組の数を示します。
-  放送        1 行目に系統名と行き先のあいさつ（ステップ 0、サウンド 1）、続く停留所ごとに「次は、〇〇です。」
-              （ステップ 1、サウンド 2）、最後は「次は、終点、〇〇です。」。読みは translations.txt の ja-Hrkt
-              （trans_id,lang,translation の形と table_name,field_name,language,… の形）、なければ漢字のまま。
-              コンマを含む文は "…" で囲みます。
-  CP932 にない文字は 〓 にして一覧にします。まとめを標準エラーに出します。
-  終了コード: 0 成功、1 フィードや系統の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
+  のりば      停留所名の終わりの「１番のりば」「2番乗り場」「のりば3」などは外して表示し、読みます
+              （--keep-pole-names で外しません）。外した数をまとめで示します。
+  放送        1 行目にあいさつ「ご乗車ありがとうございます。このバスは、〇〇系統、〇〇行きです。」
+              （ステップ 0、サウンド 1）。系統は略称に「系統」を付けて、略称がなければ名前から往・復・
+              [1041] などの符号・便の番号を除いて言います。行き先には「行き」を付けます（循環はそのまま）。
+              続く停留所ごとに「次は、〇〇です。」（ステップ 1、サウンド 2）、最後は「次は、終点、〇〇です。」。
+              読みは translations.txt の ja-Hrkt（trans_id,lang,translation の形と
+              table_name,field_name,language,… の形）、なければ漢字のまま。コンマを含む文は "…" で囲みます。
+              --sentences FILE で文の形を自分のものにします（キー greeting、next、terminal、after と
+              差し込み {stop}、{route}、{headsign}。docs/sentences.md）。誤りは FILE:行: で示し、何も書きません。
+  走行        --run FILE でその便の走行のファイル (docs/run.md) も書きます: 最初の発車の 15 秒前に系統設定
+              (R 番号 S 1 Enter)、10 秒前にあいさつ (A)、各停留所の発車時刻 (stop_times.txt) に A（送り: 次の
+              停留所を放送して表示を進める）、終点の到着の 5 秒後に end。--speed K で K 倍の速さ (0.1～1000)。
+              同じ時刻の停留所は次の時刻までに等しく分けます。最初か最後の停留所に時刻がなければ断ります。
+  CP932 にない文字は 〓 にして一覧にします（初めの 20 文字まで、残りは数だけ）。まとめを標準エラーに出します。
+  表には上限があります（1 行 16 KiB・1000 欄まで、表の大きさと行の数は表ごと、zip は展開して元の 100 倍まで）。
+  超えると「表:行: 理由」を出して止めます（終了コード 1）。出力がフィードのファイル（リンクの先も）なら断ります。
+  終了コード: 0 成功、1 フィードや系統や文の形の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // "hy3 gtfs routes FEED [--json]" and "hy3 gtfs import FEED --route … (--pattern K | --trip …)
-// --number N [-o DIR] [--ticket-per-stop] [--force]".
+// --number N [-o DIR] [--ticket-per-stop] [--keep-pole-names] [--sentences FILE] [--run FILE [--speed K]]
+// [--force]".
 
 #include <QString>
 #include <QStringList>

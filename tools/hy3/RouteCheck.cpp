@@ -1,6 +1,7 @@
 #include "hy3/RouteCheck.h"
 
 #include "hy3/RouteCsv.h"
+#include "hy3/TicketPaging.h"
 #include "platform/Cp932.h"
 
 #include <limits>
@@ -75,6 +76,10 @@ CheckReport checkRoute(const route::FileImage &image)
                    .arg(fareColumn);
     else if (!image.stops.empty())
         out << QStringLiteral("運賃（列 1～%1）はすべて 0 以下です").arg(kFareColumns);
+
+    for (const route::FileStop &stop : image.stops)
+        report.highestTicket = qMax<int>(report.highestTicket, stop.ticketNumber);
+    out << ticketPagingNote(report.highestTicket);
 
     // Route setting takes sections 1..300 and refuses one that is not below the count.
     report.firstRefusedSection = count >= route::kMaxStops ? 0 : qMax(count, 1);

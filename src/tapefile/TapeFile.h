@@ -1,5 +1,8 @@
 #pragma once
 
+// The announcement file "<route>tp.csv": one record per line, a sentence, a step flag and a sound
+// flag. The board reads it at route setting; the transit feed importer writes it.
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -30,7 +33,17 @@ ReadResult read(const QByteArray &bytes);
 
 // Finds "<routeNumber>tp.csv" in folder: the exact name first, then a name that differs only in
 // letter case ("123Tp.csv"). Only regular files (or links to them) are found; the exact path is
-// returned when there is none.
+// returned when there is none. While a pair write of the route is unfinished (route/RoutePair.h),
+// the file that holds the new announcements.
 QString findFile(const QString &folder, const QString &routeNumber);
+
+// What write() puts in place of what the reader cannot give back: a double quote ends a quoted
+// sentence, so it becomes ” (U+201D); a line end or another control character becomes a space.
+QString writableText(const QString &text);
+
+// The bytes of an announcement file: code page 932, one record per line ended by CR LF; a
+// sentence holding a comma, or starting with a space or a tab, is put in double quotes, so
+// read() gives back writableText() of every sentence and the flags as they are.
+QByteArray write(const QVector<TapeLine> &lines);
 
 } // namespace tapefile

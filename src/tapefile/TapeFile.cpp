@@ -1,7 +1,8 @@
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 
 #include "platform/Cp932.h"
 #include "platform/Documents.h"
+#include "route/RoutePair.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -147,6 +148,11 @@ QString findFile(const QString &folder, const QString &routeNumber)
 {
     const QString name = routeNumber + QStringLiteral("tp.csv");
     const QString exact = folder + name;
+    // While a pair write of this route is unfinished, the new announcements may still be under
+    // their temporary name.
+    const QString paired = route::pairedReadPath(exact);
+    if (paired != exact)
+        return paired;
     if (platform::isRegularFile(exact))
         return exact;
     const QFileInfo folderInfo(folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -158,6 +164,31 @@ QString findFile(const QString &folder, const QString &routeNumber)
             return folder + entry;
     }
     return exact;
+}
+
+QString writableText(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t) {
+        if (c == QLatin1Char('"'))
+            c = QChar(0x201D);
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return t;
+}
+
+QByteArray write(const QVector<TapeLine> &lines)
+{
+    QByteArray bytes;
+    for (const TapeLine &line : lines) {
+        const QString text = writableText(line.Text);
+        const bool quoted = text.contains(QLatin1Char(',')) || text.startsWith(QLatin1Char(' ')) ||
+                            text.startsWith(QLatin1Char('\t'));
+        bytes += platform::toCp932(quoted ? QLatin1Char('"') + text + QLatin1Char('"') : text);
+        bytes += ',' + QByteArray::number(line.StepFlag) + ',' + QByteArray::number(line.SoundFlag) + "\r\n";
+    }
+    return bytes;
 }
 
 } // namespace tapefile
