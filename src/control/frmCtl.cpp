@@ -19,7 +19,7 @@
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
-#include "speech/TapeFile.h"
+#include "tapefile/TapeFile.h"
 #include "settings/OptionWidgets.h"
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
