@@ -89,6 +89,29 @@ protected:
         return ran && !dialog.isVisible() && board->control().isEnabled() && board->panel().isEnabled();
     }
 
+    // The client window's place on the screen, from the X server.
+    static QRect serverClient(QWidget *window)
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                       QString::number(window->winId())});
+        xdotool.waitForFinished(5000);
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const QString &line : QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split(u'\n')) {
+            const int value = line.section(u'=', 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                x = value;
+            else if (line.startsWith(QLatin1String("Y=")))
+                y = value;
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                width = value;
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                height = value;
+        }
+        return QRect(x, y, width, height);
+    }
+
     QString property(QWidget *window, const char *name)
     {
         QProcess xprop;
@@ -166,15 +189,21 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             QWidget *window = c.activate == Activate::ClickDisplayPanel
                                   ? static_cast<QWidget *>(&board->panel())
                                   : &board->control();
-            const QRect frame = wmtest::serverFrame(window);
-            const QRect client = window->geometry();
+            // Both places as the X server has them (Qt may not have heard of the last move yet).
+            QRect frame, client;
+            const bool framed = QTest::qWaitFor(
+                [&] {
+                    frame = wmtest::serverFrame(window);
+                    client = serverClient(window);
+                    return c.activate == Activate::ClickDisplayPanel || frame.top() < client.top() - 4;
+                },
+                3000);
+            ASSERT_TRUE(framed) << "the control panel has a title bar: frame top " << frame.top()
+                                << ", client top " << client.top();
             // The middle of the client area, or of the strip above it that the frame draws.
             const QPoint at = c.activate == Activate::ClickControlPanelTitleBar
                                   ? QPoint(frame.center().x(), (frame.top() + client.top()) / 2)
                                   : client.center();
-            if (c.activate == Activate::ClickControlPanelTitleBar) {
-                ASSERT_LT(frame.top(), client.top() - 4) << "the control panel has a title bar";
-            }
             EXPECT_EQ(
                 wmtest::run(QStringLiteral("xdotool"),
                             {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
