@@ -3,6 +3,8 @@
 #include "record/Commands.h"
 
 #include "MiratosVersion.h"
+#include "control/frmCtl.h"
+#include "platform/EndSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,9 +68,18 @@ int main(int argc, char *argv[])
         return 2;
     }
     Board::prepareApplication(app);
+    // Before anything starts the sound: SIGTERM, SIGINT and SIGHUP end the board in order.
+    platform::EndSignals ending;
 
-    Board board;
-    board.start();
-    record::installLiveRecording(board);
-    return app.exec();
+    int status = 0;
+    {
+        Board board;
+        ending.setEnd([&board] { board.control().EndInOrder(); });
+        board.start();
+        record::installLiveRecording(board);
+        // A signal answered inside the start (a message box's loop) has ended the board already.
+        status = ending.ended() ? 0 : app.exec();
+        ending.setEnd({});
+    }
+    return platform::EndSignals::finish(status);
 }

@@ -168,6 +168,11 @@ public:
     };
     Hooks hooks;
 
+    // What "はい" on the close question does: the stop name cleared, the sounds faded and closed,
+    // the speech released, the settings saved, then EndProgram. A signal asking the program to end
+    // comes here too (platform::EndSignals).
+    void EndInOrder();
+
     Form1 &panel() const { return m_panel; }
     frmOption &options() const { return m_options; }
     route::RouteState &route() const { return m_route; }

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -23,6 +24,15 @@ void moveFrameTo(QWidget *window, const QPoint &framePosition);
 
 // Moves a top-level window so that its frame's bottom-right pixel is at corner.
 void moveFrameBottomRightTo(QWidget *window, const QPoint &corner);
+
+// A stored frame position (left and top, in twips) that names no place: the settings of a start
+// that has not happened yet (the demo's). The window keeps the place its start gave it on the
+// screen it starts on.
+inline constexpr qint32 kUnplacedTwips = -2147483647 - 1;
+inline bool isUnplaced(qint32 leftTwips, qint32 topTwips)
+{
+    return leftTwips == kUnplacedTwips && topTwips == kUnplacedTwips;
+}
 
 // ---- keeping windows on screen
 

@@ -550,7 +550,7 @@ void frmOption::buildPage5()
     Command1 = makeButton(Frame10, QStringLiteral("..."), QRect(432, 36, 26, 20), Label2->text());
     Command11 = makeButton(Frame10, QString(), QRect(462, 36, 24, 20));
     Command11->setIcon(crossIcon());
-    Command11->setAccessibleName(QStringLiteral("r"));
+    Command11->setAccessibleName(QStringLiteral("プラグインの指定を解除"));
     Command11->setAccessibleDescription(QStringLiteral("プラグインの指定を解除"));
     Command11->setToolTip(Command11->accessibleDescription());
     Label11 = makeLabel(Frame10, QStringLiteral("上記プラグインのプロパティ："), QRect(8, 60, 234, 16));

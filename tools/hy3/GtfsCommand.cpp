@@ -6,6 +6,7 @@
 #include "hy3/ImportExtras.h"
 #include "hy3/OptionProblem.h"
 #include "hy3/TicketPaging.h"
+#include "platform/OwnFiles.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
@@ -182,9 +183,11 @@ int importCommand(const QStringList &args, CommandOutput &output)
                                     QStringLiteral("FILE"));
     const QCommandLineOption speedOpt(QStringLiteral("speed"), QStringLiteral("走行の速さ（倍）"),
                                       QStringLiteral("K"));
+    const QCommandLineOption userRoutesOpt(QStringLiteral("user-routes"),
+                                           QStringLiteral("利用者の運賃データのフォルダーに書く"));
     if (!parse(parser,
                {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt,
-                sentencesOpt, runOpt, speedOpt},
+                sentencesOpt, runOpt, speedOpt, userRoutesOpt},
                QStringLiteral("import"), args, output))
         return 2;
     if (!parser.isSet(routeOpt))
@@ -228,7 +231,14 @@ int importCommand(const QStringList &args, CommandOutput &output)
             return status;
     }
 
-    const QString dirText = parser.isSet(outOpt) ? parser.value(outOpt) : QStringLiteral(".");
+    // --user-routes: the folder an installed board looks in after the options' folders.
+    if (parser.isSet(userRoutesOpt) && parser.isSet(outOpt))
+        return usage(output, QStringLiteral("-o と --user-routes は一緒に使えません"));
+    if (parser.isSet(userRoutesOpt) && !QDir().mkpath(platform::userRoutesFolder()))
+        return usage(output, QStringLiteral("フォルダーを作れません: %1").arg(platform::userRoutesFolder()));
+    const QString dirText = parser.isSet(userRoutesOpt) ? platform::userRoutesFolder()
+                            : parser.isSet(outOpt)      ? parser.value(outOpt)
+                                                        : QStringLiteral(".");
     if (!QFileInfo(dirText).isDir())
         return usage(output, QStringLiteral("出力フォルダーがありません: %1").arg(dirText));
     const QDir dir(dirText);
@@ -279,6 +289,8 @@ int importCommand(const QStringList &args, CommandOutput &output)
     output.err += summary(result, hy3Path, tapePath);
     if (run && !writeRun(runPath, *run, speed, inputs, output))
         return 2;
+    if (parser.isSet(userRoutesOpt))
+        output.out += QStringLiteral("%1\n").arg(QDir::toNativeSeparators(dir.absolutePath()));
     return 0;
 }
 
