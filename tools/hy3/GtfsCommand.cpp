@@ -64,6 +64,72 @@ QJsonObject patternJson(const gtfs::Pattern &p)
         {QStringLiteral("first_stop"), p.firstStop}, {QStringLiteral("last_stop"), p.lastStop}};
 }
 
+// A JSON string as QJsonDocument writes it.
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// An object as QJsonDocument writes it indented, each line moved right by levels of four spaces and
+// without the last line break: the same bytes as inside a document holding it at that depth.
+QByteArray nestedJson(const QJsonObject &object, int levels)
+{
+    const QByteArray indent(4 * levels, ' ');
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (text.endsWith('\n'))
+        text.chop(1);
+    QByteArray out;
+    out.reserve(text.size() + text.count('\n') * indent.size() + indent.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype nl = text.indexOf('\n', from);
+        out += indent;
+        out += QByteArrayView(text).sliced(from, (nl < 0 ? text.size() : nl + 1) - from);
+        if (nl < 0)
+            break;
+        from = nl + 1;
+    }
+    return out;
+}
+
+// One route of the JSON listing, two levels deep ({"routes": [ … ]}), written pattern by pattern. The
+// keys come in the order QJsonObject keeps them (sorted), so the whole is what QJsonDocument writes
+// for the document of every route.
+void writeRouteJson(const gtfs::RouteSummary &r, CommandOutput &output)
+{
+    const QByteArray in2(8, ' ');
+    const QByteArray in3(12, ' ');
+    output.write(in2 + "{\n" + in3 + "\"long_name\": " + jsonString(r.longName) + ",\n" + in3 +
+                 "\"patterns\": [\n");
+    for (size_t i = 0; i < r.patterns.size(); ++i)
+        output.write(nestedJson(patternJson(r.patterns[i]), 4) + (i + 1 < r.patterns.size() ? ",\n" : "\n"));
+    output.write(in3 + "],\n" + in3 + "\"route_id\": " + jsonString(r.routeId) + ",\n" + in3 +
+                 "\"short_name\": " + jsonString(r.shortName) + "\n" + in2 + "}");
+}
+
+void writeRouteText(const gtfs::RouteSummary &r, CommandOutput &output)
+{
+    QString text = QStringLiteral("%1  %2  %3\n").arg(r.routeId, r.shortName, r.longName);
+    if (r.patterns.empty())
+        text += QStringLiteral("  （停留所のある便がありません）\n");
+    for (const gtfs::Pattern &p : r.patterns) {
+        text += QStringLiteral("  パターン %1  方向 %2  %3  %4 停留所  %5 便  %6 → %7\n")
+                    .arg(p.number)
+                    .arg(p.directionId.isEmpty() ? QStringLiteral("-") : p.directionId, p.headsign)
+                    .arg(p.stopCount)
+                    .arg(p.tripCount)
+                    .arg(p.firstStop, p.lastStop);
+        // A route of many patterns goes out in parts.
+        if (text.size() > 64 * 1024) {
+            output.write(text.toUtf8());
+            text.clear();
+        }
+    }
+    output.write(text.toUtf8());
+}
+
+// The listing goes out route by route as the routes are made, in text or in JSON.
 int routesCommand(const QStringList &args, CommandOutput &output)
 {
     QCommandLineParser parser;
@@ -74,34 +140,18 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
-    const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(*feed);
-    if (parser.isSet(json)) {
-        QJsonArray list;
-        for (const gtfs::RouteSummary &r : routes) {
-            QJsonArray patterns;
-            for (const gtfs::Pattern &p : r.patterns)
-                patterns.append(patternJson(p));
-            list.append(QJsonObject{{QStringLiteral("route_id"), r.routeId},
-                                    {QStringLiteral("short_name"), r.shortName},
-                                    {QStringLiteral("long_name"), r.longName},
-                                    {QStringLiteral("patterns"), patterns}});
-        }
-        output.out += QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("routes"), list}}).toJson(QJsonDocument::Indented));
+    if (!parser.isSet(json)) {
+        gtfs::forEachRoute(*feed, [&](const gtfs::RouteSummary &r) { writeRouteText(r, output); });
         return 0;
     }
-    for (const gtfs::RouteSummary &r : routes) {
-        output.out += QStringLiteral("%1  %2  %3\n").arg(r.routeId, r.shortName, r.longName);
-        if (r.patterns.empty())
-            output.out += QStringLiteral("  （停留所のある便がありません）\n");
-        for (const gtfs::Pattern &p : r.patterns)
-            output.out += QStringLiteral("  パターン %1  方向 %2  %3  %4 停留所  %5 便  %6 → %7\n")
-                              .arg(p.number)
-                              .arg(p.directionId.isEmpty() ? QStringLiteral("-") : p.directionId, p.headsign)
-                              .arg(p.stopCount)
-                              .arg(p.tripCount)
-                              .arg(p.firstStop, p.lastStop);
-    }
+    // The opening is held back until the first route, so that a faulty feed prints nothing.
+    bool first = true;
+    gtfs::forEachRoute(*feed, [&](const gtfs::RouteSummary &r) {
+        output.write(first ? QByteArray("{\n    \"routes\": [\n") : QByteArray(",\n"));
+        first = false;
+        writeRouteJson(r, output);
+    });
+    output.write(first ? QByteArray("{\n    \"routes\": [\n    ]\n}\n") : QByteArray("\n    ]\n}\n"));
     return 0;
 }
 
@@ -269,6 +319,14 @@ int importCommand(const QStringList &args, CommandOutput &output)
 }
 
 } // namespace
+
+void CommandOutput::write(const QByteArray &utf8)
+{
+    if (outStream)
+        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), outStream);
+    else
+        out += QString::fromUtf8(utf8);
+}
 
 int gtfsCommand(const QStringList &args, CommandOutput &output)
 {
