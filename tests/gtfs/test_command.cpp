@@ -1,5 +1,7 @@
 #include "FeedFixtures.h"
 #include "TestSupport.h"
+#include "gtfs/Feed.h"
+#include "gtfs/Importer.h"
 #include "hy3/GtfsCommand.h"
 
 #include <QDir>
@@ -183,6 +185,67 @@ TEST(GtfsCommand, ListsRoutesAsJson)
     EXPECT_EQ(pattern.value("headsign").toString(), QStringLiteral("終点行き"));
     EXPECT_EQ(pattern.value("first_stop").toString(), QStringLiteral("甲駅"));
     EXPECT_EQ(pattern.value("last_stop").toString(), QStringLiteral("乙町"));
+}
+
+// The JSON listing, written route by route and pattern by pattern, is byte for byte what
+// QJsonDocument writes for the whole document: routes without patterns, no routes at all, texts
+// that need escapes, several routes and patterns, and the sample feed.
+TEST(GtfsCommand, JsonListingIsTheDocumentQJsonWrites)
+{
+    fixtures::Tables mixed =
+        fixtures::feed("stop_id,stop_name\nA,\"甲\"\"駅\"\nB,乙\\町\nC,丙/\t橋\n", {"A", "B", "C"});
+    mixed[QStringLiteral("routes.txt")] =
+        "route_id,route_short_name,route_long_name\nR0,,空\nR1,甲1,\"本\"\"線\"\nR2,\u0001,\n";
+    mixed[QStringLiteral("trips.txt")] =
+        "route_id,trip_id,trip_headsign,direction_id\nR1,T1,終点行き,0\nR1,T2,,1\nR1,T3,x,0\nR2,T4,y,\n";
+    mixed[QStringLiteral("stop_times.txt")] =
+        "trip_id,stop_id,stop_sequence\nT1,A,1\nT1,B,2\nT2,C,1\nT2,A,2\n"
+        "T3,A,1\nT3,B,2\nT4,B,5\nT4,C,6\n";
+    fixtures::Tables empty = fixtures::feed("stop_id,stop_name\nA,a\n", {});
+    empty[QStringLiteral("routes.txt")] = "route_id,route_short_name\n";
+    const struct {
+        const char *label;
+        QString feed;
+    } cases[] = {
+        {"Mixed", fixtures::writeFolder(mixed)},
+        {"NoRoutes", fixtures::writeFolder(empty)},
+        {"Sample", QStringLiteral(MIRATOS_SOURCE_DIR "/data/gtfs/kawasaki-sample")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QJsonArray routes;
+        for (const gtfs::RouteSummary &r : gtfs::listRoutes(gtfs::Feed(c.feed))) {
+            QJsonArray patterns;
+            for (const gtfs::Pattern &p : r.patterns)
+                patterns.append(QJsonObject{{"pattern", p.number},
+                                            {"direction_id", p.directionId},
+                                            {"headsign", p.headsign},
+                                            {"stops", p.stopCount},
+                                            {"trips", p.tripCount},
+                                            {"first_trip", p.firstTripId},
+                                            {"first_stop", p.firstStop},
+                                            {"last_stop", p.lastStop}});
+            routes.append(QJsonObject{{"route_id", r.routeId},
+                                      {"short_name", r.shortName},
+                                      {"long_name", r.longName},
+                                      {"patterns", patterns}});
+        }
+        const QByteArray whole =
+            QJsonDocument(QJsonObject{{"routes", routes}}).toJson(QJsonDocument::Indented);
+        hy3::CommandOutput output;
+        ASSERT_EQ(hy3::gtfsCommand({"routes", c.feed, "--json"}, output), 0) << output.err.toStdString();
+        EXPECT_EQ(output.out.toUtf8(), whole);
+        // Written straight to a stream, the same bytes.
+        const QString path = QDir(testsupport::tempFolder()).filePath(QStringLiteral("routes.json"));
+        FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        hy3::CommandOutput streamed;
+        streamed.outStream = file;
+        ASSERT_EQ(hy3::gtfsCommand({"routes", c.feed, "--json"}, streamed), 0);
+        std::fclose(file);
+        EXPECT_TRUE(streamed.out.isEmpty());
+        EXPECT_EQ(readFile(path), whole);
+    }
 }
 
 } // namespace
