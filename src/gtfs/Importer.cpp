@@ -674,6 +674,9 @@ namespace {
 // Phase 1: the tables of stops and trips, read for the one route.
 FeedIndex readIndex(const Feed &feed, const QString &routeId)
 {
+    // An empty id would read every route and take the first.
+    if (routeId.isEmpty())
+        throw Refusal(QStringLiteral("系統 (route_id) が空です"));
     FeedIndex index;
     readRoutes(feed, index, routeId);
     if (index.routes.empty())

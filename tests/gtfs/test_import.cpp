@@ -454,6 +454,14 @@ TEST(Import, RefusesWhatARouteFileCannotHold)
     // 150 numbers still fit.
     ids.removeLast();
     EXPECT_EQ(importTables(fixtures::feed(stops, ids)).ticketCount, 150);
+    // An empty route id names no route (it took the first one).
+    try {
+        gtfs::importRoute(gtfs::Feed(fixtures::writeFolder(fixtures::feed(kFourPoles, kABCD))),
+                          {.pattern = 1});
+        ADD_FAILURE() << "not refused";
+    } catch (const gtfs::Refusal &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("系統 (route_id) が空です"));
+    }
 }
 
 // Stop times of several trips mixed in the file and out of stop_sequence order: each trip takes its

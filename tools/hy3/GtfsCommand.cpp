@@ -223,7 +223,7 @@ int importCommand(const QStringList &args, CommandOutput &output)
                        sentencesOpt, runOpt, speedOpt});
     if (!parse(parser, QStringLiteral("import"), args, output))
         return 2;
-    if (!parser.isSet(routeOpt))
+    if (parser.value(routeOpt).isEmpty())
         return usage(output, QStringLiteral("--route で系統 (route_id) を指定してください"));
     if (parser.isSet(patternOpt) == parser.isSet(tripOpt))
         return usage(output, QStringLiteral("--pattern か --trip のどちらか 1 つを指定してください"));
@@ -273,8 +273,10 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QString runPath = parser.value(runOpt);
     QStringList outputs{hy3Path, tapePath};
     if (!runPath.isEmpty()) {
+        // The same path, or a link to the route or announcement file that is already there.
         if (QFileInfo(runPath).absoluteFilePath() == QFileInfo(hy3Path).absoluteFilePath() ||
-            QFileInfo(runPath).absoluteFilePath() == QFileInfo(tapePath).absoluteFilePath())
+            QFileInfo(runPath).absoluteFilePath() == QFileInfo(tapePath).absoluteFilePath() ||
+            platform::checkOutput(runPath, {hy3Path, tapePath}).error == platform::WriteError::SameAsInput)
             return usage(
                 output,
                 QStringLiteral("--run のファイルが運賃データか放送データと同じです: %1").arg(runPath));
