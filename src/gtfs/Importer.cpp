@@ -98,6 +98,11 @@ struct RouteRow {
 
 // The tables a pattern needs, read for the routes asked for (all routes when routeId is empty).
 struct FeedIndex {
+    FeedIndex() = default;
+    FeedIndex(FeedIndex &&) = default; // the stop times keep their place: the trips' spans hold
+    FeedIndex(const FeedIndex &) = delete;
+    FeedIndex &operator=(const FeedIndex &) = delete;
+
     std::vector<RouteRow> routes;
     std::vector<StopRow> stops;
     QHash<QByteArray, int> stopIndex;
