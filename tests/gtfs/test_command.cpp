@@ -191,6 +191,42 @@ TEST(GtfsCommand, ListsRoutesAsJson)
     EXPECT_EQ(pattern.value("last_stop").toString(), QStringLiteral("乙町"));
 }
 
+// Stop names so long that the announcement file would pass the size the board reads: refused with
+// nothing written; just under it, imported.
+TEST(GtfsCommand, RefusesAnAnnouncementFileLargerThanTheBoardReads)
+{
+    const struct {
+        int stops;
+        int nameChars;
+        int status;
+    } cases[] = {{60, 15000, 0}, {70, 16000, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stops);
+        QByteArray stops = "stop_id,stop_name\n";
+        QStringList ids;
+        for (int i = 0; i < c.stops; ++i) {
+            ids << QStringLiteral("S%1").arg(i);
+            stops += "S" + QByteArray::number(i) + "," + QByteArray(c.nameChars, char('a' + i % 26)) + "\n";
+        }
+        const QString out = testsupport::tempFolder();
+        hy3::CommandOutput output;
+        EXPECT_EQ(hy3::gtfsCommand({"import", fixtures::writeFolder(fixtures::feed(stops, ids)), "--route",
+                                    "R1", "--pattern", "1", "--number", "5", "-o", out},
+                                   output),
+                  c.status)
+            << output.err.toStdString();
+        const QFileInfo tape(QDir(out).filePath(QStringLiteral("5tp.csv")));
+        if (c.status == 0) {
+            EXPECT_GT(tape.size(), 800 * 1024);
+            EXPECT_LE(tape.size(), 1024 * 1024);
+        } else {
+            EXPECT_TRUE(output.err.contains(QStringLiteral("5tp.csv: 書きません（")));
+            EXPECT_TRUE(output.err.contains(QStringLiteral("表示器が読むのは 1048576 バイトまでです")));
+            EXPECT_TRUE(QDir(out).isEmpty());
+        }
+    }
+}
+
 // The JSON listing, written route by route and pattern by pattern, is byte for byte what
 // QJsonDocument writes for the whole document: routes without patterns, no routes at all, texts
 // that need escapes, several routes and patterns, and the sample feed.

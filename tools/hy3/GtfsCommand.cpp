@@ -5,6 +5,7 @@
 #include "gtfs/RunPlan.h"
 #include "hy3/ImportExtras.h"
 #include "hy3/TicketPaging.h"
+#include "platform/Documents.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
 
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace hy3 {
 
@@ -309,6 +311,18 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = tapefile::write(result.announcements);
+    // Files larger than the board reads would be written but never shown or played.
+    for (const auto &[path, bytes, cap] :
+         {std::tuple(hy3Path, route.size(), platform::caps::kRouteFile),
+          std::tuple(tapePath, tape.size(), platform::caps::kAnnouncementFile)})
+        if (bytes > cap) {
+            output.err += QStringLiteral("%1: 書きません（%2 バイトになります。表示器が読むのは %3 バイトまで"
+                                         "です。停留所名が長すぎます）\n")
+                              .arg(path)
+                              .arg(bytes)
+                              .arg(cap);
+            return 1;
+        }
     // The run is made before anything is written: a trip without times refuses the whole import.
     const std::optional<gtfs::RunPlan> run =
         runPath.isEmpty() ? std::nullopt : std::optional(gtfs::makeRun(result, number, speed));
@@ -392,6 +406,7 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
   CP932 にない文字は 〓 にして一覧にします（初めの 20 文字まで、残りは数だけ）。まとめを標準エラーに出します。
   表には上限があります（1 行 16 KiB・1000 欄まで、表の大きさと行の数は表ごと、zip は展開して元の 100 倍まで）。
   超えると「表:行: 理由」を出して止めます（終了コード 1）。出力がフィードのファイル（リンクの先も）なら断ります。
+  表示器が読む大きさ（運賃データ 20 MiB、放送データ 1 MiB）を超えるファイルは書きません（終了コード 1）。
   終了コード: 0 成功、1 フィードや系統や文の形の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
 }
