@@ -11,10 +11,11 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <set>
-#include <span>
+#include <deque>
 #include <tuple>
 
 namespace gtfs {
@@ -79,6 +80,24 @@ qint32 secondsOf(const QByteArray &field)
     return (parts[0] * 60 + parts[1]) * 60 + parts[2];
 }
 
+using StopTimeStore = std::deque<StopTime>;
+const StopTimeStore kNoStopTimes;
+
+// A trip's stop times: a run of the one store of every trip's stop times.
+struct TripTimes {
+    const StopTimeStore *all = &kNoStopTimes;
+    size_t first = 0;
+    size_t count = 0;
+
+    StopTimeStore::const_iterator begin() const { return all->cbegin() + static_cast<qsizetype>(first); }
+    StopTimeStore::const_iterator end() const { return begin() + static_cast<qsizetype>(count); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const StopTime &operator[](size_t i) const { return (*all)[first + i]; }
+    const StopTime &front() const { return (*this)[0]; }
+    const StopTime &back() const { return (*this)[count - 1]; }
+};
+
 struct Trip {
     int route = 0; // index into the routes read
     QByteArray id;
@@ -87,7 +106,7 @@ struct Trip {
     QByteArray firstStopHeadsign; // UTF-8, kept only when the trip has no headsign of its own
     qint32 firstSequence = 0;
     bool hasFirst = false;
-    std::span<const StopTime> times; // in FeedIndex::stopTimes, by stop_sequence
+    TripTimes times; // by stop_sequence
 };
 
 struct RouteRow {
@@ -99,7 +118,7 @@ struct RouteRow {
 // The tables a pattern needs, read for the routes asked for (all routes when routeId is empty).
 struct FeedIndex {
     FeedIndex() = default;
-    FeedIndex(FeedIndex &&) = default; // the stop times keep their place: the trips' spans hold
+    FeedIndex(FeedIndex &&) = default; // the stop times keep their place: the trips point into them
     FeedIndex(const FeedIndex &) = delete;
     FeedIndex &operator=(const FeedIndex &) = delete;
 
@@ -108,7 +127,8 @@ struct FeedIndex {
     QHash<QByteArray, int> stopIndex;
     std::vector<Trip> trips;
     QHash<QByteArray, int> tripIndex;
-    std::vector<StopTime> stopTimes; // of every trip read, by trip and stop_sequence
+    // Of every trip read, by trip and stop_sequence; on the heap, so that a move keeps it in place.
+    std::unique_ptr<StopTimeStore> stopTimes = std::make_unique<StopTimeStore>();
 
     // The name shown for a stop: its parent station's name when it has one, else its own.
     const StopRow &shown(int stop) const
@@ -202,11 +222,10 @@ void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
                                 {"stop_headsign", false}};
     if (withTimes)
         columns.insert(columns.end(), {{"arrival_time", false}, {"departure_time", false}});
-    // All stop times in one array reserved to the table's row limit: it never moves while it grows
-    // (no second copy, no slack of a vector per trip), and only the pages written are resident.
-    std::vector<StopTime> &all = index.stopTimes;
+    // All stop times in one store that grows in small blocks: no copy while it grows and no slack of
+    // a vector per trip, so the table's 3,000,000 rows take 28 bytes each and no more.
+    StopTimeStore &all = *index.stopTimes;
     all.clear();
-    all.reserve(static_cast<size_t>(Feed::limitsFor(QStringLiteral("stop_times.txt")).rows));
     feed.read(QStringLiteral("stop_times.txt"), columns, [&](const Row &row) {
         const auto t = index.tripIndex.constFind(row.field(TripId));
         if (t == index.tripIndex.cend())
@@ -257,8 +276,7 @@ void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
         size_t end = i;
         while (end < all.size() && all[end].trip == all[i].trip)
             ++end;
-        index.trips[static_cast<size_t>(all[i].trip)].times =
-            std::span<const StopTime>(all).subspan(i, end - i);
+        index.trips[static_cast<size_t>(all[i].trip)].times = {&all, i, end - i};
         i = end;
     }
 }
@@ -278,7 +296,7 @@ QString headsignOf(const FeedIndex &index, const Trip &trip, const QString &last
 
 // Trips with the same ordered stops: compared in place, without a copy of their stops.
 struct SameStops {
-    bool operator()(std::span<const StopTime> a, std::span<const StopTime> b) const
+    bool operator()(const TripTimes &a, const TripTimes &b) const
     {
         return std::lexicographical_compare(
             a.begin(), a.end(), b.begin(), b.end(),
@@ -292,7 +310,7 @@ std::vector<Pattern> patternsOf(const FeedIndex &index, const std::vector<int> &
                                 std::vector<int> &firstTrips)
 {
     std::vector<Pattern> patterns;
-    std::map<std::span<const StopTime>, size_t, SameStops> byStops;
+    std::map<TripTimes, size_t, SameStops> byStops;
     for (const int t : trips) {
         const Trip &trip = index.trips[static_cast<size_t>(t)];
         if (trip.times.empty())
@@ -739,7 +757,7 @@ const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, Imp
 // The stops of the chosen trip as the route sees them.
 struct TripStops {
     const FeedIndex &index;
-    std::span<const StopTime> times;
+    TripTimes times;
     bool keepPoleNames = false;
 
     int size() const { return static_cast<int>(times.size()); }
