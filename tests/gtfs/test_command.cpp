@@ -191,6 +191,32 @@ TEST(GtfsCommand, ListsRoutesAsJson)
     EXPECT_EQ(pattern.value("last_stop").toString(), QStringLiteral("乙町"));
 }
 
+// The pair's journal N.pair as a link to a table of the feed, or as a FIFO: refused before anything
+// is written, the table as it was.
+TEST(GtfsCommand, RefusesAJournalThatIsAFileOfTheFeedOrNotAFile)
+{
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link to stops.txt");
+        const QString feed = smallFeed();
+        const QString stops = QDir(feed).filePath(QStringLiteral("stops.txt"));
+        const QByteArray before = readFile(stops);
+        const QString out = testsupport::tempFolder();
+        const QString journal = QDir(out).filePath(QStringLiteral("5.pair"));
+        if (fifo)
+            ASSERT_EQ(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(stops, journal));
+        hy3::CommandOutput output;
+        EXPECT_EQ(hy3::gtfsCommand({"import", feed, "--route", "R1", "--pattern", "1", "--number", "5", "-o",
+                                    out, "--force"},
+                                   output),
+                  1);
+        EXPECT_TRUE(output.err.contains(QStringLiteral("5.pair: 書きません（"))) << output.err.toStdString();
+        EXPECT_EQ(readFile(stops), before);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"5.pair"});
+    }
+}
+
 // Stop names so long that the announcement file would pass the size the board reads: refused with
 // nothing written; just under it, imported.
 TEST(GtfsCommand, RefusesAnAnnouncementFileLargerThanTheBoardReads)

@@ -8,6 +8,7 @@
 #include "platform/Documents.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
+#include "route/RoutePair.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -287,7 +288,9 @@ int importCommand(const QStringList &args, CommandOutput &output)
     // An output that is a file of the feed (through links too) or is not a regular file (a FIFO, a
     // device) is refused before anything is read, even with --force.
     const QStringList inputs = gtfs::Feed::files(parser.positionalArguments().first());
-    for (const QString &path : outputs) {
+    // The pair's journal is written too (usually absent, so --force does not ask for it).
+    const QString journalPath = dir.filePath(route::pairJournalName(QString::number(number)));
+    for (const QString &path : outputs + QStringList{journalPath}) {
         const platform::WriteStatus allowed = platform::checkOutput(path, inputs);
         if (allowed.error == platform::WriteError::SameAsInput ||
             allowed.error == platform::WriteError::NotRegular) {
