@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -50,8 +51,20 @@ ChildRun runHy3(const QStringList &args, const QString &outPath = QString())
     posix_spawn_file_actions_addopen(&actions, 2, errName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const QByteArray outName = outPath.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(outPath);
     posix_spawn_file_actions_addopen(&actions, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Under the address checks freed memory waits in a quarantine of 256 MB and stays resident; a
+    // small one leaves the program's own peak.
+    std::vector<QByteArray> environment;
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    environment.push_back("ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=8");
+    std::vector<char *> envp;
+    for (QByteArray &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << argv[0];
     if (spawned != 0)
