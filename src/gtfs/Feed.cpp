@@ -254,7 +254,8 @@ void Feed::read(const QString &table, const std::vector<Column> &columns, const 
             throw FeedError(table, 0, 0, QStringLiteral("この表がありません"));
         return;
     }
-    readTable(table, *device, columns, handler, limits, filter);
+    // An optional table that holds nothing (some feeds ship empty files) has no rows.
+    readTable(table, *device, columns, handler, limits, filter, !mustExist);
 }
 
 } // namespace gtfs

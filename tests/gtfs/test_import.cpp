@@ -499,6 +499,33 @@ TEST(Import, StopTimesOfTripsMixedInTheFile)
     }
 }
 
+// Optional tables shipped empty (no bytes, or blank lines) have no rows, as if they were missing; a
+// table the import needs must have its header.
+TEST(Import, EmptyOptionalTablesHaveNoRows)
+{
+    const Tables base = withFares(fixtures::feed(kFourPoles, kABCD), kOdRules,
+                                  "F170,170,JPY,0,0\nF190,190,JPY,0,0\nF210,210,JPY,0,0\n");
+    const std::vector<std::vector<int>> fares = faresOf(importTables(base));
+    for (const char *table : {"translations.txt", "fare_rider_categories.txt"})
+        for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\r\n  \n"), QByteArray("\xEF\xBB\xBF")}) {
+            SCOPED_TRACE(std::string(table) + " of " + std::to_string(bytes.size()) + " bytes");
+            Tables t = base;
+            t[QString::fromLatin1(table)] = bytes;
+            EXPECT_EQ(faresOf(importTables(t)), fares);
+        }
+    for (const char *table : {"stops.txt", "stop_times.txt"}) {
+        SCOPED_TRACE(table);
+        Tables t = base;
+        t[QString::fromLatin1(table)] = QByteArray();
+        try {
+            importTables(t);
+            ADD_FAILURE() << "no error";
+        } catch (const gtfs::FeedError &e) {
+            EXPECT_EQ(e.text(), QString::fromLatin1(table) + QStringLiteral(":1:1: 見出しの行がありません"));
+        }
+    }
+}
+
 // Fare ids of the route's rules that fare_attributes.txt lacks: each named with its first line, up to
 // a screenful, and the rest counted.
 TEST(Import, FareIdsWithoutAPriceAreListedToAScreenful)
