@@ -15,6 +15,8 @@ export SDL_AUDIODRIVER=dummy
 echo "== build (warnings as errors)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_WERROR=ON
 cmake --build build -j "$jobs"
+echo "== links (each library links exactly the libraries whose headers it includes)"
+scripts/check-links.sh build
 echo "== formatting"
 formatted=1
 scripts/check-format.sh || formatted=0

@@ -1,1 +1,1 @@
-miratos_bench(board LIBS miratos_control Qt6::Widgets)
+miratos_bench(board LIBS miratos_control miratos_testdoubles Qt6::Widgets)

@@ -12,6 +12,7 @@
 #include "route/RouteData.h"
 
 #include "PaintCounter.h"
+#include "PanelWidgets.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ void BM_DispDataZoomed(benchmark::State &state)
     panel.setZoom(static_cast<int>(state.range(0)));
     paintPending();
     PaintCounter counter;
-    panel.Degit[5]->installEventFilter(&counter);
+    testsupport::widgets(panel).Degit[5]->installEventFilter(&counter);
     frmCtl &control = board.control();
     int n = 2;
     for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 #include "MessageBoxRecorder.h"
+#include "PanelWidgets.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -37,7 +38,9 @@ struct TypicalBoard {
         o.Check3[0]->setChecked(true);
         board.control().setHScrollValue(0, 40);
         for (int n = 1; n <= 23; ++n)
-            board.panel().Degit[static_cast<size_t>(n)]->setFillZero(static_cast<qint16>(n % 3));
+            testsupport::widgets(board.panel())
+                .Degit[static_cast<size_t>(n)]
+                ->setFillZero(static_cast<qint16>(n % 3));
         mdlIniIoEx::SaveSettings(board);
     }
 

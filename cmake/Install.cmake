@@ -35,6 +35,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound, speech and barcode libraries are opened at their first use, not linked, so
+# dpkg-shlibdeps does not see them: their packages are named (cmake/Dependencies.cmake).
+list(JOIN MIRATOS_LAZY_PACKAGES ", " lazy_packages)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8, fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho")
+    "qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n, timgm6mb-soundfont, espeak-ng-data, mecab-ipadic-utf8, fonts-dseg, fonts-ipafont-gothic, fonts-ipafont-mincho, ${lazy_packages}")
 include(CPack)

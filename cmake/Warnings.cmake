@@ -25,6 +25,18 @@ function(miratos_subsystem name)
   miratos_public_headers(miratos_${name} ${sources})
   target_link_libraries(miratos_${name} PUBLIC ${ARG_DEPS})
   miratos_defaults(miratos_${name})
+  miratos_link_manifest(miratos_${name})
+endfunction()
+
+# Manifests of libraries renamed or removed since the last configure must not linger.
+file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/links)
+
+# Writes build/links/<target>.txt, what scripts/check-links.sh compares: the library's sources
+# ("source <path>") and everything it links ("link <name>"), as the generator finally sees them.
+function(miratos_link_manifest target)
+  set(nl "\n")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/links/${target}.txt
+       CONTENT "root ${CMAKE_SOURCE_DIR}${nl}binary ${CMAKE_BINARY_DIR}${nl}source $<JOIN:$<TARGET_PROPERTY:${target},SOURCES>,${nl}source >${nl}link $<JOIN:$<TARGET_PROPERTY:${target},LINK_LIBRARIES>,${nl}link >${nl}")
 endfunction()
 
 # Makes the headers among files public for target as "<folder>/<header>", <folder> being the name

@@ -147,7 +147,6 @@ std::optional<Plugin> parsePlugin(const QByteArray &json, QString *error = nullp
 // by path, modification time and size, so asking again for an unchanged file costs one stat().
 // Returns null when the file is not a valid plug-in.
 std::shared_ptr<const Plugin> loadPlugin(const QString &path, QString *error = nullptr);
-void clearPluginCache();
 
 // What a ticket is drawn for.
 struct TicketInputs {

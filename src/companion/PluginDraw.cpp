@@ -1,6 +1,10 @@
 // Filling in a plug-in's placeholders for one stop and drawing the ticket.
 
 #include "companion/Plugin.h"
+#include "platform/Fonts.h"
+#include "platform/SharedLibrary.h"
+
+#include "MiratosLibraries.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -17,6 +21,20 @@
 namespace ticketplugin {
 
 namespace {
+
+// zint is opened when the first barcode is drawn.
+#define MIRATOS_ZINT_FUNCTIONS(X) X(ZBarcode_Create) X(ZBarcode_Delete) X(ZBarcode_Encode_and_Buffer_Vector)
+struct ZintApi {
+    MIRATOS_ZINT_FUNCTIONS(MIRATOS_LIBRARY_FUNCTION)
+};
+
+const ZintApi *zint()
+{
+    return platform::loadLibraryOnce<ZintApi>(MIRATOS_SONAME_ZINT,
+                                              [](platform::SharedLibrary &library, ZintApi &api) {
+                                                  MIRATOS_ZINT_FUNCTIONS(MIRATOS_RESOLVE_FUNCTION)
+                                              });
+}
 
 QString number(qint64 value, int width)
 {
@@ -123,13 +141,18 @@ void encodeInto(const Element &e, ResolvedElement &r)
     for (QChar c : r.text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
             return;
+    // Without zint (its message written once) the bars are left out, as for data it refuses.
+    const ZintApi *api = zint();
+    if (!api)
+        return;
     const QByteArray data = r.text.toLatin1();
-    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), &ZBarcode_Delete);
+    std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(api->ZBarcode_Create(),
+                                                                    api->ZBarcode_Delete);
     if (!symbol)
         return;
     symbol->symbology = zintSymbology(e.symbology);
     symbol->show_hrt = 0;
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+    const int rc = api->ZBarcode_Encode_and_Buffer_Vector(
         symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()),
         static_cast<int>(data.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector || symbol->rows != 1 || symbol->width <= 0)
@@ -171,7 +194,7 @@ void drawText(QPainter &painter, const Element &e, const QString &text)
 {
     if (text.isEmpty())
         return;
-    QFont font(e.face);
+    QFont font(platform::faceFamily(e.face));
     font.setPixelSize(e.pixelSize);
     font.setBold(e.bold);
     painter.save();

@@ -149,12 +149,6 @@ std::shared_ptr<const Plugin> loadPlugin(const QString &path, QString *error)
     return entry.plugin;
 }
 
-void clearPluginCache()
-{
-    std::lock_guard lock(cacheMutex);
-    cache.clear();
-}
-
 } // namespace ticketplugin
 
 qint32 KV4_GetPlgInfo(const QString &path, PlgInfo &info)

@@ -386,32 +386,43 @@ public:
         return true;
     }
 
+    // The document's phases in their order; the first rule broken is the one reported.
     bool document(const QJsonObject &root, Plugin &plugin)
     {
-        if (!onlyKeys(root, QString(),
-                      {"format", "version", "width", "height", "prints", "barcode", "notes", "companies",
-                       "elements"}))
-            return false;
+        bool barcode = false;  // prints.barcode
+        bool hasCodes = false; // a "barcode" object is present
+        return onlyKeys(root, QString(),
+                        {"format", "version", "width", "height", "prints", "barcode", "notes", "companies",
+                         "elements"}) &&
+               header(root, plugin.info) && prints(root, plugin.info, barcode) &&
+               barcodeNumbering(root, barcode, plugin.info, hasCodes) &&
+               string(root, QString(), "notes", kMaxNotesChars, QString(), plugin.notes) &&
+               companyNames(root, plugin) && elementList(root, barcode, hasCodes, plugin);
+    }
+
+    // "format", "version" and the picture's size.
+    bool header(const QJsonObject &root, PlgInfo &info)
+    {
         QString format;
         int version = 0;
         if (!string(root, QString(), "format", 64, std::nullopt, format))
             return false;
         if (format != kFormatName)
             return fail(QStringLiteral("format"), QStringLiteral("not \"%1\"").arg(kFormatName));
-        if (!integer(root, QString(), "version", kFormatVersion, kFormatVersion, std::nullopt, version))
-            return false;
+        return integer(root, QString(), "version", kFormatVersion, kFormatVersion, std::nullopt, version) &&
+               integer(root, QString(), "width", 1, kMaxPictureSide, std::nullopt, info.PrevWidth) &&
+               integer(root, QString(), "height", 1, kMaxPictureSide, std::nullopt, info.PrevHeight);
+    }
 
-        PlgInfo &info = plugin.info;
-        if (!integer(root, QString(), "width", 1, kMaxPictureSide, std::nullopt, info.PrevWidth) ||
-            !integer(root, QString(), "height", 1, kMaxPictureSide, std::nullopt, info.PrevHeight))
-            return false;
-
+    // "prints": what the ticket can show; barcode tells whether it prints barcodes.
+    bool prints(const QJsonObject &root, PlgInfo &info, bool &barcode)
+    {
         QJsonObject prints;
         bool present = false;
         if (!object(root, QStringLiteral("prints"), prints, true, present))
             return false;
         const QString p = QStringLiteral("prints");
-        bool date = false, time = false, route = false, stopName = false, barcode = false;
+        bool date = false, time = false, route = false, stopName = false;
         if (!onlyKeys(prints, p, {"date", "time", "route", "stopName", "barcode"}) ||
             !boolean(prints, p, "date", std::nullopt, date) ||
             !boolean(prints, p, "time", std::nullopt, time) ||
@@ -424,27 +435,33 @@ public:
         info.CanKeitou = route ? 1 : 0;
         info.CanStopName = stopName ? 1 : 0;
         info.CanBarcode = barcode ? 1 : 0;
+        return true;
+    }
 
+    // "barcode": how many barcodes and how they are numbered; required when barcodes are printed.
+    bool barcodeNumbering(const QJsonObject &root, bool barcode, PlgInfo &info, bool &hasCodes)
+    {
         QJsonObject codes;
-        bool hasCodes = false;
         if (!object(root, QStringLiteral("barcode"), codes, barcode, hasCodes))
             return false;
-        if (hasCodes) {
-            const QString b = QStringLiteral("barcode");
-            int mode = 0;
-            if (!onlyKeys(codes, b, {"count", "mode", "maxRoute", "stopFrom", "stopTo"}) ||
-                !integer(codes, b, "count", barcode ? 1 : 0, kMaxBarcodes, std::nullopt, info.BarcodeCount) ||
-                !choice(codes, b, "mode", {"sequential", "route-flag"}, std::nullopt, mode) ||
-                !integer(codes, b, "maxRoute", 1, kMaxRoute, std::nullopt, info.MaxKeitou) ||
-                !integer(codes, b, "stopFrom", 1, kMaxStop, std::nullopt, info.StopFrom) ||
-                !integer(codes, b, "stopTo", info.StopFrom, kMaxStop, std::nullopt, info.StopTo))
-                return false;
-            info.BarcodeMode = mode == 0 ? kModeSequential : kModeRouteFlag;
-        }
-
-        if (!string(root, QString(), "notes", kMaxNotesChars, QString(), plugin.notes))
+        if (!hasCodes)
+            return true;
+        const QString b = QStringLiteral("barcode");
+        int mode = 0;
+        if (!onlyKeys(codes, b, {"count", "mode", "maxRoute", "stopFrom", "stopTo"}) ||
+            !integer(codes, b, "count", barcode ? 1 : 0, kMaxBarcodes, std::nullopt, info.BarcodeCount) ||
+            !choice(codes, b, "mode", {"sequential", "route-flag"}, std::nullopt, mode) ||
+            !integer(codes, b, "maxRoute", 1, kMaxRoute, std::nullopt, info.MaxKeitou) ||
+            !integer(codes, b, "stopFrom", 1, kMaxStop, std::nullopt, info.StopFrom) ||
+            !integer(codes, b, "stopTo", info.StopFrom, kMaxStop, std::nullopt, info.StopTo))
             return false;
+        info.BarcodeMode = mode == 0 ? kModeSequential : kModeRouteFlag;
+        return true;
+    }
 
+    // "companies": the names offered in the preview's list (optional).
+    bool companyNames(const QJsonObject &root, Plugin &plugin)
+    {
         const QJsonValue companies = root.value(QLatin1String("companies"));
         if (!companies.isUndefined()) {
             if (!companies.isArray())
@@ -465,8 +482,13 @@ public:
                 plugin.companies.append(name);
             }
         }
-        info.CorpCount = static_cast<qint32>(plugin.companies.size());
+        plugin.info.CorpCount = static_cast<qint32>(plugin.companies.size());
+        return true;
+    }
 
+    // "elements": what is drawn; their barcodes must agree with "prints" and "barcode".
+    bool elementList(const QJsonObject &root, bool barcode, bool hasCodes, Plugin &plugin)
+    {
         const QJsonValue elements = root.value(QLatin1String("elements"));
         if (elements.isUndefined())
             return fail(QStringLiteral("elements"), QStringLiteral("missing"));
@@ -485,20 +507,26 @@ public:
                 return false;
             if (e.kind == Element::Kind::Barcode)
                 ++barcodes;
-            if (!hasCodes) {
-                for (const Template *t : {&e.text, &e.data})
-                    for (const Piece &piece : *t)
-                        if (piece.field == Piece::RouteCode || piece.field == Piece::StopCode)
-                            return fail(where, QStringLiteral("{routecode} and {stopcode} need \"barcode\""));
-            }
+            if (!hasCodes && usesCodes(e))
+                return fail(where, QStringLiteral("{routecode} and {stopcode} need \"barcode\""));
             plugin.elements.push_back(std::move(e));
         }
         if (barcodes > 0 && !barcode)
             return fail(QStringLiteral("elements"), QStringLiteral("barcodes while prints.barcode is false"));
-        if (barcodes != info.BarcodeCount)
-            return fail(QStringLiteral("barcode.count"),
-                        QStringLiteral("%1 but %2 barcode elements").arg(info.BarcodeCount).arg(barcodes));
+        if (barcodes != plugin.info.BarcodeCount)
+            return fail(
+                QStringLiteral("barcode.count"),
+                QStringLiteral("%1 but %2 barcode elements").arg(plugin.info.BarcodeCount).arg(barcodes));
         return true;
+    }
+
+    static bool usesCodes(const Element &e)
+    {
+        for (const Template *t : {&e.text, &e.data})
+            for (const Piece &piece : *t)
+                if (piece.field == Piece::RouteCode || piece.field == Piece::StopCode)
+                    return true;
+        return false;
     }
 };
 

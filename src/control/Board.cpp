@@ -89,7 +89,6 @@ void Board::wireOptions()
     frmOption *options = m_options.get();
     const Options *values = &m_values;
     options->onSetProp = [panel, values, control] { SetProp(*panel, *values, *control); };
-    options->onReapplyBacklight = [control] { control->Option4_Click(control->selectedBacklight()); };
     // The plug-in picker and the reload at start-up: capability list, notes, preview size and the
     // company list, which the picker empties first.
     previewwiring::install(*options, *control->picSeirikenPrev, control->Combo1);

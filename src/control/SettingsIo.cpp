@@ -9,9 +9,8 @@
 #include "settings/DemoSettings.h"
 #include "settings/frmOption.h"
 #include "settingsfile/Records.h"
+#include "settingsfile/TakeOptions.h"
 #include "settingsfile/mdlIniIoEx.h"
-#include "widgets/ChimeiCtl_DX.h"
-#include "widgets/M_Degit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,12 +70,7 @@ void SaveSettings(Board &board)
         Options &options = board.optionValues();
         Form1 &panel = board.panel();
         options.cellCount = kDegitCellCount;
-        for (int n = 1; n <= kDegitCellCount; ++n) {
-            DegitCellInfo &entry = options.degitCellInfo[n];
-            entry.ZeroMode = panel.Degit[static_cast<size_t>(n)]->ZeroMode();
-            entry.Shift = panel.Degit[static_cast<size_t>(n)]->Shift();
-            entry.FillZero = panel.Degit[static_cast<size_t>(n)]->FillZero();
-        }
+        panel.storeCells(options);
 
         // Blocks 1-6 are the options as the dialog left them; the windows give their own.
         board.control().GetCtrlDataInfo();
@@ -108,7 +102,8 @@ void LoadSettings(Board &board)
     const QString path = platform::ownFileToRead(QStringLiteral(".in4"));
     const auto failure = failureOf([&board, &path] {
         Options &options = board.optionValues();
-        // What was read before a failure stays; the options the dialog shows change only through it.
+        // What was read before a failure stays; the dialog's blocks are taken as its controls
+        // would hold them.
         Options read = options;
         BoardView view;
         try {
@@ -121,37 +116,25 @@ void LoadSettings(Board &board)
         takeWindowBlocks(options, read);
 
         Form1 &panel = board.panel();
-        const DegitInfo &degit = read.degitInfo;
-        for (int n = 1; n <= kDegitCellCount; ++n) {
-            M_Degit *cell = panel.Degit[static_cast<size_t>(n)];
-            const DegitCellInfo &entry = read.degitCellInfo[n];
-            cell->setZeroMode(entry.ZeroMode);
-            cell->setShift(entry.Shift);
-            cell->setFillZero(entry.FillZero);
-            cell->setBackColor(static_cast<quint32>(degit.DegitBackColor));
-            cell->setBaseForeColor(static_cast<quint32>(degit.DegitBaseColor));
-            cell->setDegitForeColor(static_cast<quint32>(degit.DegitLitColor));
-            cell->setValue(QStringLiteral(" "));
+        // The cells' own settings, the colours, every cell blank; the name's colours and prefix.
+        panel.applyReadCells(read);
+
+        // The dialog's blocks, as its controls would hold them, with the steps between them. The
+        // dialog shows what was taken, also when a field was refused: its controls follow the
+        // value, never the other way.
+        frmCtl &control = board.control();
+        frmOption &dialog = board.optionsDialog();
+        try {
+            settingsfields::takeDialogBlocks(
+                options, read,
+                {.reapplyBacklight = [&control] { control.Option4_Click(control.selectedBacklight()); },
+                 .reloadPlugin = [&dialog](const QString &plugin) { dialog.SetPlgin(plugin); }});
+        } catch (...) {
+            dialog.loadValue();
+            throw;
         }
-
-        for (M_Degit *clock : panel.TimeDegit) {
-            clock->setBackColor(static_cast<quint32>(degit.DegitBackColor));
-            clock->setBaseForeColor(static_cast<quint32>(degit.DegitBaseColor));
-            clock->setDegitForeColor(static_cast<quint32>(degit.DegitLitColor));
-        }
-
-        // The name's own face and weight come with the options at the end.
-        const ChimeiInfo &name = read.chimeiInfo;
-        ChimeiCtl_DX *chimei = panel.ChimeiCtl;
-        chimei->setBackColor(static_cast<quint32>(name.ChimeiBackColor));
-        chimei->setForeColor(static_cast<quint32>(name.ChimeiForeColor));
-        chimei->setTsugiwaMode(name.TsugiwaModeIndex);
-        chimei->setTsugiwaColor(static_cast<quint32>(name.TsugiwaColorValue));
-        chimei->setTsugiwaBold(name.TsugiwaBoldCheck != 0);
-        chimei->setTsugiwaFontMode(name.TsugiwaFontIndex);
-
-        // Through the dialog's controls, which carry each value they take into the options.
-        board.optionsDialog().SetOptionInfo(read);
+        dialog.loadValue();
+        dialog.noteLoadedTexts();
         board.control().SetCtrlDataInfo();
         panel.setBoardView(view);
         panel.SetFormInfo(options.formInfo);

@@ -7,7 +7,6 @@
 #include "fare/FareLogic.h"
 #include "fare/RouteSetting.h"
 #include "panel/Form1.h"
-#include "panel/mdlModelPanel.h"
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
@@ -21,8 +20,7 @@
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
-#include "widgets/ChimeiCtl_DX.h"
-#include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -49,7 +47,7 @@ const QString kChannelS2 = QStringLiteral("S2");
 
 QFont faceFont(const char *face, double points, bool bold = false)
 {
-    QFont font(QString::fromUtf8(face));
+    QFont font(platform::faceFamily(QString::fromUtf8(face)));
     font.setPixelSize(platform::pointsToPixels(points));
     font.setBold(bold);
     return font;
@@ -399,7 +397,7 @@ void frmCtl::closeEvent(QCloseEvent *event)
     // The shutdown runs to its end; a click made meanwhile finds the program gone.
     platform::Operation operation;
 
-    m_panel.ChimeiCtl->SetChimei(QString());
+    m_panel.showName(QString());
     // The keys keep their shapes; only our handles to the regions are released.
     for (QRegion &region : KeyRegion)
         region = QRegion();
@@ -415,12 +413,6 @@ void frmCtl::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- route setting
 
-const Options &frmCtl::currentOptions() const
-{
-    // The dialog carries every change into the value at once.
-    return m_values;
-}
-
 void frmCtl::playS1(const QString &path)
 {
     m_sound.SndPlayFile(path, kChannelS1, false, 0);
@@ -430,10 +422,12 @@ void frmCtl::RouteSetting(int index)
 {
     // Input arriving in the pause or the yields waits until the first stop is shown.
     platform::Operation operation;
-    const QString routeFolder = platform::withSeparator(currentOptions().folderInfo.FareDataFolder);
-    const QString tapeFolder = platform::withSeparator(currentOptions().folderInfo.TapeDataFolder);
+    // The pages stop on page 1 before the route table changes under them.
+    m_panel.stopTicketPages();
+    const QString routeFolder = platform::withSeparator(m_values.folderInfo.FareDataFolder);
+    const QString tapeFolder = platform::withSeparator(m_values.folderInfo.TapeDataFolder);
 
-    playS1(currentOptions().soundInfo.SndKeitou);
+    playS1(m_values.soundInfo.SndKeitou);
 
     QString routeText;
     QString sectionText;
@@ -469,27 +463,22 @@ void frmCtl::RouteSetting(int index)
         case route::ReadOutcome::Kind::Failed: throw platform::Failure(outcome.code, outcome.description);
         }
 
-        ChimeiCtl_DX &chimei = *m_panel.ChimeiCtl;
-        SavedTsugiwaMode = static_cast<qint16>(chimei.TsugiwaMode());
-        chimei.setTsugiwaMode(0);
-        chimei.SetChimei(QStringLiteral("系統選別中"));
-        chimei.setTsugiwaMode(SavedTsugiwaMode);
+        SavedTsugiwaMode = static_cast<qint16>(m_panel.prefixMode());
+        m_panel.showStopName(QStringLiteral("系統選別中"), SavedTsugiwaMode, true);
 
         // Lamp test: every segment of every fare cell lit for three seconds.
-        for (int i = 1; i <= 23; ++i)
-            m_panel.Degit[i]->ResetDegit(true);
+        m_panel.lightAllSegments();
         platform::clock().yield(platform::yieldpoint::LampTest);
         platform::clock().waitPainting(3000, platform::yieldpoint::LampTestPause);
-        for (int i = 1; i <= 23; ++i)
-            m_panel.Degit[i]->setValue(0);
+        m_panel.clearFares();
 
         Command2[StepBack]->setEnabled(true);
         Command2[StepForward]->setEnabled(true);
         Check1->setEnabled(true);
 
-        TicketDate = fare::FareLogic(m_route, currentOptions()).ticketDate(platform::clock().now());
+        TicketDate = fare::FareLogic(m_route, m_values).ticketDate(platform::clock().now());
 
-        chimei.setTsugiwaMode(SavedTsugiwaMode);
+        m_panel.setPrefixMode(SavedTsugiwaMode);
         DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
         if (failure.code() == platform::FileNotFound)
@@ -501,7 +490,7 @@ void frmCtl::RouteSetting(int index)
 
 void frmCtl::CommandButton1_Click(int index)
 {
-    playS1(currentOptions().soundInfo.SndReset);
+    playS1(m_values.soundInfo.SndReset);
     if (index <= 9) {
         QLabel *target = KeypadOnRoute ? Label2[DisplayRoute] : Label2[DisplaySection];
         const int limit = KeypadOnRoute ? 5 : 3;
@@ -518,12 +507,12 @@ void frmCtl::CommandButton1_Click(int index)
 
 void frmCtl::List2_Click(int)
 {
-    playS1(currentOptions().soundInfo.SndReset);
+    playS1(m_values.soundInfo.SndReset);
 }
 
 void frmCtl::List3_Click(int)
 {
-    playS1(currentOptions().soundInfo.SndKeitou);
+    playS1(m_values.soundInfo.SndKeitou);
 }
 
 void frmCtl::Frame1_DblClick(int index)
@@ -546,29 +535,24 @@ void frmCtl::DispData(int n)
 
     // The fares from the section's cell on, then the information digits over them.
     const bool lateNight = Check2->checkState() == Qt::Checked;
-    for (const fare::CellWrite &write : fare::FareLogic(m_route, currentOptions()).cellWrites(n, lateNight))
-        m_panel.Degit[write.cell]->setValue(write.value);
+    for (const fare::CellWrite &write : fare::FareLogic(m_route, m_values).cellWrites(n, lateNight))
+        m_panel.showFare(write.cell, write.value);
+    // Ticket numbers past the cells: page 1 now, the later pages in turn.
+    m_panel.showTicketPages(m_route, m_values, n, lateNight);
 
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
     else
-        mdlSeiriken::DrawSeirikenPrev(n, currentOptions().seirikenInfo, *picSeirikenPrev, Combo1, TicketDate,
+        mdlSeiriken::DrawSeirikenPrev(n, m_values.seirikenInfo, *picSeirikenPrev, Combo1, TicketDate,
                                       m_route);
 
     platform::clock().yield(platform::yieldpoint::DispData);
 
     // Entry 1 never shows the prefix; later entries show it as the option says.
-    const int prefixMode = fare::FareLogic(m_route, currentOptions()).prefixMode();
-    ChimeiCtl_DX &chimei = *m_panel.ChimeiCtl;
-    if (n < 2) {
+    const int prefixMode = fare::FareLogic(m_route, m_values).prefixMode();
+    if (n < 2)
         SavedTsugiwaMode = static_cast<qint16>(prefixMode);
-        chimei.setTsugiwaMode(0);
-        chimei.SetChimei(stop.StopName);
-        chimei.setTsugiwaMode(prefixMode);
-    } else {
-        chimei.setTsugiwaMode(prefixMode);
-        chimei.SetChimei(stop.StopName);
-    }
+    m_panel.showStopName(stop.StopName, prefixMode, n < 2);
 }
 
 void frmCtl::StepStop(int index)
@@ -584,7 +568,7 @@ void frmCtl::StepStop(int index)
         m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex + 1);
     }
 
-    const fare::StepSound sound = fare::FareLogic(m_route, currentOptions()).stepSound();
+    const fare::StepSound sound = fare::FareLogic(m_route, m_values).stepSound();
     if (sound.play)
         m_sound.SndPlayFile(sound.path, kChannelS2, sound.wait, 0);
 
@@ -597,12 +581,7 @@ void frmCtl::DisplayClear()
     platform::Operation operation;
     const bool cleared = Check1->isChecked();
     if (cleared) {
-        m_panel.ChimeiCtl->SetChimei(QString());
-        for (int i = 1; i <= 23; ++i)
-            m_panel.Degit[i]->ResetDegit(false);
-        m_panel.Timer1->stop();
-        m_panel.TimeDegit[0]->setValue(QString());
-        m_panel.TimeDegit[1]->setValue(QString());
+        m_panel.blank();
         for (QWidget *w :
              {static_cast<QWidget *>(Frame1[PickerLists]), static_cast<QWidget *>(Frame1[PickerKeypad]),
               static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
@@ -616,8 +595,7 @@ void frmCtl::DisplayClear()
           static_cast<QWidget *>(Command2[StepBack]), static_cast<QWidget *>(Command2[StepForward]),
           static_cast<QWidget *>(Frame6)})
         w->setEnabled(true);
-    if (!m_panel.TimeDegit[0]->isHidden())
-        m_panel.Timer1->start();
+    m_panel.resumeClock();
     grpM_Tape->setEnabled(hooks.SpeechAvailable ? hooks.SpeechAvailable() : false);
     DispData(m_route.CurrentIndex + 1);
 }
@@ -628,7 +606,7 @@ void frmCtl::Option4_Click(int index)
 {
     if (index < 0 || index > 2)
         return;
-    mdlModelPanel::ApplyBacklight(m_panel, currentOptions().panelInfo, index);
+    m_panel.applyBacklight(m_values.panelInfo, index);
 }
 
 int frmCtl::selectedBacklight() const
@@ -653,8 +631,7 @@ void frmCtl::setHScrollValue(int index, int value)
 void frmCtl::HScroll1_Change(int index)
 {
     Label1[index]->setText(QString::number(HScrollValue(index)));
-    m_panel.ChimeiCtl->setSpeed(HScrollValue(ScrollSpeed));
-    m_panel.ChimeiCtl->setScrollStartWait(HScrollValue(ScrollWait));
+    m_panel.setScroll(HScrollValue(ScrollSpeed), HScrollValue(ScrollWait));
 }
 
 void frmCtl::Command4_Click()
@@ -673,10 +650,10 @@ void frmCtl::Command4_Click()
     setEnabled(true);
     // Both names as one operation, so that no click runs between them.
     platform::Operation operation;
-    m_panel.ChimeiCtl->SetChimei(QString());
+    m_panel.showName(QString());
     const int entry = m_route.CurrentIndex + 1;
     if (entry >= 1 && entry <= 301)
-        m_panel.ChimeiCtl->SetChimei(m_route.table[entry].StopName);
+        m_panel.showName(m_route.table[entry].StopName);
 }
 
 QString frmCtl::versionText() const

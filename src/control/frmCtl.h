@@ -183,8 +183,6 @@ private:
     void buildTapeGroup();
     void applyPreviewWidth(bool open);
     void playS1(const QString &path);
-    // The options as they stand now, for every read of an option at the moment of use.
-    const Options &currentOptions() const;
 
     Form1 &m_panel;
     frmOption &m_options;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "route/RouteData.h"
 #include "settingsfile/Records.h"
 
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "panel/mdlModelPanel.h"
 #include "settingsfile/BoardView.h"
 
 #include <array>
@@ -14,9 +16,16 @@
 class ChimeiCtl_DX;
 class M_Degit;
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QTimer;
+class TicketPaging;
+class QVariant;
+
+namespace testsupport {
+struct PanelWidgets;
+}
 
 // The display panel: the frameless board window with the 23 fare cells, the ticket-number
 // labels above them, the stop-name display and the two (hidden) clock cells. Its background is
@@ -28,19 +37,47 @@ public:
     explicit Form1(QWidget *parent = nullptr);
     ~Form1() override;
 
-    // Fare cells 1..23; cell 0 is a hidden spare that takes part in nothing.
-    std::array<M_Degit *, 24> Degit{};
-    // Clock cells: hours and minutes, hidden in this panel's layout.
-    std::array<M_Degit *, 2> TimeDegit{};
-    ChimeiCtl_DX *ChimeiCtl = nullptr;
-    // Ticket-number labels 1..23; label 0 is hidden and never used.
-    std::array<QLabel *, 24> lblSeiriNum{};
-    // Picture holders of the backlight switch; imgRes[0] holds the built-in panel picture.
-    std::array<QImage, 3> imgRes;
-    // The one-second clock timer, disabled at creation.
-    QTimer *Timer1 = nullptr;
+    // ---- The face the control panel works: fares, name, blank, lamp test, backlight, clock.
+    // Fare cell n (1..kDegitCellCount) shows value; other cells are left alone.
+    void showFare(int cell, const QVariant &value);
+    // Every fare cell holds the integer 0, in cell order.
+    void clearFares();
+    // The lamp test: every segment of every fare cell lit.
+    void lightAllSegments();
+    // The stop name. With withoutPrefix the name is drawn without the "次は" prefix this once and
+    // the prefix mode is prefixMode afterwards; otherwise the prefix mode is set first.
+    void showStopName(const QString &name, int prefixMode, bool withoutPrefix);
+    // The name drawn with the prefix mode as it stands; an empty name blanks the display.
+    void showName(const QString &name);
+    // The stop-name display's prefix mode ("次は").
+    int prefixMode() const;
+    void setPrefixMode(int mode);
+    // Scroll speed and scroll start wait of the stop-name display.
+    void setScroll(int speed, int startWait);
+    // Blank: the name, every fare cell unlit, the clock stopped and emptied.
+    void blank();
+    // After a blank: the clock runs again when this panel shows one.
+    void resumeClock();
+    // The pictures and the label colour of backlight mode 0 (OFF), 1 (ON1) or 2 (ON2).
+    void applyBacklight(const PanelInfo &options, int mode);
+    // The options the panel shows (what "OK" pushes): labels shown and numbered, the label colour
+    // of labelMode (0..2; any other value: black), cell and clock colours, the stop-name display's
+    // options. The backlight picture is the caller's next step.
+    void applyOptions(const Options &options, int labelMode);
+    // After a settings read: each fare cell's settings from the cell entries, the cell and clock
+    // colours, every cell blank, and the stop-name display's colours and prefix; the name's own
+    // face and weight come with applyOptions.
+    void applyReadCells(const Options &read);
+    // The fare cells' own settings into the cell entries of options (for a save).
+    void storeCells(Options &options) const;
+    // Stop n of route was just shown (its fares written): with the paging option on and more
+    // ticket numbers than cells, the later pages follow in turn (panel/TicketPaging.h).
+    void showTicketPages(const route::RouteState &route, const Options &options, int n, bool lateNight);
+    // Page 1 again and no page turning until the next stop (before a route setting).
+    void stopTicketPages();
 
-    // Block 8 of the settings: PanelLeft/PanelTop = the window's left and top edge in twips.
+    // Block 8 of the settings    // Block 8 of the settings: PanelLeft/PanelTop = the window's left and top
+    // edge in twips.
     void GetFormInfo(FormInfo &info) const;
     // Moves the window to PanelLeft/PanelTop (twips).
     void SetFormInfo(const FormInfo &info);
@@ -77,13 +114,25 @@ public:
     mdlIniIoEx::BoardView boardView() const;
     void setBoardView(const mdlIniIoEx::BoardView &view);
 
-    // The context menu: "×1" .. "×4" (one checked) and "常に手前に表示" (checkable).
+    // The context menu: "×1" .. "×4" (one checked), "常に手前に表示" (checkable),
+    // "整理券番号の切り替え表示" (checkable) and its page time "切り替え間隔" (one of the times checked).
     QMenu *contextMenu() const { return m_menu; }
     std::array<QAction *, 4> zoomActions() const { return m_zoomActions; }
     QAction *alwaysOnTopAction() const { return m_onTopAction; }
+    QAction *ticketPagingAction() const { return m_pagingAction; }
+    QMenu *ticketPageTimeMenu() const { return m_pageTimeMenu; }
+
+    // The pages of ticket numbers past the fare cells (panel/TicketPaging.h).
+    TicketPaging &ticketPaging() const { return *m_paging; }
+    // The option and its page time in seconds, as the menu sets them.
+    void setTicketPaging(bool on);
+    void setTicketPageSeconds(int seconds);
 
     // The background as shown at a scale (zoom times device pixel ratio); null without one.
     QImage shownBackground(qreal scale) const;
+    // The panel holds one copy of that size, the current scale's, in 8 bits a pixel when it has
+    // 256 colours or fewer (panelpicture::compactCopy).
+    const QImage &heldBackground(qreal scale) const;
 
 signals:
     // The background picture was set (by the defaults or by the backlight switch).
@@ -109,8 +158,31 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // The panel's own procedures and the tests' view of the widgets reach them directly.
+    friend void mdlModelPanel::SetPanelDefaults(Form1 &, PanelInfo &);
+    friend void mdlModelPanel::SeirikenNumSet(Form1 &, qint16, qint16);
+    friend void mdlModelPanel::ApplyBacklight(Form1 &, const PanelInfo &, int);
+    friend struct testsupport::PanelWidgets;
+    friend class TicketPaging;
+
     void buildContextMenu();
+    void addPageTime(int seconds);
     void placeChildren();
+    void applyCellColours(const DegitInfo &cells);
+    // The stop-name display's colours and prefix; withFace adds the name's own face and weight.
+    void applyNameOptions(const ChimeiInfo &name, bool withFace);
+
+    // Fare cells 1..23; cell 0 is a hidden spare that takes part in nothing.
+    std::array<M_Degit *, kDegitCellCount + 1> Degit{};
+    // Clock cells: hours and minutes, hidden in this panel's layout.
+    std::array<M_Degit *, 2> TimeDegit{};
+    ChimeiCtl_DX *ChimeiCtl = nullptr;
+    // Ticket-number labels 1..23; label 0 is hidden and never used.
+    std::array<QLabel *, kDegitCellCount + 1> lblSeiriNum{};
+    // Picture holders of the backlight switch; imgRes[0] holds the built-in panel picture.
+    std::array<QImage, 3> imgRes;
+    // The one-second clock timer, disabled at creation.
+    QTimer *Timer1 = nullptr;
 
     QImage m_background;
     int m_zoom = 1;
@@ -118,6 +190,10 @@ private:
     QMenu *m_menu = nullptr;
     std::array<QAction *, 4> m_zoomActions{};
     QAction *m_onTopAction = nullptr;
+    QAction *m_pagingAction = nullptr;
+    QMenu *m_pageTimeMenu = nullptr;
+    QActionGroup *m_pageTimeGroup = nullptr;
+    TicketPaging *m_paging = nullptr;
     mutable QImage m_shownBackground;
     mutable qreal m_shownScale = 0;
     QPointer<QWidget> m_controlPanel;

@@ -7,12 +7,11 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Units.h"
-#include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
-#include <QVariant>
 
 namespace mdlModelPanel {
 
@@ -20,11 +19,13 @@ namespace {
 
 using platform::Failure;
 
-constexpr int kCells = panellayout::kCellCount;
+constexpr int kCells = kDegitCellCount;
 
-QLabel *seiriNum(Form1 &panel, int n)
+using Labels = std::array<QLabel *, kDegitCellCount + 1>;
+
+QLabel *seiriNum(const Labels &labels, int n)
 {
-    QLabel *label = panel.lblSeiriNum.at(static_cast<std::size_t>(n));
+    QLabel *label = labels.at(static_cast<std::size_t>(n));
     if (label == nullptr)
         throw Failure(platform::IndexOutOfRange);
     return label;
@@ -45,10 +46,10 @@ QString firstColumnText(int style)
     }
 }
 
-void writeNumbers(Form1 &panel, int firstLabel, int firstNumber, bool zeroPad)
+void writeNumbers(const Labels &labels, int firstLabel, int firstNumber, bool zeroPad)
 {
     for (int n = firstLabel; n <= kCells; ++n)
-        seiriNum(panel, n)->setText(FullWidthNumber(firstNumber + (n - firstLabel), zeroPad));
+        seiriNum(labels, n)->setText(FullWidthNumber(firstNumber + (n - firstLabel), zeroPad));
 }
 
 // The failure codes of a picture that cannot be opened: a missing file or folder is "not found",
@@ -105,8 +106,7 @@ QString backlightRemark(int code)
 
 void ClearFares(Form1 &panel)
 {
-    for (int n = 1; n <= kCells; ++n)
-        panel.Degit[static_cast<std::size_t>(n)]->setValue(QVariant(0));
+    panel.clearFares();
 }
 
 void SetPanelDefaults(Form1 &panel, PanelInfo &options)
@@ -136,19 +136,20 @@ void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad)
 {
     try {
         const bool pad = zeroPad != 0;
-        QLabel *first = seiriNum(panel, 1);
+        const Labels &labels = panel.lblSeiriNum;
+        QLabel *first = seiriNum(labels, 1);
         QFont font = first->font();
-        font.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+        font.setFamily(platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
         first->setFont(font);
         if (style >= 2)
             first->setText(firstColumnText(style));
 
         if (style == 0)
-            writeNumbers(panel, 1, 1, pad);
+            writeNumbers(labels, 1, 1, pad);
         else if (style == 1)
-            writeNumbers(panel, 1, 0, pad);
+            writeNumbers(labels, 1, 0, pad);
         else if (style >= 2 && style <= 11)
-            writeNumbers(panel, 2, style % 2 == 0 ? 1 : 2, pad);
+            writeNumbers(labels, 2, style % 2 == 0 ? 1 : 2, pad);
 
         font = first->font();
         // At the board's pixel size, times the zoom the board is shown at.
@@ -163,11 +164,6 @@ void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad)
         platform::messageBox(&panel, text, QStringLiteral("エラー！"), platform::MsgIcon::Critical,
                              platform::MsgButtons::Ok);
     }
-}
-
-bool FileExists(const QString &path)
-{
-    return platform::fileExists(path);
 }
 
 QString BacklightErrorText(int code)
@@ -192,7 +188,7 @@ void ApplyBacklight(Form1 &panel, const PanelInfo &options, int mode)
         if (isSelected(options.PanelEach) && isSelected(userPicture[m])) {
             const QString &path = *files[m];
             // A missing user picture keeps the current one, without a word.
-            if (FileExists(path))
+            if (platform::fileExists(path))
                 panel.setBackgroundPicture(loadPicture(path));
         } else {
             panel.setBackgroundPicture(panel.imgRes[m]);

@@ -32,7 +32,4 @@ void ApplyBacklight(Form1 &panel, const PanelInfo &options, int mode);
 // The text of that box for a failure code.
 QString BacklightErrorText(int code);
 
-// True for an existing normal file (not a folder, not hidden); false for an empty path.
-bool FileExists(const QString &path);
-
 } // namespace mdlModelPanel

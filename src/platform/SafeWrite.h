@@ -92,8 +92,6 @@ public:
     const WriteStatus &status() const { return m_status; }
     // The temporary file's path while the writer is open.
     const QString &temporaryPath() const { return m_temporary; }
-    // The file the rename replaces: the target with its links resolved.
-    const QString &targetPath() const { return m_target; }
 
 private:
     bool failWith(WriteError error, int systemError);

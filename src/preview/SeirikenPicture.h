@@ -26,7 +26,6 @@ public:
     QSize ticketSize() const;
     // The largest size the widget takes for a ticket; an empty size sets no limit.
     void setFitArea(const QSize &area);
-    QSize fitArea() const { return m_fitArea; }
     // The image as the widget shows it: the image itself, or scaled smoothly to the widget's size.
     QImage shownImage() const;
     // Fills the picture with its background colour (white) and shows it.

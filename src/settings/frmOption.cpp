@@ -11,6 +11,7 @@
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -129,12 +131,11 @@ QComboBox *makeCombo(QWidget *parent, const QString &name, const QRect &r)
     return c;
 }
 
-ColorButton *makeColor(QWidget *parent, const QString &name, const QRect &r, quint32 colour)
+ColorButton *makeColor(QWidget *parent, const QString &name, const QRect &r)
 {
     auto *b = new ColorButton(parent);
     b->setGeometry(r);
     b->setAccessibleName(name);
-    b->setBackColor(colour);
     return b;
 }
 
@@ -226,7 +227,7 @@ frmOption::frmOption(Options &value, QWidget *parent)
     setAccessibleName(QStringLiteral("オプション"));
     setFixedSize(kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont f = platform::faceFont(QStringLiteral("ＭＳ Ｐゴシック"));
     f.setPixelSize(12);
     setFont(f);
     QPalette pal = palette();
@@ -277,6 +278,11 @@ frmOption::frmOption(Options &value, QWidget *parent)
     linkLabels();
     connectReactions();
     load();
+    bindControls();
+    // The fixed ticket date starts as the day the dialog was made, until a load or the user
+    // replaces it; every other option starts as the value holds it.
+    m_value->seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
+    loadValue();
     trackValue();
 }
 
@@ -306,7 +312,6 @@ void frmOption::buildPage1()
 {
     QGroupBox *page = Frame1[1];
     Check1 = makeCheck(page, QStringLiteral("整理券番号自動表示機能を使用"), QRect(10, 18, 300, 18));
-    Check1->setChecked(true);
 
     Frame3 = makeGroup(page, QString(), QRect(10, 38, 494, 110));
     Frame3->setAccessibleName(Check1->text());
@@ -318,11 +323,10 @@ void frmOption::buildPage1()
         makeLabel(Frame3, QStringLiteral("整理券番号のバックライトカラー(文字色)"), QRect(8, 40, 230, 18));
     const QString colourLabels[3] = {QStringLiteral("OFF："), QStringLiteral("ON1："),
                                      QStringLiteral("ON2：")};
-    const quint32 colourDefaults[3] = {0x00FFFFFF, 0x00C0FFC0, 0x00C0FFC0};
     for (int k = 0; k < 3; ++k) {
         const int x = 240 + 82 * k;
         Label4[k + 2] = makeLabel(Frame3, colourLabels[k], QRect(x, 40, 34, 18));
-        Command5[k] = makeColor(Frame3, colourLabels[k], QRect(x + 34, 39, 40, 20), colourDefaults[k]);
+        Command5[k] = makeColor(Frame3, colourLabels[k], QRect(x + 34, 39, 40, 20));
     }
     Label4[5] = makeLabel(Frame3, QStringLiteral("整理券番号表示設定"), QRect(8, 64, 110, 18));
     Combo2 = makeCombo(Frame3, Label4[5]->text(), QRect(118, 62, 190, 22));
@@ -343,11 +347,9 @@ void frmOption::buildPage1()
         Option3[builtin[k]] = makeRadio(Frame6[k], QStringLiteral("内蔵"), QRect(6, 18, 46, 18));
         Option3[user[k]] = makeRadio(Frame6[k], QStringLiteral("ユーザーパネル"), QRect(52, 18, 104, 18));
         groupOptions(this, {Option3[builtin[k]], Option3[user[k]]});
-        Option3[builtin[k]]->setChecked(true);
         txtSelectPanel[k] = makeEdit(Frame6[k], groupTitles[k], QRect(6, 38, 118, 20));
         Command6[k] = makeButton(Frame6[k], QStringLiteral("..."), QRect(126, 38, 26, 20), groupTitles[k]);
     }
-    Option3[0]->setChecked(true);
 
     Label12 = new QLabel(page);
     Label12->setGeometry(10, 258, 494, 42);
@@ -375,11 +377,9 @@ void frmOption::buildPage2()
     const QString colourLabels[3] = {QStringLiteral("背景色："), QStringLiteral("未発光時の文字色："),
                                      QStringLiteral("発光時の文字色：")};
     const QRect labelRects[3] = {QRect(8, 22, 52, 18), QRect(120, 22, 108, 18), QRect(286, 22, 96, 18)};
-    const quint32 colourDefaults[3] = {0x00808080, 0x00969696, 0x0072D2F8};
     for (int k = 0; k < 3; ++k) {
         Label6[k] = makeLabel(Frame5[0], colourLabels[k], labelRects[k]);
-        Command8[k] = makeColor(Frame5[0], colourLabels[k], QRect(labelRects[k].right() + 1, 21, 40, 20),
-                                colourDefaults[k]);
+        Command8[k] = makeColor(Frame5[0], colourLabels[k], QRect(labelRects[k].right() + 1, 21, 40, 20));
     }
     Label6[3] = makeLabel(Frame5[0], QStringLiteral("プレビュー"), QRect(8, 50, 60, 18));
     M_Degit1 = new M_Degit(Frame5[0]);
@@ -421,9 +421,9 @@ void frmOption::buildPage3()
     QGroupBox *page = Frame1[3];
     Frame11 = makeGroup(page, QStringLiteral("停名部分の設定"), QRect(10, 18, 494, 104));
     Label8[0] = makeLabel(Frame11, QStringLiteral("背景色："), QRect(8, 22, 52, 18));
-    Command9[0] = makeColor(Frame11, Label8[0]->text(), QRect(60, 21, 40, 20), 0x00808080);
+    Command9[0] = makeColor(Frame11, Label8[0]->text(), QRect(60, 21, 40, 20));
     Label8[1] = makeLabel(Frame11, QStringLiteral("文字色："), QRect(120, 22, 52, 18));
-    Command9[1] = makeColor(Frame11, Label8[1]->text(), QRect(172, 21, 40, 20), 0x0000FFFF);
+    Command9[1] = makeColor(Frame11, Label8[1]->text(), QRect(172, 21, 40, 20));
     Label9 = makeLabel(Frame11, QStringLiteral("フォントオプション："), QRect(8, 50, 140, 18));
     Combo3 = makeCombo(Frame11, Label9->text(), QRect(150, 48, 260, 22));
     Check4 =
@@ -434,7 +434,7 @@ void frmOption::buildPage3()
     Label17 = makeLabel(Frame12, QStringLiteral("「次は」表示オプション："), QRect(8, 24, 140, 18));
     Combo6 = makeCombo(Frame12, Label17->text(), QRect(150, 22, 260, 22));
     Label8[2] = makeLabel(Frame12, QStringLiteral("「次は」の文字色："), QRect(8, 52, 140, 18));
-    Command9[2] = makeColor(Frame12, Label8[2]->text(), QRect(150, 51, 40, 20), 0x0000FFFF);
+    Command9[2] = makeColor(Frame12, Label8[2]->text(), QRect(150, 51, 40, 20));
     Label16 = makeLabel(Frame12, QStringLiteral("フォントオプション："), QRect(8, 80, 140, 18));
     Combo5 = makeCombo(Frame12, Label16->text(), QRect(150, 78, 260, 22));
     Check5 =
@@ -531,10 +531,6 @@ void frmOption::buildPage4()
                                          "ので、あらかじめご了承ください。"),
                           QRect(8, 186, 478, 26), true);
 
-    Option6[PlayAsync]->setChecked(true);
-    Option2[StepAlways]->setChecked(true);
-    Option7[PlaySync]->setChecked(true);
-    Option2[TapeAlways]->setChecked(true);
     Option5[SoundPageStep]->setChecked(true);
     m_soundPages->setCurrentWidget(Frame2[SoundPageStep]);
 }
@@ -587,7 +583,6 @@ void frmOption::buildPage5()
                         QRect(26, 52, 460, 28), true);
     Option4[2] = makeRadio(Frame7, QStringLiteral("右記の日付に固定"), QRect(8, 82, 130, 18));
     groupOptions(this, {Option4[0], Option4[1], Option4[2]});
-    Option4[DateEachPrint]->setChecked(true);
     Label10 = new settings::TextLabel(Frame7);
     Label10->setGeometry(140, 80, 90, 20);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -708,42 +703,37 @@ void frmOption::load()
     M_Degit1->setDegitSize(0);
     updateSampleCell();
     for (int k = 0; k < 4; ++k) {
-        for (int n = 1; n <= 23; ++n)
+        for (int n = 1; n <= settingsfields::kInfoCells; ++n)
             Combo4[k]->addItem(QString::number(n));
-        Combo4[k]->setCurrentIndex(0);
     }
     for (QComboBox *list : {Combo1, Combo4[InfoColumnIndex]}) {
-        for (int n = 1; n <= 150; ++n)
+        for (int n = 1; n <= settingsfields::kDataColumns; ++n)
             list->addItem(QString::number(n));
-        list->setCurrentIndex(0);
     }
     AddComboItem();
-    Label10->setText(platform::clock().now().toString(QStringLiteral("yyyy/MM/dd")));
 
-    static const char16_t *const fontModes[5] = {u"ゴシック体", u"明朝体", u"漢字はゴシック、それ以外は明朝",
-                                                 u"漢字は明朝、それ以外はゴシック",
-                                                 u"英数字はゴシック、それ以外は明朝"};
+    static const char16_t *const fontModes[settingsfields::kNameFonts] = {
+        u"ゴシック体", u"明朝体", u"漢字はゴシック、それ以外は明朝", u"漢字は明朝、それ以外はゴシック",
+        u"英数字はゴシック、それ以外は明朝"};
     for (const char16_t *item : fontModes)
         Combo3->addItem(QString::fromUtf16(item));
-    static const char16_t *const tsugiwaModes[3] = {u"「次は」表示なし", u"「次は」を表示（「は」が小さい）",
-                                                    u"「次は」を表示（同じ大きさ）"};
+    static const char16_t *const tsugiwaModes[settingsfields::kPrefixModes] = {
+        u"「次は」表示なし", u"「次は」を表示（「は」が小さい）", u"「次は」を表示（同じ大きさ）"};
     for (const char16_t *item : tsugiwaModes)
         Combo6->addItem(QString::fromUtf16(item));
-    static const char16_t *const tsugiwaFonts[4] = {u"すべてゴシック体", u"「は」だけ明朝体", u"すべて明朝体",
-                                                    u"「は」だけゴシック体"};
+    static const char16_t *const tsugiwaFonts[settingsfields::kPrefixFonts] = {
+        u"すべてゴシック体", u"「は」だけ明朝体", u"すべて明朝体", u"「は」だけゴシック体"};
     for (const char16_t *item : tsugiwaFonts)
         Combo5->addItem(QString::fromUtf16(item));
-    for (QComboBox *list : {Combo3, Combo5, Combo6})
-        list->setCurrentIndex(-1);
 }
 
 void frmOption::AddComboItem()
 {
-    static const char16_t *const prefixes[12] = {
+    static const char16_t *const prefixes[settingsfields::kNumberingStyles] = {
         u"1,2,3...",           u"0,1,2...",           u"「なし」、1,2...",   u"「なし」、2,3...",
         u"「無券」、1,2...",   u"「無券」、2,3...",   u"「券なし」、1,2...", u"「券なし」、2,3...",
         u"「券無し」、1,2...", u"「券無し」、2,3...", u"(無地)、1,2...",     u"(無地)、2,3..."};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < settingsfields::kNumberingStyles; ++i) {
         const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? 23 : 22;
         QString item = QString::fromUtf16(prefixes[i]) + QLatin1Char(' ') + QString::number(last);
         if (i == 0)
@@ -755,33 +745,31 @@ void frmOption::AddComboItem()
 
 void frmOption::reject() {}
 
-std::vector<std::pair<const QLineEdit *, QString>> frmOption::storedTexts() const
-{
-    return {
-        {Text2[FolderRoutes], QStringLiteral("運賃データのフォルダー")},
-        {Text2[FolderTape], QStringLiteral("放送データのフォルダー")},
-        {txtSelectPanel[BacklightOff], QStringLiteral("バックライトOFF時の画像")},
-        {txtSelectPanel[BacklightOn1], QStringLiteral("ON1の画像")},
-        {txtSelectPanel[BacklightOn2], QStringLiteral("ON2の画像")},
-        {txtSelectSound[SoundKeitou], QStringLiteral("系統設定時のサウンド")},
-        {txtSelectSound[SoundReset], QStringLiteral("リセット時のサウンド")},
-        {txtSelectSound[StepSndAlways], QStringLiteral("送り・戻し時のサウンド（常に鳴らす）")},
-        {txtSelectSound[StepSndColumn1], QStringLiteral("送り・戻し時のサウンド「1」")},
-        {txtSelectSound[StepSndColumn2], QStringLiteral("送り・戻し時のサウンド「2」")},
-        {txtSelectSound[StepSndColumn3], QStringLiteral("送り・戻し時のサウンド「3」")},
-        {txtSelectSound[TapeSndAlways], QStringLiteral("放送前のサウンド（常に鳴らす）")},
-        {txtSelectSound[TapeSndFlag1], QStringLiteral("放送前のサウンド「1」")},
-        {txtSelectSound[TapeSndFlag2], QStringLiteral("放送前のサウンド「2」")},
-        {txtSelectSound[TapeSndFlag3], QStringLiteral("放送前のサウンド「3」")},
-        {txtSeiriPlgDir, QStringLiteral("整理券プラグイン")},
-    };
-}
+namespace {
 
-QStringList frmOption::textsOutsideCp932() const
+// The texts of the dialog's blocks that the settings file stores, each with its name for the user.
+class StoredTexts {
+public:
+    void check(const settingsfields::Field &, const qint16 &) {}
+    void choice(const settingsfields::Field &, const qint16 &) {}
+    void list(const settingsfields::Field &, const qint16 &) {}
+    void colour(const settingsfields::Field &, const qint32 &) {}
+    void text(const settingsfields::Field &f, const QString &v)
+    {
+        if (f.caption != nullptr)
+            texts.emplace_back(QString::fromUtf16(f.caption), v);
+    }
+    std::vector<std::pair<QString, QString>> texts;
+};
+
+} // namespace
+
+QStringList frmOption::textsOutsideCp932(const Options &options)
 {
+    StoredTexts stored;
+    settingsfields::visitDialogBlocks(stored, options);
     QStringList lines;
-    for (const auto &[edit, name] : storedTexts()) {
-        const QString text = edit->text();
+    for (const auto &[name, text] : stored.texts) {
         const qsizetype at = platform::firstNonCp932(text);
         if (at >= 0) {
             const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
@@ -791,11 +779,19 @@ QStringList frmOption::textsOutsideCp932() const
     return lines;
 }
 
+void frmOption::noteLoadedTexts()
+{
+    // Texts that came back whole from the extras file were warned about when they were set.
+    m_warnedTexts = textsOutsideCp932(*m_value);
+}
+
 void frmOption::okClicked()
 {
     // The settings file holds texts in code page 932 only: say which texts it cannot hold, once
     // for each new set of them.
-    const QStringList outside = textsOutsideCp932();
+    Options shown = *m_value;
+    GetOptionInfo(shown);
+    const QStringList outside = textsOutsideCp932(shown);
     if (!outside.isEmpty() && outside != m_warnedTexts) {
         platform::messageBox(
             this,
@@ -810,7 +806,7 @@ void frmOption::okClicked()
     }
     m_warnedTexts = outside;
     // The value follows every change already; copying once more keeps it so whatever happened.
-    GetOptionInfo(*m_value);
+    *m_value = shown;
     SetProp();
     accept();
 }
@@ -940,42 +936,83 @@ void frmOption::updateSampleCell()
     M_Degit1->setDegitForeColor(Command8[CellLit]->BackColor());
 }
 
-QWidget *frmOption::control(settingsfields::Control c) const
+void frmOption::bindControls()
 {
-    using settingsfields::Ctl;
-    auto at = [&c](const auto &array) -> QWidget * {
-        if (c.index < 0 || static_cast<size_t>(c.index) >= array.size())
-            return nullptr;
-        return array[static_cast<size_t>(c.index)];
+    // Each stored option of blocks 1-6 and the control that holds it, by the field's name.
+    m_controls = {
+        {"FareDataFolder", Text2[FolderRoutes]},
+        {"TapeDataFolder", Text2[FolderTape]},
+        {"AutoSeiriNum", Check1},
+        {"SeiriNumColorOff", Command5[BacklightOff]},
+        {"SeiriNumColorOn1", Command5[BacklightOn1]},
+        {"SeiriNumColorOn2", Command5[BacklightOn2]},
+        {"SeiriNumStyle", Combo2},
+        {"SeiriNumZero", Check2},
+        {"PanelAuto", Option3[PanelAuto]},
+        {"PanelEach", Option3[PanelEach]},
+        {"PanelOffBuiltin", Option3[PanelOffBuiltin]},
+        {"PanelOffUser", Option3[PanelOffUser]},
+        {"PanelOn1Builtin", Option3[PanelOn1Builtin]},
+        {"PanelOn1User", Option3[PanelOn1User]},
+        {"PanelOn2Builtin", Option3[PanelOn2Builtin]},
+        {"PanelOn2User", Option3[PanelOn2User]},
+        {"PanelOffFile", txtSelectPanel[BacklightOff]},
+        {"PanelOn1File", txtSelectPanel[BacklightOn1]},
+        {"PanelOn2File", txtSelectPanel[BacklightOn2]},
+        {"DegitBackColor", Command8[CellBack]},
+        {"DegitBaseColor", Command8[CellUnlit]},
+        {"DegitLitColor", Command8[CellLit]},
+        {"InfoStopShow", Check3[InfoStop]},
+        {"InfoStopCell", Combo4[InfoStopCell]},
+        {"InfoStopFromZero", Check3[InfoStopFromZero]},
+        {"InfoSeiriShow", Check3[InfoSeiri]},
+        {"InfoSeiriCell", Combo4[InfoSeiriCell]},
+        {"InfoKeitouShow", Check3[InfoKeitou]},
+        {"InfoKeitouCell", Combo4[InfoKeitouCell]},
+        {"InfoColumnShow", Check3[InfoColumn]},
+        {"InfoColumnIndex", Combo4[InfoColumnIndex]},
+        {"InfoColumnCell", Combo4[InfoColumnCell]},
+        {"ChimeiBackColor", Command9[NameBack]},
+        {"ChimeiForeColor", Command9[NameFore]},
+        {"ChimeiFontMode", Combo3},
+        {"ChimeiBold", Check4},
+        {"TsugiwaModeIndex", Combo6},
+        {"TsugiwaColorValue", Command9[NameTsugiwa]},
+        {"TsugiwaFontIndex", Combo5},
+        {"TsugiwaBoldCheck", Check5},
+        {"SndKeitou", txtSelectSound[SoundKeitou]},
+        {"SndReset", txtSelectSound[SoundReset]},
+        {"StepSndAlways", Option2[StepAlways]},
+        {"StepSndByColumn", Option2[StepByColumn]},
+        {"StepSndSync", Option6[PlaySync]},
+        {"StepSndAsync", Option6[PlayAsync]},
+        {"StepSnd", txtSelectSound[StepSndAlways]},
+        {"StepSndColumn", Combo1},
+        {"StepSnd1", txtSelectSound[StepSndColumn1]},
+        {"StepSnd2", txtSelectSound[StepSndColumn2]},
+        {"StepSnd3", txtSelectSound[StepSndColumn3]},
+        {"TapeSndAlways", Option2[TapeAlways]},
+        {"TapeSndByFlag", Option2[TapeByFlag]},
+        {"TapeSndSync", Option7[PlaySync]},
+        {"TapeSndAsync", Option7[PlayAsync]},
+        {"TapeSnd", txtSelectSound[TapeSndAlways]},
+        {"TapeSnd1", txtSelectSound[TapeSndFlag1]},
+        {"TapeSnd2", txtSelectSound[TapeSndFlag2]},
+        {"TapeSnd3", txtSelectSound[TapeSndFlag3]},
+        {"UseSeiriPrev", chkUseSeiriPrev},
+        {"SeiriPlgFile", txtSeiriPlgDir},
+        {"DateEachPrint", Option4[DateEachPrint]},
+        {"DateAtKeitou", Option4[DateAtKeitou]},
+        {"DateFixed", Option4[DateFixed]},
+        {"FixedDate", Label10},
     };
-    switch (c.id) {
-    case Ctl::None: return nullptr;
-    case Ctl::Text2: return at(Text2);
-    case Ctl::Check1: return Check1;
-    case Ctl::Command5: return at(Command5);
-    case Ctl::Combo2: return Combo2;
-    case Ctl::Check2: return Check2;
-    case Ctl::Option3: return at(Option3);
-    case Ctl::txtSelectPanel: return at(txtSelectPanel);
-    case Ctl::Command8: return at(Command8);
-    case Ctl::Check3: return at(Check3);
-    case Ctl::Combo4: return at(Combo4);
-    case Ctl::Command9: return at(Command9);
-    case Ctl::Combo3: return Combo3;
-    case Ctl::Check4: return Check4;
-    case Ctl::Combo6: return Combo6;
-    case Ctl::Combo5: return Combo5;
-    case Ctl::Check5: return Check5;
-    case Ctl::txtSelectSound: return at(txtSelectSound);
-    case Ctl::Option2: return at(Option2);
-    case Ctl::Option6: return at(Option6);
-    case Ctl::Option7: return at(Option7);
-    case Ctl::Combo1: return Combo1;
-    case Ctl::chkUseSeiriPrev: return chkUseSeiriPrev;
-    case Ctl::txtSeiriPlgDir: return txtSeiriPlgDir;
-    case Ctl::Option4: return at(Option4);
-    case Ctl::Label10: return Label10;
-    }
+}
+
+QWidget *frmOption::control(const settingsfields::Field &f) const
+{
+    for (const auto &[name, widget] : m_controls)
+        if (std::strcmp(name, f.name) == 0)
+            return widget;
     return nullptr;
 }
 
@@ -987,7 +1024,7 @@ using settingsfields::Field;
 // programming error.
 template <class W> W *controlOf(const frmOption &dialog, const Field &f)
 {
-    W *w = qobject_cast<W *>(dialog.control(f.control));
+    W *w = qobject_cast<W *>(dialog.control(f));
     Q_ASSERT_X(w, "frmOption", f.name);
     return w;
 }
@@ -1008,7 +1045,7 @@ public:
     }
     void text(const Field &f, QString &v)
     {
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             v = edit->text();
         else
             v = controlOf<QLabel>(m_d, f)->text();
@@ -1018,13 +1055,12 @@ private:
     const frmOption &m_d;
 };
 
-// Assigns fields to the controls; each assignment that changes a control fires its reactions.
-// With keepGoing, a value a control cannot hold leaves that control and goes on.
+// Assigns fields to the controls; each assignment that changes a control fires its reactions. A
+// value a control cannot hold leaves that control as it was.
 class ToControls {
 public:
-    ToControls(const frmOption &dialog, bool keepGoing)
+    explicit ToControls(const frmOption &dialog)
         : m_d(dialog)
-        , m_keepGoing(keepGoing)
     {
     }
     void check(const Field &f, qint16 v)
@@ -1042,25 +1078,22 @@ public:
     }
     void text(const Field &f, const QString &v)
     {
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             edit->setText(v);
         else
             controlOf<settings::TextLabel>(m_d, f)->setText(v);
     }
 
 private:
-    template <class F> void assign(F &&set)
+    template <class F> static void assign(F &&set)
     {
         try {
             set();
         } catch (const platform::Failure &) {
-            if (!m_keepGoing)
-                throw;
         }
     }
 
     const frmOption &m_d;
-    bool m_keepGoing;
 };
 
 // Makes each change of a control reach its field at once.
@@ -1097,7 +1130,7 @@ public:
     void text(const Field &f, QString &v)
     {
         auto set = [&v](const QString &text) { v = text; };
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             QObject::connect(edit, &QLineEdit::textChanged, m_context, set);
         else
             QObject::connect(controlOf<settings::TextLabel>(m_d, f), &settings::TextLabel::textChanged,
@@ -1113,7 +1146,6 @@ private:
 
 void frmOption::trackValue()
 {
-    GetOptionInfo(*m_value);
     m_tracker = new QObject(this);
     Track track(*this, m_tracker);
     settingsfields::visitDialogBlocks(track, *m_value);
@@ -1125,39 +1157,10 @@ void frmOption::GetOptionInfo(Options &into) const
     settingsfields::visitDialogBlocks(from, into);
 }
 
-void frmOption::SetOptionInfo(const Options &source)
-{
-    // The assignments change the edited value as they go: work from a copy.
-    const Options from = source;
-    ToControls to(*this, false);
-
-    // 1. Folders, labels and panel pictures.
-    settingsfields::visit(to, from.folderInfo);
-    settingsfields::visit(to, from.panelInfo);
-
-    // 2. The restored pictures take effect at once.
-    if (onReapplyBacklight)
-        onReapplyBacklight();
-
-    // 3. Digit colours and information digits; 4. the sample cell.
-    settingsfields::visit(to, from.degitInfo);
-    updateSampleCell();
-
-    // 5. Stop-name display, 6. sounds, 7. ticket preview.
-    settingsfields::visit(to, from.chimeiInfo);
-    settingsfields::visit(to, from.soundInfo);
-    settingsfields::visit(to, from.seirikenInfo);
-
-    // 8. Reload the plug-in; a failure stays silent here.
-    SetPlgin(txtSeiriPlgDir->text());
-    // Texts that came back whole from the extras file were warned about when they were set.
-    m_warnedTexts = textsOutsideCp932();
-}
-
 void frmOption::loadValue()
 {
     const Options from = *m_value;
-    ToControls to(*this, true);
+    ToControls to(*this);
     settingsfields::visitDialogBlocks(to, from);
     updateSampleCell();
 }

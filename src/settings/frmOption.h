@@ -28,12 +28,12 @@
 class QStackedWidget;
 
 // The options dialog "オプション": the editor of an Options value (blocks 1-6), which the board
-// owns and every other window reads. Each change of a control reaches the value at once, so an
-// option read at the moment of use is the one the dialog shows; what "OK" pushes to the display
-// panel (onSetProp) changes there only at "OK". The value is copied into the controls when the
-// dialog is shown, and by SetOptionInfo after a load. The field tables (settingsfile/Fields.h)
-// pair each field with its control. The dialog is created hidden once and only hidden again by
-// "OK".
+// owns and every other window reads. The value is copied into the controls when the dialog is
+// shown (and after a load); each change of a control reaches the value at once, so an option read
+// at the moment of use is the one the dialog shows; what "OK" pushes to the display panel
+// (onSetProp) changes there only at "OK". The
+// dialog pairs each field of the field tables (settingsfile/Fields.h) with its control by the
+// field's name (control()). The dialog is created hidden once and only hidden again by "OK".
 //
 // Control arrays are indexed as their names say; an index the dialog does not use holds nullptr
 // (txtSelectSound[2], cmdSelectSound[2], Label1[6], Label1[8], Label4[0], Label5[0]).
@@ -43,8 +43,8 @@ class QStackedWidget;
 class frmOption : public QDialog {
     Q_OBJECT
 public:
-    // Edits value, which must outlive the dialog. The dialog's defaults (and the date it was
-    // created on) go into the value at once.
+    // Edits value, which must outlive the dialog. The controls start as the value holds them; the
+    // fixed ticket date becomes the day the dialog is made.
     explicit frmOption(Options &value, QWidget *parent = nullptr);
     // A dialog standing alone edits a value of its own.
     explicit frmOption(QWidget *parent = nullptr);
@@ -57,9 +57,6 @@ public:
     // label colour of the current backlight, cell and clock colours, stop-name options, and the
     // backlight re-apply. Run by "OK" (before the dialog hides) and by SetProp().
     std::function<void()> onSetProp;
-    // Re-applies the control panel's selected backlight mode (Option4_Click with 0 OFF, 1 ON1,
-    // 2 ON2). SetOptionInfo runs it right after the panel-picture paths are restored.
-    std::function<void()> onReapplyBacklight;
     // Loads the ticket plug-in at the given non-empty path into the capability list and notes it
     // is handed (this dialog's List1 and txtPlginComment), the control panel's preview size and
     // company list. Returns success.
@@ -76,17 +73,14 @@ public:
     void SetProp();
     // Copies the controls into blocks 1-6 of into.
     void GetOptionInfo(Options &into) const;
-    // Copies blocks 1-6 of from into the controls (and so into the edited value), firing their
-    // reactions, with the backlight re-apply after the panel pictures and the plug-in reload at
-    // the end. A list index or check state the control cannot hold throws platform::Failure; the
-    // controls before it keep what they took.
-    void SetOptionInfo(const Options &from);
-    // Copies the edited value into the controls as SetOptionInfo does, without its backlight and
-    // plug-in steps; a field a control cannot hold leaves that control as it was. Runs when the
-    // dialog is shown.
+    // Copies the edited value into the controls, firing their reactions; a field a control cannot
+    // hold leaves that control as it was. Runs when the dialog is shown.
     void loadValue();
-    // The control that holds a stored option, as the field tables name it; nullptr for none.
-    QWidget *control(settingsfields::Control c) const;
+    // After a load: the stored texts outside code page 932 as they stand now are the ones the
+    // user was told about, so "OK" warns only about new ones.
+    void noteLoadedTexts();
+    // The control that holds a stored option of blocks 1-6; nullptr for any other field.
+    QWidget *control(const settingsfields::Field &f) const;
     // Loads a plug-in (onSetPlgin); an empty path fails at once.
     bool SetPlgin(const QString &path);
     // Fills Combo2 with the twelve ticket-numbering styles and selects the first.
@@ -180,7 +174,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Puts the controls' values into the edited value and has every later change follow.
+    void bindControls();
+    // Has every change of a control reach the edited value at once.
     void trackValue();
     void buildPage0();
     void buildPage1();
@@ -192,10 +187,8 @@ private:
     void linkLabels();
     void connectReactions();
 
-    // The text boxes whose texts the settings file stores, with a name for the user.
-    std::vector<std::pair<const QLineEdit *, QString>> storedTexts() const;
-    // One line for each of them holding a character code page 932 cannot represent.
-    QStringList textsOutsideCp932() const;
+    // One line for each stored text of options holding a character code page 932 cannot represent.
+    static QStringList textsOutsideCp932(const Options &options);
     void okClicked();
     void pickFolder(int k);
     void openFolder(int k);
@@ -211,6 +204,8 @@ private:
     Options *m_value = nullptr;
     // The context of the connections that carry each change into the value.
     QObject *m_tracker = nullptr;
+    // The stored options' controls, by field name.
+    std::vector<std::pair<const char *, QWidget *>> m_controls;
     // Where the folder picker of GetPathString opens while a folder button runs it.
     QString m_pickerStart;
     // The lines of the last warning about texts outside code page 932.

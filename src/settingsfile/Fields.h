@@ -1,15 +1,17 @@
 #pragma once
 
-#include "settingsfile/OptionIndex.h"
 #include "settingsfile/Records.h"
+
+#include "route/RouteData.h"
 
 #include <concepts>
 #include <type_traits>
 
 // The field tables of the settings file: one visit() per block lists the block's fields once, in
-// file order, each with its name and, for the options the dialog edits, the control that holds
-// it. The encoder, the decoder and the options dialog's copy in and out are visitors of these
-// tables, so a field added here is stored, read and edited alike.
+// file order, each with its name and what it may hold. The encoder, the decoder, the checks of a
+// load (settingsfile/TakeOptions.h), the list of stored texts and the options dialog's copy in and
+// out are visitors of these tables, so a field added here is stored, read, checked and edited
+// alike. The options dialog pairs each field of blocks 1-6 with its control by name, beside itself.
 //
 // A visitor has one member per stored form, each taking the field's description and the field:
 //   check(Field, qint16 &)    check box state 0/1 (2 greyed)
@@ -22,48 +24,42 @@
 // The block may be const, and the fields then are.
 namespace settingsfields {
 
-namespace oi = optionindex;
+// The lists an option chooses from, by their number of entries.
+constexpr int kNumberingStyles = 12;              // the ticket-number labels' numbering styles
+constexpr int kInfoCells = kDegitCellCount;       // an information digit's fare cell
+constexpr int kDataColumns = route::kColumnCount; // a route's data column
+constexpr int kNameFonts = 5;                     // the stop name's font options
+constexpr int kPrefixModes = 3;                   // the "次は" modes
+constexpr int kPrefixFonts = 4;                   // the "次は" font options
 
-// The options dialog's controls that hold stored options, by their names in the dialog.
-enum class Ctl {
+// The longest text a text box of the options dialog holds; a longer one is cut there.
+constexpr int kTextBoxLength = 32767;
+
+// Option buttons that exclude each other: selecting one leaves the others of its group unselected.
+enum class Group {
     None,
-    Text2,
-    Check1,
-    Command5,
-    Combo2,
-    Check2,
-    Option3,
-    txtSelectPanel,
-    Command8,
-    Check3,
-    Combo4,
-    Command9,
-    Combo3,
-    Check4,
-    Combo6,
-    Combo5,
-    Check5,
-    txtSelectSound,
-    Option2,
-    Option6,
-    Option7,
-    Combo1,
-    chkUseSeiriPrev,
-    txtSeiriPlgDir,
-    Option4,
-    Label10,
-};
-
-// One control: an element of a control array, or a single control with index -1.
-struct Control {
-    Ctl id = Ctl::None;
-    int index = -1;
+    PanelChoice, // PanelAuto, PanelEach
+    PanelOff,    // PanelOffBuiltin, PanelOffUser
+    PanelOn1,    // PanelOn1Builtin, PanelOn1User
+    PanelOn2,    // PanelOn2Builtin, PanelOn2User
+    StepChoice,  // StepSndAlways, StepSndByColumn
+    StepWait,    // StepSndSync, StepSndAsync
+    TapeChoice,  // TapeSndAlways, TapeSndByFlag
+    TapeWait,    // TapeSndSync, TapeSndAsync
+    TicketDate,  // DateEachPrint, DateAtKeitou, DateFixed
 };
 
 struct Field {
     const char *name;
-    // The dialog's control; Ctl::None for fields kept by other windows.
-    Control control = {};
+    // A list's number of entries: its positions are -1 (none) .. count - 1.
+    int count = 0;
+    // An option button's group.
+    Group group = Group::None;
+    // A text kept in a text box: its longest length, and the name the user knows it by.
+    int length = 0;
+    const char16_t *caption = nullptr;
+    // A sound slot of the options dialog (txtSelectSound(k)); -1 for other fields.
+    int soundSlot = -1;
     // The entry of an array field: custom colour 0..16, fare cell 1..23; -1 otherwise.
     int element = -1;
 };
@@ -73,91 +69,125 @@ concept BlockOf = std::same_as<std::remove_const_t<B>, T>;
 
 template <class Io, BlockOf<FolderInfo> B> void visit(Io &io, B &f)
 {
-    io.text({"FareDataFolder", {Ctl::Text2, oi::FolderRoutes}}, f.FareDataFolder);
-    io.text({"TapeDataFolder", {Ctl::Text2, oi::FolderTape}}, f.TapeDataFolder);
+    io.text({.name = "FareDataFolder", .length = kTextBoxLength, .caption = u"運賃データのフォルダー"},
+            f.FareDataFolder);
+    io.text({.name = "TapeDataFolder", .length = kTextBoxLength, .caption = u"放送データのフォルダー"},
+            f.TapeDataFolder);
 }
 
 template <class Io, BlockOf<PanelInfo> B> void visit(Io &io, B &p)
 {
-    io.check({"AutoSeiriNum", {Ctl::Check1}}, p.AutoSeiriNum);
-    io.colour({"SeiriNumColorOff", {Ctl::Command5, oi::BacklightOff}}, p.SeiriNumColorOff);
-    io.colour({"SeiriNumColorOn1", {Ctl::Command5, oi::BacklightOn1}}, p.SeiriNumColorOn1);
-    io.colour({"SeiriNumColorOn2", {Ctl::Command5, oi::BacklightOn2}}, p.SeiriNumColorOn2);
-    io.list({"SeiriNumStyle", {Ctl::Combo2}}, p.SeiriNumStyle);
-    io.check({"SeiriNumZero", {Ctl::Check2}}, p.SeiriNumZero);
-    io.choice({"PanelAuto", {Ctl::Option3, oi::PanelAuto}}, p.PanelAuto);
-    io.choice({"PanelEach", {Ctl::Option3, oi::PanelEach}}, p.PanelEach);
-    io.choice({"PanelOffBuiltin", {Ctl::Option3, oi::PanelOffBuiltin}}, p.PanelOffBuiltin);
-    io.choice({"PanelOffUser", {Ctl::Option3, oi::PanelOffUser}}, p.PanelOffUser);
-    io.choice({"PanelOn1Builtin", {Ctl::Option3, oi::PanelOn1Builtin}}, p.PanelOn1Builtin);
-    io.choice({"PanelOn1User", {Ctl::Option3, oi::PanelOn1User}}, p.PanelOn1User);
-    io.choice({"PanelOn2Builtin", {Ctl::Option3, oi::PanelOn2Builtin}}, p.PanelOn2Builtin);
-    io.choice({"PanelOn2User", {Ctl::Option3, oi::PanelOn2User}}, p.PanelOn2User);
-    io.text({"PanelOffFile", {Ctl::txtSelectPanel, oi::BacklightOff}}, p.PanelOffFile);
-    io.text({"PanelOn1File", {Ctl::txtSelectPanel, oi::BacklightOn1}}, p.PanelOn1File);
-    io.text({"PanelOn2File", {Ctl::txtSelectPanel, oi::BacklightOn2}}, p.PanelOn2File);
+    io.check({.name = "AutoSeiriNum"}, p.AutoSeiriNum);
+    io.colour({.name = "SeiriNumColorOff"}, p.SeiriNumColorOff);
+    io.colour({.name = "SeiriNumColorOn1"}, p.SeiriNumColorOn1);
+    io.colour({.name = "SeiriNumColorOn2"}, p.SeiriNumColorOn2);
+    io.list({.name = "SeiriNumStyle", .count = kNumberingStyles}, p.SeiriNumStyle);
+    io.check({.name = "SeiriNumZero"}, p.SeiriNumZero);
+    io.choice({.name = "PanelAuto", .group = Group::PanelChoice}, p.PanelAuto);
+    io.choice({.name = "PanelEach", .group = Group::PanelChoice}, p.PanelEach);
+    io.choice({.name = "PanelOffBuiltin", .group = Group::PanelOff}, p.PanelOffBuiltin);
+    io.choice({.name = "PanelOffUser", .group = Group::PanelOff}, p.PanelOffUser);
+    io.choice({.name = "PanelOn1Builtin", .group = Group::PanelOn1}, p.PanelOn1Builtin);
+    io.choice({.name = "PanelOn1User", .group = Group::PanelOn1}, p.PanelOn1User);
+    io.choice({.name = "PanelOn2Builtin", .group = Group::PanelOn2}, p.PanelOn2Builtin);
+    io.choice({.name = "PanelOn2User", .group = Group::PanelOn2}, p.PanelOn2User);
+    io.text({.name = "PanelOffFile", .length = kTextBoxLength, .caption = u"バックライトOFF時の画像"},
+            p.PanelOffFile);
+    io.text({.name = "PanelOn1File", .length = kTextBoxLength, .caption = u"ON1の画像"}, p.PanelOn1File);
+    io.text({.name = "PanelOn2File", .length = kTextBoxLength, .caption = u"ON2の画像"}, p.PanelOn2File);
 }
 
 template <class Io, BlockOf<DegitInfo> B> void visit(Io &io, B &d)
 {
-    io.colour({"DegitBackColor", {Ctl::Command8, oi::CellBack}}, d.DegitBackColor);
-    io.colour({"DegitBaseColor", {Ctl::Command8, oi::CellUnlit}}, d.DegitBaseColor);
-    io.colour({"DegitLitColor", {Ctl::Command8, oi::CellLit}}, d.DegitLitColor);
-    io.check({"InfoStopShow", {Ctl::Check3, oi::InfoStop}}, d.InfoStopShow);
-    io.list({"InfoStopCell", {Ctl::Combo4, oi::InfoStopCell}}, d.InfoStopCell);
-    io.check({"InfoStopFromZero", {Ctl::Check3, oi::InfoStopFromZero}}, d.InfoStopFromZero);
-    io.check({"InfoSeiriShow", {Ctl::Check3, oi::InfoSeiri}}, d.InfoSeiriShow);
-    io.list({"InfoSeiriCell", {Ctl::Combo4, oi::InfoSeiriCell}}, d.InfoSeiriCell);
-    io.check({"InfoKeitouShow", {Ctl::Check3, oi::InfoKeitou}}, d.InfoKeitouShow);
-    io.list({"InfoKeitouCell", {Ctl::Combo4, oi::InfoKeitouCell}}, d.InfoKeitouCell);
-    io.check({"InfoColumnShow", {Ctl::Check3, oi::InfoColumn}}, d.InfoColumnShow);
-    io.list({"InfoColumnIndex", {Ctl::Combo4, oi::InfoColumnIndex}}, d.InfoColumnIndex);
-    io.list({"InfoColumnCell", {Ctl::Combo4, oi::InfoColumnCell}}, d.InfoColumnCell);
+    io.colour({.name = "DegitBackColor"}, d.DegitBackColor);
+    io.colour({.name = "DegitBaseColor"}, d.DegitBaseColor);
+    io.colour({.name = "DegitLitColor"}, d.DegitLitColor);
+    io.check({.name = "InfoStopShow"}, d.InfoStopShow);
+    io.list({.name = "InfoStopCell", .count = kInfoCells}, d.InfoStopCell);
+    io.check({.name = "InfoStopFromZero"}, d.InfoStopFromZero);
+    io.check({.name = "InfoSeiriShow"}, d.InfoSeiriShow);
+    io.list({.name = "InfoSeiriCell", .count = kInfoCells}, d.InfoSeiriCell);
+    io.check({.name = "InfoKeitouShow"}, d.InfoKeitouShow);
+    io.list({.name = "InfoKeitouCell", .count = kInfoCells}, d.InfoKeitouCell);
+    io.check({.name = "InfoColumnShow"}, d.InfoColumnShow);
+    io.list({.name = "InfoColumnIndex", .count = kDataColumns}, d.InfoColumnIndex);
+    io.list({.name = "InfoColumnCell", .count = kInfoCells}, d.InfoColumnCell);
 }
 
 template <class Io, BlockOf<ChimeiInfo> B> void visit(Io &io, B &c)
 {
-    io.colour({"ChimeiBackColor", {Ctl::Command9, oi::NameBack}}, c.ChimeiBackColor);
-    io.colour({"ChimeiForeColor", {Ctl::Command9, oi::NameFore}}, c.ChimeiForeColor);
-    io.list({"ChimeiFontMode", {Ctl::Combo3}}, c.ChimeiFontMode);
-    io.check({"ChimeiBold", {Ctl::Check4}}, c.ChimeiBold);
-    io.list({"TsugiwaModeIndex", {Ctl::Combo6}}, c.TsugiwaModeIndex);
-    io.colour({"TsugiwaColorValue", {Ctl::Command9, oi::NameTsugiwa}}, c.TsugiwaColorValue);
-    io.list({"TsugiwaFontIndex", {Ctl::Combo5}}, c.TsugiwaFontIndex);
-    io.check({"TsugiwaBoldCheck", {Ctl::Check5}}, c.TsugiwaBoldCheck);
+    io.colour({.name = "ChimeiBackColor"}, c.ChimeiBackColor);
+    io.colour({.name = "ChimeiForeColor"}, c.ChimeiForeColor);
+    io.list({.name = "ChimeiFontMode", .count = kNameFonts}, c.ChimeiFontMode);
+    io.check({.name = "ChimeiBold"}, c.ChimeiBold);
+    io.list({.name = "TsugiwaModeIndex", .count = kPrefixModes}, c.TsugiwaModeIndex);
+    io.colour({.name = "TsugiwaColorValue"}, c.TsugiwaColorValue);
+    io.list({.name = "TsugiwaFontIndex", .count = kPrefixFonts}, c.TsugiwaFontIndex);
+    io.check({.name = "TsugiwaBoldCheck"}, c.TsugiwaBoldCheck);
 }
 
 template <class Io, BlockOf<SoundInfo> B> void visit(Io &io, B &s)
 {
-    io.text({"SndKeitou", {Ctl::txtSelectSound, oi::SoundKeitou}}, s.SndKeitou);
-    io.text({"SndReset", {Ctl::txtSelectSound, oi::SoundReset}}, s.SndReset);
-    io.choice({"StepSndAlways", {Ctl::Option2, oi::StepAlways}}, s.StepSndAlways);
-    io.choice({"StepSndByColumn", {Ctl::Option2, oi::StepByColumn}}, s.StepSndByColumn);
-    io.choice({"StepSndSync", {Ctl::Option6, oi::PlaySync}}, s.StepSndSync);
-    io.choice({"StepSndAsync", {Ctl::Option6, oi::PlayAsync}}, s.StepSndAsync);
-    io.text({"StepSnd", {Ctl::txtSelectSound, oi::StepSndAlways}}, s.StepSnd);
-    io.list({"StepSndColumn", {Ctl::Combo1}}, s.StepSndColumn);
-    io.text({"StepSnd1", {Ctl::txtSelectSound, oi::StepSndColumn1}}, s.StepSnd1);
-    io.text({"StepSnd2", {Ctl::txtSelectSound, oi::StepSndColumn2}}, s.StepSnd2);
-    io.text({"StepSnd3", {Ctl::txtSelectSound, oi::StepSndColumn3}}, s.StepSnd3);
-    io.choice({"TapeSndAlways", {Ctl::Option2, oi::TapeAlways}}, s.TapeSndAlways);
-    io.choice({"TapeSndByFlag", {Ctl::Option2, oi::TapeByFlag}}, s.TapeSndByFlag);
-    io.choice({"TapeSndSync", {Ctl::Option7, oi::PlaySync}}, s.TapeSndSync);
-    io.choice({"TapeSndAsync", {Ctl::Option7, oi::PlayAsync}}, s.TapeSndAsync);
-    io.text({"TapeSnd", {Ctl::txtSelectSound, oi::TapeSndAlways}}, s.TapeSnd);
-    io.text({"TapeSnd1", {Ctl::txtSelectSound, oi::TapeSndFlag1}}, s.TapeSnd1);
-    io.text({"TapeSnd2", {Ctl::txtSelectSound, oi::TapeSndFlag2}}, s.TapeSnd2);
-    io.text({"TapeSnd3", {Ctl::txtSelectSound, oi::TapeSndFlag3}}, s.TapeSnd3);
+    io.text(
+        {.name = "SndKeitou", .length = kTextBoxLength, .caption = u"系統設定時のサウンド", .soundSlot = 0},
+        s.SndKeitou);
+    io.text(
+        {.name = "SndReset", .length = kTextBoxLength, .caption = u"リセット時のサウンド", .soundSlot = 1},
+        s.SndReset);
+    io.choice({.name = "StepSndAlways", .group = Group::StepChoice}, s.StepSndAlways);
+    io.choice({.name = "StepSndByColumn", .group = Group::StepChoice}, s.StepSndByColumn);
+    io.choice({.name = "StepSndSync", .group = Group::StepWait}, s.StepSndSync);
+    io.choice({.name = "StepSndAsync", .group = Group::StepWait}, s.StepSndAsync);
+    io.text({.name = "StepSnd",
+             .length = kTextBoxLength,
+             .caption = u"送り・戻し時のサウンド（常に鳴らす）",
+             .soundSlot = 7},
+            s.StepSnd);
+    io.list({.name = "StepSndColumn", .count = kDataColumns}, s.StepSndColumn);
+    io.text({.name = "StepSnd1",
+             .length = kTextBoxLength,
+             .caption = u"送り・戻し時のサウンド「1」",
+             .soundSlot = 8},
+            s.StepSnd1);
+    io.text({.name = "StepSnd2",
+             .length = kTextBoxLength,
+             .caption = u"送り・戻し時のサウンド「2」",
+             .soundSlot = 9},
+            s.StepSnd2);
+    io.text({.name = "StepSnd3",
+             .length = kTextBoxLength,
+             .caption = u"送り・戻し時のサウンド「3」",
+             .soundSlot = 10},
+            s.StepSnd3);
+    io.choice({.name = "TapeSndAlways", .group = Group::TapeChoice}, s.TapeSndAlways);
+    io.choice({.name = "TapeSndByFlag", .group = Group::TapeChoice}, s.TapeSndByFlag);
+    io.choice({.name = "TapeSndSync", .group = Group::TapeWait}, s.TapeSndSync);
+    io.choice({.name = "TapeSndAsync", .group = Group::TapeWait}, s.TapeSndAsync);
+    io.text({.name = "TapeSnd",
+             .length = kTextBoxLength,
+             .caption = u"放送前のサウンド（常に鳴らす）",
+             .soundSlot = 3},
+            s.TapeSnd);
+    io.text(
+        {.name = "TapeSnd1", .length = kTextBoxLength, .caption = u"放送前のサウンド「1」", .soundSlot = 4},
+        s.TapeSnd1);
+    io.text(
+        {.name = "TapeSnd2", .length = kTextBoxLength, .caption = u"放送前のサウンド「2」", .soundSlot = 5},
+        s.TapeSnd2);
+    io.text(
+        {.name = "TapeSnd3", .length = kTextBoxLength, .caption = u"放送前のサウンド「3」", .soundSlot = 6},
+        s.TapeSnd3);
 }
 
 template <class Io, BlockOf<SeirikenInfo> B> void visit(Io &io, B &t)
 {
-    io.check({"UseSeiriPrev", {Ctl::chkUseSeiriPrev}}, t.UseSeiriPrev);
-    io.text({"SeiriPlgFile", {Ctl::txtSeiriPlgDir}}, t.SeiriPlgFile);
-    io.choice({"DateEachPrint", {Ctl::Option4, oi::DateEachPrint}}, t.DateEachPrint);
-    io.choice({"DateAtKeitou", {Ctl::Option4, oi::DateAtKeitou}}, t.DateAtKeitou);
-    io.choice({"DateFixed", {Ctl::Option4, oi::DateFixed}}, t.DateFixed);
-    io.text({"FixedDate", {Ctl::Label10}}, t.FixedDate);
+    io.check({.name = "UseSeiriPrev"}, t.UseSeiriPrev);
+    io.text({.name = "SeiriPlgFile", .length = kTextBoxLength, .caption = u"整理券プラグイン"},
+            t.SeiriPlgFile);
+    io.choice({.name = "DateEachPrint", .group = Group::TicketDate}, t.DateEachPrint);
+    io.choice({.name = "DateAtKeitou", .group = Group::TicketDate}, t.DateAtKeitou);
+    io.choice({.name = "DateFixed", .group = Group::TicketDate}, t.DateFixed);
+    io.text({.name = "FixedDate"}, t.FixedDate);
 }
 
 // Block 7 lives in the control panel; its own code copies it (frmCtl::GetCtrlDataInfo).
@@ -180,9 +210,9 @@ template <class Io, BlockOf<FormInfo> B> void visit(Io &io, B &f)
 
 template <class Io, BlockOf<DegitCellInfo> B> void visit(Io &io, B &cell, int n)
 {
-    io.integer({"Shift", {}, n}, cell.Shift);
-    io.integer({"ZeroMode", {}, n}, cell.ZeroMode);
-    io.integer({"FillZero", {}, n}, cell.FillZero);
+    io.integer({.name = "Shift", .element = n}, cell.Shift);
+    io.integer({.name = "ZeroMode", .element = n}, cell.ZeroMode);
+    io.integer({.name = "FillZero", .element = n}, cell.FillZero);
 }
 
 // The blocks the options dialog edits, 1 to 6, in file order.
@@ -204,7 +234,7 @@ template <class Io, BlockOf<Options> O> void visit(Io &io, O &o)
     visit(io, o.ctrlDataInfo);
     visit(io, o.formInfo);
     for (int k = 0; k < kCustColorCount; ++k)
-        io.longValue({"CustColors", {}, k}, o.custColors[static_cast<size_t>(k)]);
+        io.longValue({.name = "CustColors", .element = k}, o.custColors[static_cast<size_t>(k)]);
     io.cellCount({"CellCount"}, o.cellCount);
     for (int n = 1; n <= kDegitCellCount; ++n)
         visit(io, o.degitCellInfo[n], n);

@@ -1,8 +1,7 @@
 #include "sound/AudioOutput.h"
 
 #include "sound/Mixer.h"
-
-#include <SDL.h>
+#include "sound/SoundLibraries.h"
 
 #include <cstring>
 
@@ -10,29 +9,30 @@ namespace sound {
 
 AudioOutput::AudioOutput()
 {
-    if (!openDevice()) {
+    // Without SDL (its message written once) there is no device at all.
+    if (loadSdl() && !openDevice()) {
         // No usable device: the dummy driver consumes the sound at the real pace, unheard.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        libSdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         openDevice();
     }
     m_mixer = std::make_unique<Mixer>(m_sampleRate);
     if (m_device) {
         m_mixer->setOutputLatency(m_bufferFrames);
-        SDL_PauseAudioDevice(m_device, 0);
+        libSdl().SDL_PauseAudioDevice(m_device, 0);
     }
 }
 
 AudioOutput::~AudioOutput()
 {
     if (m_device) {
-        SDL_CloseAudioDevice(m_device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        libSdl().SDL_CloseAudioDevice(m_device);
+        libSdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 bool AudioOutput::openDevice()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (libSdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{};
     want.freq = 48000;
@@ -43,16 +43,16 @@ bool AudioOutput::openDevice()
     want.userdata = this;
     SDL_AudioSpec have{};
     // The mixer follows the device's rate, so SDL never resamples.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
+    const SDL_AudioDeviceID device = libSdl().SDL_OpenAudioDevice(
         nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        libSdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     m_device = device;
     m_sampleRate = have.freq;
     m_bufferFrames = have.samples;
-    m_driver = QString::fromUtf8(SDL_GetCurrentAudioDriver());
+    m_driver = QString::fromUtf8(libSdl().SDL_GetCurrentAudioDriver());
     return true;
 }
 

@@ -24,7 +24,6 @@ public:
     // The SDL driver in use ("pulseaudio", "alsa", "dummy"...), empty if none could be opened.
     QString driver() const { return m_driver; }
     int sampleRate() const { return m_sampleRate; }
-    int bufferFrames() const { return m_bufferFrames; }
 
 private:
     bool openDevice();

@@ -1,11 +1,9 @@
 #include "sound/Sources.h"
 
 #include "platform/Documents.h"
+#include "sound/SoundLibraries.h"
 
 #include <QFile>
-
-#include <samplerate.h>
-#include <sndfile.h>
 
 #include <dlfcn.h>
 
@@ -68,7 +66,7 @@ std::vector<float> resampleStereo(std::vector<float> stereo, int fromRate, int t
     data.output_frames = outFrames;
     data.src_ratio = ratio;
     // Each sound is converted once, so the best converter is affordable.
-    if (src_simple(&data, SRC_SINC_BEST_QUALITY, 2) != 0)
+    if (!loadSamplerate() || libSamplerate().src_simple(&data, SRC_SINC_BEST_QUALITY, 2) != 0)
         return {};
     out.resize(static_cast<size_t>(data.output_frames_gen) * 2);
     return out;
@@ -88,18 +86,21 @@ public:
     {
         // Only a regular file is opened; libsndfile reads the descriptor, which the decoder keeps
         // while the file streams and closes after libsndfile has let go of it.
+        // Without libsndfile (its message written once) no wave can be read.
+        if (!loadSndfile())
+            return nullptr;
         platform::DocumentFd fd = platform::openDocumentFd(path, platform::kNoCap);
         if (!fd.isOpen())
             return nullptr;
         SF_INFO info{};
-        SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
+        SNDFILE *file = libSndfile().sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
         if (!file)
             return nullptr;
         // A header's rate and channel count size every buffer and the conversion ratio: check
         // them before anything is allocated for them.
         if (info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate || info.channels < 1 ||
             info.channels > kMaxWaveChannels || info.frames <= 0) {
-            sf_close(file);
+            libSndfile().sf_close(file);
             return nullptr;
         }
         auto decoder = std::unique_ptr<WaveDecoder>(new WaveDecoder(std::move(fd), file, info, rate));
@@ -110,8 +111,8 @@ public:
     ~WaveDecoder()
     {
         if (m_converter)
-            src_delete(m_converter);
-        sf_close(m_file);
+            libSamplerate().src_delete(m_converter);
+        libSndfile().sf_close(m_file);
     }
     WaveDecoder(const WaveDecoder &) = delete;
     WaveDecoder &operator=(const WaveDecoder &) = delete;
@@ -143,7 +144,7 @@ public:
             data.output_frames = long(room);
             data.end_of_input = m_endOfFile ? 1 : 0;
             data.src_ratio = m_ratio;
-            const bool failed = src_process(m_converter, &data) != 0;
+            const bool failed = libSamplerate().src_process(m_converter, &data) != 0;
             out.resize(at + size_t(data.output_frames_gen) * 2);
             m_inAt += size_t(data.input_frames_used);
             produced += size_t(data.output_frames_gen);
@@ -159,9 +160,9 @@ public:
 
     void rewind()
     {
-        sf_seek(m_file, 0, SEEK_SET);
+        libSndfile().sf_seek(m_file, 0, SEEK_SET);
         if (m_converter)
-            src_reset(m_converter);
+            libSamplerate().src_reset(m_converter);
         m_inAt = m_inFrames = 0;
         m_endOfFile = m_finished = false;
     }
@@ -173,21 +174,21 @@ private:
         , m_info(info)
         , m_ratio(double(rate) / double(info.samplerate))
     {
-        if (m_ratio != 1.0) {
+        if (m_ratio != 1.0 && loadSamplerate()) {
             int error = 0;
-            m_converter = src_new(SRC_SINC_BEST_QUALITY, 2, &error);
+            m_converter = libSamplerate().src_new(SRC_SINC_BEST_QUALITY, 2, &error);
         }
         m_read.resize(size_t(kReadFrames) * size_t(info.channels));
     }
 
     void readBlock()
     {
-        const sf_count_t got = sf_readf_float(m_file, m_read.data(), kReadFrames);
+        const sf_count_t got = libSndfile().sf_readf_float(m_file, m_read.data(), kReadFrames);
         m_inAt = 0;
         m_inFrames = got > 0 ? size_t(got) : 0;
         m_in = toStereo(m_read.data(), qsizetype(m_inFrames), m_info.channels);
         // A read error ends the sound where it happened.
-        if (got < kReadFrames || sf_error(m_file) != SF_ERR_NO_ERROR)
+        if (got < kReadFrames || libSndfile().sf_error(m_file) != SF_ERR_NO_ERROR)
             m_endOfFile = true;
     }
 
@@ -444,24 +445,28 @@ bool looksLikeMidi(const QByteArray &bytes)
 
 SoundFont::SoundFont(int sampleRate)
 {
+    // Without FluidSynth (its message written once) no soundfont loads: MIDI files are silent.
+    if (!loadFluidsynth())
+        return;
     // Errors are handled by the callers; FluidSynth's own messages would only reach stderr.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-        fluid_set_log_function(level, nullptr, nullptr);
-    m_settings = new_fluid_settings();
-    fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setint(m_settings, "synth.reverb.active", 0);
-    fluid_settings_setint(m_settings, "synth.chorus.active", 0);
-    fluid_settings_setint(m_settings, "synth.polyphony", 64);
-    fluid_settings_setint(m_settings, "synth.lock-memory", 0);
-    fluid_settings_setnum(m_settings, "synth.gain", 2.0);
-    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+        libFluidsynth().fluid_set_log_function(level, nullptr, nullptr);
+    m_settings = libFluidsynth().new_fluid_settings();
+    libFluidsynth().fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
+    libFluidsynth().fluid_settings_setint(m_settings, "synth.reverb.active", 0);
+    libFluidsynth().fluid_settings_setint(m_settings, "synth.chorus.active", 0);
+    libFluidsynth().fluid_settings_setint(m_settings, "synth.polyphony", 64);
+    libFluidsynth().fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+    libFluidsynth().fluid_settings_setnum(m_settings, "synth.gain", 2.0);
+    libFluidsynth().fluid_settings_setstr(m_settings, "player.timing-source", "sample");
 }
 
 SoundFont::~SoundFont()
 {
     if (m_owner)
-        delete_fluid_synth(m_owner);
-    delete_fluid_settings(m_settings);
+        libFluidsynth().delete_fluid_synth(m_owner);
+    if (m_settings)
+        libFluidsynth().delete_fluid_settings(m_settings);
 }
 
 namespace {
@@ -502,7 +507,7 @@ bool SoundFont::load(const QString &path)
         return true;
     if (m_failed || !m_settings)
         return false;
-    m_owner = new_fluid_synth(m_settings);
+    m_owner = libFluidsynth().new_fluid_synth(m_settings);
     if (!m_owner) {
         m_failed = true;
         return false;
@@ -510,11 +515,11 @@ bool SoundFont::load(const QString &path)
     int id = FLUID_FAILED;
     {
         SerialOpenMp serial;
-        id = fluid_synth_sfload(m_owner, QFile::encodeName(path).constData(), 0);
+        id = libFluidsynth().fluid_synth_sfload(m_owner, QFile::encodeName(path).constData(), 0);
     }
-    m_font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(m_owner, id);
+    m_font = id == FLUID_FAILED ? nullptr : libFluidsynth().fluid_synth_get_sfont_by_id(m_owner, id);
     if (!m_font) {
-        delete_fluid_synth(m_owner);
+        libFluidsynth().delete_fluid_synth(m_owner);
         m_owner = nullptr;
         m_failed = true;
         return false;
@@ -526,11 +531,11 @@ fluid_synth_t *SoundFont::newSynth()
 {
     if (!m_font)
         return nullptr;
-    fluid_synth_t *synth = new_fluid_synth(m_settings);
+    fluid_synth_t *synth = libFluidsynth().new_fluid_synth(m_settings);
     if (!synth)
         return nullptr;
-    if (fluid_synth_add_sfont(synth, m_font) == FLUID_FAILED) {
-        delete_fluid_synth(synth);
+    if (libFluidsynth().fluid_synth_add_sfont(synth, m_font) == FLUID_FAILED) {
+        libFluidsynth().delete_fluid_synth(synth);
         return nullptr;
     }
     return synth;
@@ -541,8 +546,8 @@ void SoundFont::deleteSynth(fluid_synth_t *synth)
     if (!synth)
         return;
     // The font belongs to the owner; take it off this synthesiser's stack so it is not freed twice.
-    fluid_synth_remove_sfont(synth, m_font);
-    delete_fluid_synth(synth);
+    libFluidsynth().fluid_synth_remove_sfont(synth, m_font);
+    libFluidsynth().delete_fluid_synth(synth);
 }
 
 MidiSource::MidiSource(fluid_synth_t *synth, QByteArray smf, int sampleRate)
@@ -560,11 +565,12 @@ MidiSource::~MidiSource()
 void MidiSource::start()
 {
     halt();
-    fluid_synth_system_reset(m_synth);
-    m_player = new_fluid_player(m_synth);
-    if (m_player && (fluid_player_add_mem(m_player, m_smf.constData(), size_t(m_smf.size())) != FLUID_OK ||
-                     fluid_player_play(m_player) != FLUID_OK)) {
-        delete_fluid_player(m_player);
+    libFluidsynth().fluid_synth_system_reset(m_synth);
+    m_player = libFluidsynth().new_fluid_player(m_synth);
+    if (m_player && (libFluidsynth().fluid_player_add_mem(m_player, m_smf.constData(),
+                                                          size_t(m_smf.size())) != FLUID_OK ||
+                     libFluidsynth().fluid_player_play(m_player) != FLUID_OK)) {
+        libFluidsynth().delete_fluid_player(m_player);
         m_player = nullptr;
     }
     m_tailFrames = -1;
@@ -573,10 +579,10 @@ void MidiSource::start()
 void MidiSource::halt()
 {
     if (m_player) {
-        delete_fluid_player(m_player);
+        libFluidsynth().delete_fluid_player(m_player);
         m_player = nullptr;
     }
-    fluid_synth_all_sounds_off(m_synth, -1);
+    libFluidsynth().fluid_synth_all_sounds_off(m_synth, -1);
 }
 
 bool MidiSource::render(float *dst, int frames)
@@ -585,11 +591,12 @@ bool MidiSource::render(float *dst, int frames)
         std::memset(dst, 0, sizeof(float) * size_t(frames) * 2);
         return false;
     }
-    fluid_synth_write_float(m_synth, frames, dst, 0, 2, dst, 1, 2);
+    libFluidsynth().fluid_synth_write_float(m_synth, frames, dst, 0, 2, dst, 1, 2);
     // The player's own "done" comes about two seconds after the last event, so watch the ticks.
     if (m_tailFrames < 0) {
-        const bool past = fluid_player_get_status(m_player) == FLUID_PLAYER_DONE ||
-                          fluid_player_get_current_tick(m_player) >= fluid_player_get_total_ticks(m_player);
+        const bool past = libFluidsynth().fluid_player_get_status(m_player) == FLUID_PLAYER_DONE ||
+                          libFluidsynth().fluid_player_get_current_tick(m_player) >=
+                              libFluidsynth().fluid_player_get_total_ticks(m_player);
         if (past)
             m_tailFrames = 0;
     } else {
@@ -602,7 +609,7 @@ bool MidiSource::render(float *dst, int frames)
     const float *const begin = dst;
     const float *const end = dst + size_t(frames) * 2;
     const bool audible = std::any_of(begin, end, [](float v) { return std::fabs(v) > kInaudible; });
-    if (!audible || fluid_synth_get_active_voice_count(m_synth) == 0 ||
+    if (!audible || libFluidsynth().fluid_synth_get_active_voice_count(m_synth) == 0 ||
         m_tailFrames >= qint64(m_sampleRate)) {
         halt();
         return false;

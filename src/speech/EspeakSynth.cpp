@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
+#include "speech/SpeechCalls.h"
 
 namespace {
 
@@ -76,6 +75,9 @@ bool EspeakSynth::open(const QString &dataFolder)
     std::lock_guard lock(m_mutex);
     if (m_open)
         return dataFolder.isEmpty() || dataFolder == m_dataFolder;
+    // Without espeak-ng (its message written once) there is no synthesiser.
+    if (!speechlib::loadEspeak())
+        return false;
     QByteArray path;
     if (!dataFolder.isEmpty()) {
         // espeak-ng prints and exits on some missing files; check the voice's data first.

@@ -54,11 +54,9 @@ public:
     // The kana handed to espeak-ng for sentence.
     QString reading(const QString &sentence) const { return m_frontEnd.kana(sentence); }
     ReadingTable readingTable() const { return m_frontEnd.table(); }
-    void setReadingTable(const ReadingTable &table) { m_frontEnd.setTable(table); }
     ReadingTable::LoadResult readingTableState() const { return m_tableState; }
     const QString &readingTableFile() const { return m_paths.readingTableFile; }
     const VoiceSettings &voice() const { return m_voice; }
-    void setVoice(const VoiceSettings &voice) { m_voice = voice; }
     VoiceSettings::LoadResult voiceFileState() const { return m_voiceState; }
     const QString &voiceSettingsFile() const { return m_paths.voiceSettingsFile; }
 

@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <mecab.h>
+#include "speech/SpeechCalls.h"
 
 KanaReader::KanaReader() = default;
 
 KanaReader::~KanaReader()
 {
-    delete m_tagger;
+    if (m_tagger)
+        mecab_destroy(m_tagger);
 }
 
 QString KanaReader::defaultDictionaryFolder()
@@ -30,13 +31,17 @@ QString KanaReader::defaultDictionaryFolder()
 
 bool KanaReader::open(const QString &dictionaryFolder)
 {
-    delete m_tagger;
+    if (m_tagger)
+        mecab_destroy(m_tagger);
     m_tagger = nullptr;
     if (dictionaryFolder.isEmpty() || !QFileInfo::exists(dictionaryFolder + QStringLiteral("/sys.dic")))
         return false;
+    // Without MeCab (its message written once) there is no reader.
+    if (!speechlib::loadMecab())
+        return false;
     // An empty rc file keeps the system-wide mecabrc from choosing another dictionary.
     const QByteArray args = "-r /dev/null -d " + QFile::encodeName(dictionaryFolder);
-    m_tagger = MeCab::createTagger(args.constData());
+    m_tagger = mecab_new2(args.constData());
     return m_tagger != nullptr;
 }
 
@@ -47,7 +52,8 @@ QList<KanaReader::Token> KanaReader::tokens(const QString &text) const
         return out;
     const QByteArray utf8 = text.toUtf8();
     std::lock_guard lock(m_mutex);
-    for (const MeCab::Node *node = m_tagger->parseToNode(utf8.constData(), static_cast<size_t>(utf8.size()));
+    for (const mecab_node_t *node =
+             mecab_sparse_tonode2(m_tagger, utf8.constData(), static_cast<size_t>(utf8.size()));
          node; node = node->next) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE)
             continue;

@@ -7,9 +7,7 @@
 #include <memory>
 #include <mutex>
 
-namespace MeCab {
-class Tagger;
-}
+struct mecab_t;
 
 // Turns Japanese text into its katakana pronunciation with MeCab (ipadic), so that a synthesiser
 // that reads kana only can speak stop names written in kanji. "は" as a particle reads "ワ".
@@ -41,7 +39,7 @@ public:
     static QString defaultDictionaryFolder();
 
 private:
-    MeCab::Tagger *m_tagger = nullptr;
+    mecab_t *m_tagger = nullptr;
     // A tagger parses one text at a time.
     mutable std::mutex m_mutex;
 };

@@ -1,9 +1,9 @@
 #include "speech/SpeechWave.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "speech/SpeechCalls.h"
 
 namespace {
 
@@ -56,6 +56,9 @@ sf_count_t tell(void *user)
 
 QByteArray encodeSpeechWave(const std::vector<float> &samples, int sampleRate)
 {
+    // Without libsndfile (its message written once) no wave is made.
+    if (!sound::loadSndfile())
+        return {};
     SF_VIRTUAL_IO io{length, seek, read, write, tell};
     Buffer buffer;
     SF_INFO info{};

@@ -42,7 +42,6 @@ public:
     QTableWidget *tableWidget() const { return m_table; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *deleteButton() const { return m_delete; }
-    QLineEdit *sampleEdit() const { return m_sample; }
 
     // Refuses to close with a reading that is not kana, and says which row.
     void accept() override;

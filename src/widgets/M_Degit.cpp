@@ -260,26 +260,46 @@ const Sprite &glyphSprite(const platform::SegmentFont &sf, int positionWidth, in
     return sprites.emplace(key, std::move(sprite)).first->second;
 }
 
+} // namespace
+
+// Everything a cell's picture depends on besides the scale.
+struct M_Degit::Look {
+    QVariant value;
+    quint32 baseColor = 0; // the unlit "8"s
+    quint32 litColor = 0;  // the value's characters
+    quint32 backColor = 0;
+    int zeroMode = 0;
+    int fillZero = 0;
+    int shift = 0;
+    int keta = 0;
+    int degitSize = 0;
+    int degitStyle = 0;
+    bool bold = true;
+    int extra = 0; // pixels between positions
+};
+
+namespace {
+
 // The cell drawn at scale times its size (board zoom times the screen's device pixel ratio): the
 // face is fitted to the scaled positions and printed at that size, so the segments are as sharp
 // as the face at that size, never an enlarged 1x image.
-QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quint32 backColor, int zeroMode,
-                int fillZero, int shift, int keta, int degitSize, int degitStyle, bool bold, int extra,
-                qreal scale, QString *shown)
+QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
 {
-    const int pw = M_Degit::positionWidth(degitSize);
-    const int height = scaled(M_Degit::cellHeight(degitSize), scale);
+    const int keta = look.keta;
+    const int extra = look.extra;
+    const int pw = M_Degit::positionWidth(look.degitSize);
+    const int height = scaled(M_Degit::cellHeight(look.degitSize), scale);
     const int width = scaled(std::max(keta, 0) * pw, scale);
-    const QString t = M_Degit::displayText(value, zeroMode, fillZero, shift, keta);
+    const QString t = M_Degit::displayText(look.value, look.zeroMode, look.fillZero, look.shift, keta);
     if (shown)
         *shown = t;
 
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    image.fill(platform::colorFromBgr(backColor));
+    image.fill(platform::colorFromBgr(look.backColor));
     if (width <= 0)
         return image;
     const platform::SegmentFont &sf =
-        platform::segmentFont(M_Degit::faceName(degitStyle), scaled(pw, scale), height, bold);
+        platform::segmentFont(M_Degit::faceName(look.degitStyle), scaled(pw, scale), height, look.bold);
     QPainter p(&image);
     p.setFont(sf.font);
     // The text cell's top sits one pixel above the cell: that pixel is part of the font's placement.
@@ -289,8 +309,8 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
     const int w = static_cast<int>(t.size()) * pitch;
     const int x0 = std::max(keta, 0) * pw - w;
     if (scale != 1.0) {
-        const QRgb base = platform::colorFromBgr(baseColor).rgb();
-        const QRgb lit = platform::colorFromBgr(litColor).rgb();
+        const QRgb base = platform::colorFromBgr(look.baseColor).rgb();
+        const QRgb lit = platform::colorFromBgr(look.litColor).rgb();
         const int spriteWidth = scaled(pw, scale);
         for (int i = 0; i < keta; ++i) {
             const Sprite &eight = glyphSprite(sf, spriteWidth, height, QLatin1Char('8'), base);
@@ -304,10 +324,10 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
         return image;
     }
     const QString eight = QStringLiteral("8");
-    p.setPen(platform::colorFromBgr(baseColor));
+    p.setPen(platform::colorFromBgr(look.baseColor));
     for (int i = 0; i < keta; ++i)
         p.drawText(QPointF(i * pitch, baseline), eight);
-    p.setPen(platform::colorFromBgr(litColor));
+    p.setPen(platform::colorFromBgr(look.litColor));
     for (qsizetype j = 0; j < t.size(); ++j) {
         const QChar c = t.at(j);
         p.drawText(QPointF(x0 + static_cast<int>(j) * pitch, baseline),
@@ -318,10 +338,15 @@ QImage drawCell(const QVariant &value, quint32 baseColor, quint32 litColor, quin
 
 } // namespace
 
+M_Degit::Look M_Degit::look(const QVariant &value, quint32 baseColor, quint32 litColor) const
+{
+    return Look{value,   baseColor, litColor,    m_backColor,  m_zeroMode, m_fillZero,
+                m_shift, m_keta,    m_degitSize, m_degitStyle, m_bold,     m_characterExtra};
+}
+
 QImage M_Degit::render(qreal scale) const
 {
-    return drawCell(m_value, m_baseForeColor, m_degitForeColor, m_backColor, m_zeroMode, m_fillZero, m_shift,
-                    m_keta, m_degitSize, m_degitStyle, m_bold, m_characterExtra, scale, nullptr);
+    return drawCell(look(m_value, m_baseForeColor, m_degitForeColor), scale, nullptr);
 }
 
 void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor)
@@ -334,8 +359,7 @@ void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litCol
 void M_Degit::drawImage(const QVariant &value, quint32 baseColor, quint32 litColor)
 {
     const qreal dpr = devicePixelRatioF();
-    m_image = drawCell(value, baseColor, litColor, m_backColor, m_zeroMode, m_fillZero, m_shift, m_keta,
-                       m_degitSize, m_degitStyle, m_bold, m_characterExtra, m_zoom * dpr, &m_shownText);
+    m_image = drawCell(look(value, baseColor, litColor), m_zoom * dpr, &m_shownText);
     m_image.setDevicePixelRatio(dpr);
     m_drawn = true;
 }

@@ -82,6 +82,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // What the picture is drawn from: the properties, with the value and the colours to show.
+    struct Look;
+
 signals:
     void DblClick();
 
@@ -90,6 +93,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    Look look(const QVariant &value, quint32 baseColor, quint32 litColor) const;
     void DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor);
     // The image alone, at the zoom and the device pixel ratio of now.
     void drawImage(const QVariant &value, quint32 baseColor, quint32 litColor);

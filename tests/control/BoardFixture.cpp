@@ -7,6 +7,7 @@
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
 #include "WaveWriter.h"
+#include "PanelWidgets.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -105,7 +106,7 @@ QStringList BoardTest::cellTexts()
 {
     QStringList texts;
     for (int i = 1; i <= 23; ++i)
-        texts.append(panel().Degit[i]->shownText());
+        texts.append(testsupport::widgets(panel()).Degit[i]->shownText());
     return texts;
 }
 
@@ -147,6 +148,6 @@ QList<QVariant> BoardTest::cellValues()
 {
     QList<QVariant> values;
     for (int i = 1; i <= 23; ++i)
-        values.append(panel().Degit[i]->Value());
+        values.append(testsupport::widgets(panel()).Degit[i]->Value());
     return values;
 }

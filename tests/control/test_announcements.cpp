@@ -5,6 +5,7 @@
 #include "speech/mdlM_Tape.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "TestSupport.h"
+#include "PanelWidgets.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -65,7 +66,8 @@ TEST_F(AnnouncementTest, LoadAtRouteSettingEnablesTheButtonsAndNextStepsTheBoard
     EXPECT_EQ(routeState().CurrentIndex, 0);
     ctl().cmdTapeNext->click(); // line 2: steps to stop 2
     EXPECT_EQ(routeState().CurrentIndex, 1);
-    EXPECT_TRUE(panel().ChimeiCtl->accessibleName().endsWith(QStringLiteral("停留所2")));
+    EXPECT_TRUE(
+        testsupport::widgets(panel()).ChimeiCtl->accessibleName().endsWith(QStringLiteral("停留所2")));
     ctl().cmdTapeNext->click();
     // At the last line further presses say nothing, but its step flag still moves the board.
     ctl().cmdTapeNext->click();

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
+#include "PanelWidgets.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -99,8 +100,8 @@ TEST_F(DemoSettings, ChimesNamesAndTicketAlongTheDemoRoute)
     for (int i = 0; i < 12; ++i)
         ctl.Command2[1]->click();
     EXPECT_EQ(opened(QStringLiteral("S2")), QStringList(12, QStringLiteral("sounds/chime_step.wav")));
-    EXPECT_EQ(board->panel().ChimeiCtl->accessibleName(), QStringLiteral("緑ヶ丘"));
-    EXPECT_EQ(board->panel().ChimeiCtl->TsugiwaMode(), 0);
+    EXPECT_EQ(testsupport::widgets(board->panel()).ChimeiCtl->accessibleName(), QStringLiteral("緑ヶ丘"));
+    EXPECT_EQ(testsupport::widgets(board->panel()).ChimeiCtl->TsugiwaMode(), 0);
     // The ticket of the stop is drawn on the white preview.
     const QImage ticket = ctl.picSeirikenPrev->image();
     bool inked = false;
@@ -133,12 +134,15 @@ TEST_F(DemoSettings, Route57FromTheSampleFeed)
     for (int i = 0; i < 20; ++i)
         ctl.Command2[1]->click();
     EXPECT_EQ(board->route().CurrentIndex, 20);
-    EXPECT_TRUE(board->panel().ChimeiCtl->accessibleName().contains(QStringLiteral("川崎駅西口")))
-        << board->panel().ChimeiCtl->accessibleName().toStdString();
+    EXPECT_TRUE(testsupport::widgets(board->panel())
+                    .ChimeiCtl->accessibleName()
+                    .contains(QStringLiteral("川崎駅西口")))
+        << testsupport::widgets(board->panel()).ChimeiCtl->accessibleName().toStdString();
     const int fares[] = {280, 270, 270, 260, 260, 250, 250, 240, 240, 230, 230, 220,
                          220, 210, 210, 210, 200, 200, 200, 190, 0,   0,   0};
     for (int k = 1; k <= 23; ++k)
-        EXPECT_EQ(board->panel().Degit[static_cast<size_t>(k)]->Value().toInt(), fares[k - 1])
+        EXPECT_EQ(testsupport::widgets(board->panel()).Degit[static_cast<size_t>(k)]->Value().toInt(),
+                  fares[k - 1])
             << "cell " << k;
     // The announcements imported with the route are loaded.
     EXPECT_TRUE(ctl.cmdTapeNext->isEnabled());

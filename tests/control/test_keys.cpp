@@ -11,6 +11,7 @@
 #include "speech/mdlM_Tape.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "TestSupport.h"
+#include "PanelWidgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -253,7 +254,7 @@ protected:
         s.cleared = ctl().Check1->isChecked();
         s.night = ctl().Check2->isChecked();
         s.backlight = ctl().selectedBacklight();
-        s.name = panel().ChimeiCtl->accessibleName();
+        s.name = testsupport::widgets(panel()).ChimeiCtl->accessibleName();
         s.cells = cellTexts();
         s.enabled = {ctl().Command2[0]->isEnabled(), ctl().Command2[1]->isEnabled(),
                      ctl().Check1->isEnabled()};

@@ -11,6 +11,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "PanelWidgets.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -110,7 +111,7 @@ public:
         s.cleared = ctl().Check1->isChecked();
         s.night = ctl().Check2->isChecked();
         s.backlight = ctl().selectedBacklight();
-        s.name = panel().ChimeiCtl->accessibleName();
+        s.name = testsupport::widgets(panel()).ChimeiCtl->accessibleName();
         s.cells = cellValues();
         for (QWidget *w : lockable())
             s.enabled << w->isEnabled();
@@ -209,7 +210,7 @@ public:
         said.clear();
         messages.clear();
         ASSERT_EQ(routeState().CurrentIndex, kSection - 1);
-        ASSERT_FALSE(panel().ChimeiCtl->accessibleName().isEmpty());
+        ASSERT_FALSE(testsupport::widgets(panel()).ChimeiCtl->accessibleName().isEmpty());
     }
 
     QStringList said;
@@ -274,12 +275,12 @@ void clearFirst(ReentrancyTest &t)
 void scrollFrame(ReentrancyTest &t)
 {
     t.clock.advance(16);
-    t.panel().ChimeiCtl->advanceScroll();
+    testsupport::widgets(t.panel()).ChimeiCtl->advanceScroll();
 }
 
 void scrolling(ReentrancyTest &t)
 {
-    ASSERT_TRUE(t.panel().ChimeiCtl->isScrolling());
+    ASSERT_TRUE(testsupport::widgets(t.panel()).ChimeiCtl->isScrolling());
 }
 
 const First kFirsts[] = {
@@ -427,7 +428,8 @@ TEST_F(ReentrancyTest, DoubleDisplayClearAndAStepDuringTheLampTest)
     platform::setYieldHook({});
     settle();
     EXPECT_EQ(routeState().CurrentIndex, kSection);
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), routeState().table[kSection + 1].StopName);
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(),
+              routeState().table[kSection + 1].StopName);
     expectWhole(snapshot());
 }
 

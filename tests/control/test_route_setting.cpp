@@ -7,6 +7,7 @@
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
 #include "FakeClock.h"
+#include "PanelWidgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -153,7 +154,7 @@ TEST_F(RouteSettingTest, ListsWithoutSelectionLookForRouteZeroAtSectionOne)
     EXPECT_EQ(routeState().SectionNumber, 1);
     EXPECT_EQ(routeState().StopCount, 4);
     EXPECT_EQ(routeState().CurrentIndex, 0);
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 11);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 11);
 }
 
 TEST_F(RouteSettingTest, ListSelectionsJoinInOrder)
@@ -214,7 +215,7 @@ TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
     EXPECT_EQ(routeState().StopCount, 3);
     EXPECT_EQ(tapeCalls, (QStringList{QStringLiteral("/announcements/"), QStringLiteral("12")}));
     // The route-number digit shows the text as entered (a 3-position cell shows its last three).
-    EXPECT_EQ(panel().Degit[7]->Value().toString(), QStringLiteral("00012"));
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[7]->Value().toString(), QStringLiteral("00012"));
 }
 
 TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
@@ -224,16 +225,16 @@ TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("2"));
     ctl().Command2[1]->click();
     const QList<QVariant> before = cellValues();
-    const QString nameBefore = panel().ChimeiCtl->accessibleName();
-    const QImage viewBefore = panel().ChimeiCtl->renderView();
+    const QString nameBefore = testsupport::widgets(panel()).ChimeiCtl->accessibleName();
+    const QImage viewBefore = testsupport::widgets(panel()).ChimeiCtl->renderView();
     ASSERT_EQ(nameBefore, QStringLiteral("停留所3"));
 
     // A refusal after the route and section took their new values.
     setRouteOnKeypad(QStringLiteral("2"), QStringLiteral("4"));
     EXPECT_EQ(messages.texts(), QStringList{kM2});
     EXPECT_EQ(cellValues(), before);
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), nameBefore);
-    EXPECT_EQ(panel().ChimeiCtl->renderView(), viewBefore);
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), nameBefore);
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->renderView(), viewBefore);
     EXPECT_TRUE(ctl().Command2[0]->isEnabled());
     EXPECT_EQ(routeState().RouteText, QStringLiteral("2"));
     EXPECT_EQ(routeState().SectionNumber, 4);
@@ -244,9 +245,10 @@ TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
     EXPECT_EQ(messages.texts(), QStringList{kM1});
     EXPECT_EQ(cellValues(), before);
     ctl().Command2[1]->click();
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所4"));
-    EXPECT_EQ(panel().Degit[4]->Value().toInt(), 44);
-    EXPECT_EQ(panel().Degit[3]->Value(), before[2]) << "cells below the section are not written";
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("停留所4"));
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[4]->Value().toInt(), 44);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[3]->Value(), before[2])
+        << "cells below the section are not written";
 }
 
 TEST_F(RouteSettingTest, ButtonsAreEnabledOnlyBySuccess)
@@ -267,7 +269,7 @@ TEST_F(RouteSettingTest, LampTestLightsEverythingAndHidesThePrefix)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(4));
     options().Combo6->setCurrentIndex(2);
-    panel().ChimeiCtl->setTsugiwaMode(2);
+    testsupport::widgets(panel()).ChimeiCtl->setTsugiwaMode(2);
 
     bool seen = false;
     QStringList values;
@@ -280,11 +282,11 @@ TEST_F(RouteSettingTest, LampTestLightsEverythingAndHidesThePrefix)
             return;
         seen = true;
         for (int i = 1; i <= 23; ++i) {
-            values << panel().Degit[i]->Value().toString();
-            expected << QString(panel().Degit[i]->Keta(), QLatin1Char('8'));
+            values << testsupport::widgets(panel()).Degit[i]->Value().toString();
+            expected << QString(testsupport::widgets(panel()).Degit[i]->Keta(), QLatin1Char('8'));
         }
-        nameDuringPause = panel().ChimeiCtl->accessibleName();
-        modeDuringPause = panel().ChimeiCtl->TsugiwaMode();
+        nameDuringPause = testsupport::widgets(panel()).ChimeiCtl->accessibleName();
+        modeDuringPause = testsupport::widgets(panel()).ChimeiCtl->TsugiwaMode();
     };
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("2"));
 
@@ -301,9 +303,9 @@ TEST_F(RouteSettingTest, LampTestLightsEverythingAndHidesThePrefix)
     EXPECT_EQ(waits, QList<int>{3000});
 
     // Afterwards: cells below the section read 0, the stop shows with its prefix (not entry 1).
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 0);
-    EXPECT_EQ(panel().Degit[2]->Value().toInt(), 22);
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("次は停留所2"));
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 0);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[2]->Value().toInt(), 22);
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("次は停留所2"));
 }
 
 TEST_F(RouteSettingTest, TicketDateFollowsTheDateOption)
@@ -392,21 +394,22 @@ TEST_F(RouteSettingTest, AClickDuringTheLampTestRunsAfterTheStopIsShown)
         ASSERT_TRUE(pressed);
         // Route setting has finished with the starting stop; the click has not run yet.
         EXPECT_EQ(routeState().CurrentIndex, 2);
-        EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所3"));
+        EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("停留所3"));
         QCoreApplication::processEvents();
 
         EXPECT_EQ(routeState().CurrentIndex, c.position);
         EXPECT_EQ(ctl().Check1->isChecked(), c.cleared);
         if (c.cleared) {
-            EXPECT_TRUE(panel().ChimeiCtl->accessibleName().isEmpty());
+            EXPECT_TRUE(testsupport::widgets(panel()).ChimeiCtl->accessibleName().isEmpty());
             EXPECT_FALSE(ctl().Command2[1]->isEnabled());
             continue;
         }
         // Stop s has column k = 10 s + k.
         const int stop = c.position + 1;
-        EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所%1").arg(stop));
+        EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(),
+                  QStringLiteral("停留所%1").arg(stop));
         for (int k = 3; k <= 23; ++k)
-            EXPECT_EQ(panel().Degit[k]->Value().toInt(), 10 * stop + k) << "cell " << k;
+            EXPECT_EQ(testsupport::widgets(panel()).Degit[k]->Value().toInt(), 10 * stop + k) << "cell " << k;
         EXPECT_TRUE(ctl().Command2[1]->isEnabled());
     }
 }

@@ -22,6 +22,7 @@
 #include "widgets/M_Degit.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
+#include "PanelWidgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,7 @@ QStringList storedState(Board &board)
     Form1 &p = board.panel();
     s << QStringLiteral("Form1.pos=%1,%2").arg(p.pos().x()).arg(p.pos().y());
     for (int n = 1; n <= 23; ++n) {
-        const M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        const M_Degit *cell = testsupport::widgets(p).Degit[static_cast<size_t>(n)];
         s << QStringLiteral("Degit(%1)=%2,%3,%4")
                  .arg(n)
                  .arg(cell->Shift())
@@ -133,17 +134,17 @@ QStringList shownState(Board &board)
     QStringList s;
     Form1 &p = board.panel();
     for (int n = 1; n <= 23; ++n) {
-        const M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        const M_Degit *cell = testsupport::widgets(p).Degit[static_cast<size_t>(n)];
         s << QStringLiteral("Degit(%1).colours=").arg(n) + hex(cell->BackColor()) +
                  hex(cell->BaseForeColor()) + hex(cell->DegitForeColor());
         s << QStringLiteral("lblSeiriNum(%1)=%2")
                  .arg(n)
-                 .arg(p.lblSeiriNum[static_cast<size_t>(n)]->isVisibleTo(&p));
+                 .arg(testsupport::widgets(p).lblSeiriNum[static_cast<size_t>(n)]->isVisibleTo(&p));
     }
-    for (const M_Degit *clock : p.TimeDegit)
+    for (const M_Degit *clock : testsupport::widgets(p).TimeDegit)
         s << QStringLiteral("TimeDegit.colours=") + hex(clock->BackColor()) + hex(clock->BaseForeColor()) +
                  hex(clock->DegitForeColor());
-    const ChimeiCtl_DX *c = p.ChimeiCtl;
+    const ChimeiCtl_DX *c = testsupport::widgets(p).ChimeiCtl;
     s << QStringLiteral("Chimei=") + hex(c->BackColor()) + hex(c->ForeColor()) +
              QStringLiteral(",%1,%2,%3,").arg(c->FontMode()).arg(c->FontBold()).arg(c->TsugiwaMode()) +
              hex(c->TsugiwaColor()) +
@@ -218,7 +219,7 @@ void changeEverything(Board &board, const QString &folder)
     Form1 &p = board.panel();
     p.move(37, 61);
     for (int n = 1; n <= 23; ++n) {
-        M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        M_Degit *cell = testsupport::widgets(p).Degit[static_cast<size_t>(n)];
         cell->setShift(static_cast<qint16>(n % 3));
         cell->setZeroMode(static_cast<qint16>(n % 3 + 1));
         cell->setFillZero(static_cast<qint16>(n % 4));
@@ -326,7 +327,11 @@ TEST_F(SettingsFileBoard, NoFileStartsSilentlyWithTheDefaults)
     EXPECT_EQ(board->optionsDialog().Label10->text(), QStringLiteral("2024/03/05"));
     EXPECT_EQ(platform::toCp932(board->optionsDialog().Label10->text()).size(), 10);
     for (int n = 1; n <= 23; ++n)
-        EXPECT_TRUE(board->panel().Degit[static_cast<size_t>(n)]->shownText().trimmed().isEmpty());
+        EXPECT_TRUE(testsupport::widgets(board->panel())
+                        .Degit[static_cast<size_t>(n)]
+                        ->shownText()
+                        .trimmed()
+                        .isEmpty());
 }
 
 TEST_F(SettingsFileBoard, FirstSaveWithNothingChanged)
@@ -376,17 +381,17 @@ TEST_F(SettingsFileBoard, EverySettingSurvivesARestart)
     Form1 &p = board->panel();
     for (int n = 1; n <= 23; ++n) {
         SCOPED_TRACE(n);
-        const M_Degit *cell = p.Degit[static_cast<size_t>(n)];
+        const M_Degit *cell = testsupport::widgets(p).Degit[static_cast<size_t>(n)];
         EXPECT_EQ(cell->BackColor(), 0x00405060u);
         EXPECT_EQ(cell->BaseForeColor(), 0x00405061u);
         EXPECT_EQ(cell->DegitForeColor(), 0x00405062u);
         EXPECT_EQ(cell->Value(), QVariant(QStringLiteral(" ")));
         EXPECT_TRUE(cell->shownText().trimmed().isEmpty());
-        EXPECT_FALSE(p.lblSeiriNum[static_cast<size_t>(n)]->isVisibleTo(&p));
+        EXPECT_FALSE(testsupport::widgets(p).lblSeiriNum[static_cast<size_t>(n)]->isVisibleTo(&p));
     }
-    for (const M_Degit *timeCell : p.TimeDegit)
+    for (const M_Degit *timeCell : testsupport::widgets(p).TimeDegit)
         EXPECT_EQ(timeCell->DegitForeColor(), 0x00405062u);
-    const ChimeiCtl_DX *c = p.ChimeiCtl;
+    const ChimeiCtl_DX *c = testsupport::widgets(p).ChimeiCtl;
     EXPECT_EQ(c->BackColor(), 0x00708090u);
     EXPECT_EQ(c->ForeColor(), 0x00708091u);
     EXPECT_EQ(c->TsugiwaColor(), 0x00708092u);
@@ -421,7 +426,7 @@ TEST_F(SettingsFileBoard, ListIndicesOfMinusOneComeBack)
     for (const QComboBox *list :
          {board->optionsDialog().Combo3, board->optionsDialog().Combo5, board->optionsDialog().Combo6})
         EXPECT_EQ(list->currentIndex(), -1);
-    EXPECT_EQ(board->panel().ChimeiCtl->FontMode(), -1);
+    EXPECT_EQ(testsupport::widgets(board->panel()).ChimeiCtl->FontMode(), -1);
 }
 
 TEST_F(SettingsFileBoard, ARouteFolderNamedInKanjiKeepsItsByteCount)
@@ -452,7 +457,7 @@ TEST_F(SettingsFileBoard, TheCountFieldDoesNotChangeTheCells)
     EXPECT_TRUE(messages.entries().isEmpty());
     for (int n = 1; n <= 23; ++n) {
         SCOPED_TRACE(n);
-        const M_Degit *cell = board->panel().Degit[static_cast<size_t>(n)];
+        const M_Degit *cell = testsupport::widgets(board->panel()).Degit[static_cast<size_t>(n)];
         EXPECT_EQ(cell->Shift(), n % 3);
         EXPECT_EQ(cell->ZeroMode(), n % 3 + 1);
         EXPECT_EQ(cell->FillZero(), n % 4);
@@ -519,12 +524,12 @@ TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
                                  path)});
     Form1 &p = board->panel();
     // Cells (step 4) and the dialog's first controls (step 7) were applied.
-    EXPECT_EQ(p.Degit[1]->BackColor(), 0x00111111u);
+    EXPECT_EQ(testsupport::widgets(p).Degit[1]->BackColor(), 0x00111111u);
     EXPECT_FALSE(board->optionsDialog().Check1->isChecked());
     // The control panel (8), the panel's place (9) and the dialog's values on the panel (10) were not.
     EXPECT_NE(board->control().frameGeometry().topLeft(), QPoint(50, 60));
     EXPECT_EQ(p.pos(), QPoint(0, 0));
-    EXPECT_TRUE(p.lblSeiriNum[1]->isVisibleTo(&p));
+    EXPECT_TRUE(testsupport::widgets(p).lblSeiriNum[1]->isVisibleTo(&p));
 }
 
 TEST_F(SettingsFileBoard, AnsweringNoWritesNothing)

@@ -7,6 +7,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
+#include "PanelWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();
         clearSoundLog();
     }
-    QString shownName() { return panel().ChimeiCtl->accessibleName(); }
+    QString shownName() { return testsupport::widgets(panel()).ChimeiCtl->accessibleName(); }
 };
 
 TEST_F(SteppingTest, BoundsAreSilent)
@@ -131,21 +132,22 @@ TEST_F(SteppingTest, LateNightFareDoublesInThirtyTwoBits)
     setRoute(stops, QStringLiteral("1"));
 
     ctl().Check2->setChecked(true);
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 11) << "toggling does not redraw";
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 11) << "toggling does not redraw";
     ctl().Command2[1]->click();
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 500);
-    EXPECT_EQ(panel().Degit[2]->Value().toInt(), -1);
-    EXPECT_EQ(panel().Degit[3]->Value().toInt(), 0);
-    EXPECT_EQ(panel().Degit[4]->Value().toInt(), 40000);
-    EXPECT_EQ(panel().Degit[4]->shownText(), QStringLiteral("000")) << "cut to the cell's three positions";
-    EXPECT_EQ(panel().Degit[5]->Value().toInt(), -10);
-    EXPECT_EQ(panel().Degit[6]->Value().toInt(), 32768);
-    EXPECT_EQ(panel().Degit[1]->shownText().trimmed(), QStringLiteral("500"));
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 500);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[2]->Value().toInt(), -1);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[3]->Value().toInt(), 0);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[4]->Value().toInt(), 40000);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[4]->shownText(), QStringLiteral("000"))
+        << "cut to the cell's three positions";
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[5]->Value().toInt(), -10);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[6]->Value().toInt(), 32768);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->shownText().trimmed(), QStringLiteral("500"));
 
     ctl().Check2->setChecked(false);
     ctl().Command2[0]->click();
     ctl().Command2[1]->click();
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 250);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 250);
 }
 
 TEST_F(SteppingTest, InformationDigitsOverwriteInTheirOrder)
@@ -218,7 +220,7 @@ TEST_F(SteppingTest, InformationDigitsOverwriteInTheirOrder)
         options().Combo4[3]->setCurrentIndex(c.columnCell - 1);
         ctl().DispData(3);
         for (const auto &[cell, value] : c.expected)
-            EXPECT_EQ(panel().Degit[cell]->Value(), value) << "cell " << cell;
+            EXPECT_EQ(testsupport::widgets(panel()).Degit[cell]->Value(), value) << "cell " << cell;
     }
 }
 
@@ -229,15 +231,15 @@ TEST_F(SteppingTest, CellsBelowTheSectionKeepTheirZero)
         ctl().Command2[0]->click();
     EXPECT_EQ(routeState().CurrentIndex, 0);
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(panel().Degit[i]->Value().toInt(), 0) << i;
-    EXPECT_EQ(panel().Degit[5]->Value().toInt(), 15);
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[i]->Value().toInt(), 0) << i;
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[5]->Value().toInt(), 15);
 }
 
 TEST_F(SteppingTest, NoFareCellAboveSectionTwentyThree)
 {
     setRoute(numberedStops(30), QStringLiteral("24"));
     for (int i = 1; i <= 23; ++i)
-        EXPECT_EQ(panel().Degit[i]->Value().toInt(), 0) << i;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[i]->Value().toInt(), 0) << i;
     EXPECT_EQ(shownName(), QStringLiteral("停留所24"));
 }
 
@@ -246,7 +248,8 @@ TEST_F(SteppingTest, PrefixIsNeverShownAtEntryOne)
     options().Combo6->setCurrentIndex(1);
     setRoute(numberedStops(4), QStringLiteral("1"));
     EXPECT_EQ(shownName(), QStringLiteral("停留所1"));
-    EXPECT_EQ(panel().ChimeiCtl->TsugiwaMode(), 1) << "the mode is set back after the name";
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->TsugiwaMode(), 1)
+        << "the mode is set back after the name";
     EXPECT_EQ(ctl().SavedTsugiwaMode, 1);
     ctl().Command2[1]->click();
     EXPECT_EQ(shownName(), QStringLiteral("次は停留所2"));
@@ -267,18 +270,18 @@ TEST_F(SteppingTest, DisplayClearLocksAndRestores)
 {
     setRoute(numberedStops(4), QStringLiteral("1"));
     ctl().Command2[1]->click();
-    panel().Timer1->start();
+    testsupport::widgets(panel()).Timer1->start();
 
     ctl().Check1->click();
     ASSERT_TRUE(ctl().Check1->isChecked());
     EXPECT_TRUE(shownName().isEmpty());
     for (int i = 1; i <= 23; ++i)
-        EXPECT_EQ(panel().Degit[i]->Value().toString(), QString()) << i;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[i]->Value().toString(), QString()) << i;
     for (int i = 1; i <= 23; ++i)
-        EXPECT_TRUE(panel().Degit[i]->shownText().trimmed().isEmpty()) << i;
-    EXPECT_FALSE(panel().Timer1->isActive());
-    EXPECT_EQ(panel().TimeDegit[0]->Value().toString(), QString());
-    EXPECT_EQ(panel().TimeDegit[1]->Value().toString(), QString());
+        EXPECT_TRUE(testsupport::widgets(panel()).Degit[i]->shownText().trimmed().isEmpty()) << i;
+    EXPECT_FALSE(testsupport::widgets(panel()).Timer1->isActive());
+    EXPECT_EQ(testsupport::widgets(panel()).TimeDegit[0]->Value().toString(), QString());
+    EXPECT_EQ(testsupport::widgets(panel()).TimeDegit[1]->Value().toString(), QString());
     for (QWidget *w : std::initializer_list<QWidget *>{ctl().Frame1[0], ctl().Frame1[1], ctl().Command2[0],
                                                        ctl().Command2[1], ctl().grpM_Tape, ctl().Frame6})
         EXPECT_FALSE(w->isEnabled()) << w->accessibleName().toStdString();
@@ -296,22 +299,22 @@ TEST_F(SteppingTest, DisplayClearLocksAndRestores)
         EXPECT_TRUE(w->isEnabled()) << w->accessibleName().toStdString();
     // The real speech engine is installed, so the announcement group comes back too.
     EXPECT_TRUE(ctl().grpM_Tape->isEnabled());
-    EXPECT_FALSE(panel().Timer1->isActive()) << "this panel's clock is hidden";
+    EXPECT_FALSE(testsupport::widgets(panel()).Timer1->isActive()) << "this panel's clock is hidden";
     EXPECT_EQ(shownName(), QStringLiteral("停留所2"));
-    EXPECT_EQ(panel().Degit[1]->Value().toInt(), 21);
-    EXPECT_EQ(panel().Degit[23]->Value().toInt(), 2);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[1]->Value().toInt(), 21);
+    EXPECT_EQ(testsupport::widgets(panel()).Degit[23]->Value().toInt(), 2);
 }
 
 TEST_F(SteppingTest, DisplayRestoreStartsAVisibleClockAndAsksForSpeech)
 {
     setRoute(numberedStops(2), QStringLiteral("1"));
-    panel().TimeDegit[0]->show();
+    testsupport::widgets(panel()).TimeDegit[0]->show();
     ctl().hooks.SpeechAvailable = [] { return true; };
     ctl().Check1->click();
     ctl().Check1->click();
-    EXPECT_TRUE(panel().Timer1->isActive());
+    EXPECT_TRUE(testsupport::widgets(panel()).Timer1->isActive());
     EXPECT_TRUE(ctl().grpM_Tape->isEnabled());
-    panel().Timer1->stop();
+    testsupport::widgets(panel()).Timer1->stop();
 }
 
 TEST_F(SteppingTest, PreviewIsClearedAtEveryStop)

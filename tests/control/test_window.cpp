@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
+#include "PanelWidgets.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -43,15 +44,17 @@ TEST_F(WindowTest, StartUpState)
 {
     // Blank fare cells: value 0 shown as unlit "8"s only.
     for (int i = 1; i <= 23; ++i) {
-        EXPECT_EQ(panel().Degit[i]->Value().toInt(), 0) << i;
-        EXPECT_TRUE(panel().Degit[i]->shownText().trimmed().isEmpty()) << i;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[i]->Value().toInt(), 0) << i;
+        EXPECT_TRUE(testsupport::widgets(panel()).Degit[i]->shownText().trimmed().isEmpty()) << i;
     }
     for (int n = 1; n <= 23; ++n) {
-        EXPECT_EQ(panel().lblSeiriNum[n]->text(), mdlModelPanel::FullWidthNumber(n, false)) << n;
-        EXPECT_FALSE(panel().lblSeiriNum[n]->isHidden()) << n;
+        EXPECT_EQ(testsupport::widgets(panel()).lblSeiriNum[n]->text(),
+                  mdlModelPanel::FullWidthNumber(n, false))
+            << n;
+        EXPECT_FALSE(testsupport::widgets(panel()).lblSeiriNum[n]->isHidden()) << n;
     }
-    EXPECT_EQ(panel().lblSeiriNum[1]->text(), QStringLiteral("１"));
-    EXPECT_EQ(panel().lblSeiriNum[23]->text(), QStringLiteral("２３"));
+    EXPECT_EQ(testsupport::widgets(panel()).lblSeiriNum[1]->text(), QStringLiteral("１"));
+    EXPECT_EQ(testsupport::widgets(panel()).lblSeiriNum[23]->text(), QStringLiteral("２３"));
 
     // The panel at the top-left corner, the control panel at the bottom-right, both shown.
     EXPECT_TRUE(panel().isVisible());
@@ -102,7 +105,7 @@ TEST(BoardStartUp, SettingsAreReadLastBeforeThePanelShows)
         // The options dialog is hooked to the board already.
         b.optionsDialog().Check1->setChecked(false);
         b.optionsDialog().SetProp();
-        EXPECT_TRUE(b.panel().lblSeiriNum[3]->isHidden());
+        EXPECT_TRUE(testsupport::widgets(b.panel()).lblSeiriNum[3]->isHidden());
         b.control().move(40, 50);
     };
     board.start();
@@ -158,7 +161,7 @@ TEST_F(WindowTest, CloseAnsweredNoChangesNothing)
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(soundLog().isEmpty());
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所1"));
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("停留所1"));
     EXPECT_FALSE(ctl().KeyRegion[0].isEmpty());
 }
 
@@ -169,7 +172,8 @@ TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
     clearSoundLog();
     QStringList steps;
     ctl().hooks.ReleaseSpeech = [&] {
-        steps << QStringLiteral("ReleaseSpeech:") + panel().ChimeiCtl->accessibleName() + QLatin1Char(':') +
+        steps << QStringLiteral("ReleaseSpeech:") +
+                     testsupport::widgets(panel()).ChimeiCtl->accessibleName() + QLatin1Char(':') +
                      QString::number(soundLog().size());
     };
     ctl().hooks.SaveSettings = [&] { steps << QStringLiteral("SaveSettings"); };
@@ -193,7 +197,7 @@ TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
 
 TEST_F(WindowTest, ScrollBarsRunFromMinimumOnTheLeft)
 {
-    ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    ChimeiCtl_DX &chimei = *testsupport::widgets(panel()).ChimeiCtl;
     QScrollBar *speed = ctl().HScroll1[0];
     QScrollBar *wait = ctl().HScroll1[1];
 
@@ -236,7 +240,7 @@ TEST_F(WindowTest, ScrollBarClickOnTheRightArrowLowersTheValue)
 
 TEST_F(WindowTest, RestoredStartValuesFireNoChange)
 {
-    ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    ChimeiCtl_DX &chimei = *testsupport::widgets(panel()).ChimeiCtl;
     const qint16 speed = chimei.Speed();
     const qint32 wait = chimei.ScrollStartWait();
     board->optionValues().ctrlDataInfo = CtrlDataInfo{};
@@ -438,7 +442,7 @@ TEST_F(WindowTest, OptionsButtonShowsTheDialogModallyAndRedrawsTheName)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(3));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("2"));
-    ASSERT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所2"));
+    ASSERT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("停留所2"));
 
     bool sawDisabled = false;
     QTimer::singleShot(0, &options(), [&] {
@@ -452,8 +456,8 @@ TEST_F(WindowTest, OptionsButtonShowsTheDialogModallyAndRedrawsTheName)
     EXPECT_TRUE(panel().isEnabled());
     EXPECT_TRUE(ctl().isEnabled());
     // "OK" applied the prefix option; the name was drawn again with it.
-    EXPECT_EQ(panel().ChimeiCtl->TsugiwaMode(), 1);
-    EXPECT_EQ(panel().ChimeiCtl->accessibleName(), QStringLiteral("次は停留所2"));
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->TsugiwaMode(), 1);
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("次は停留所2"));
 }
 
 TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
@@ -475,16 +479,16 @@ TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
     options().SetProp();
 
     for (int n = 1; n <= 23; ++n) {
-        EXPECT_TRUE(panel().lblSeiriNum[n]->isHidden()) << n;
-        EXPECT_EQ(panel().Degit[n]->BackColor(), 0x00112233u) << n;
-        EXPECT_EQ(panel().Degit[n]->BaseForeColor(), 0x00445566u) << n;
-        EXPECT_EQ(panel().Degit[n]->DegitForeColor(), 0x00778899u) << n;
+        EXPECT_TRUE(testsupport::widgets(panel()).lblSeiriNum[n]->isHidden()) << n;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[n]->BackColor(), 0x00112233u) << n;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[n]->BaseForeColor(), 0x00445566u) << n;
+        EXPECT_EQ(testsupport::widgets(panel()).Degit[n]->DegitForeColor(), 0x00778899u) << n;
     }
-    for (M_Degit *clockCell : panel().TimeDegit)
+    for (M_Degit *clockCell : testsupport::widgets(panel()).TimeDegit)
         EXPECT_EQ(clockCell->DegitForeColor(), 0x00778899u);
     // Style 1 numbers the labels from 0.
-    EXPECT_EQ(panel().lblSeiriNum[1]->text(), QStringLiteral("０"));
-    const ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    EXPECT_EQ(testsupport::widgets(panel()).lblSeiriNum[1]->text(), QStringLiteral("０"));
+    const ChimeiCtl_DX &chimei = *testsupport::widgets(panel()).ChimeiCtl;
     EXPECT_EQ(chimei.BackColor(), 0x00010203u);
     EXPECT_EQ(chimei.ForeColor(), 0x00040506u);
     EXPECT_EQ(chimei.FontMode(), 3);
@@ -507,13 +511,13 @@ TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
     // Labels shown again.
     options().Check1->setChecked(true);
     options().SetProp();
-    EXPECT_FALSE(panel().lblSeiriNum[7]->isHidden());
+    EXPECT_FALSE(testsupport::widgets(panel()).lblSeiriNum[7]->isHidden());
 }
 
 TEST_F(WindowTest, SetPropPassesNoSelectionOn)
 {
     options().SetProp();
-    const ChimeiCtl_DX &chimei = *panel().ChimeiCtl;
+    const ChimeiCtl_DX &chimei = *testsupport::widgets(panel()).ChimeiCtl;
     EXPECT_EQ(chimei.FontMode(), -1);
     EXPECT_EQ(chimei.TsugiwaFontMode(), -1);
     EXPECT_EQ(chimei.TsugiwaMode(), 0) << "the display stores -1 as 0";
@@ -528,9 +532,9 @@ TEST_F(WindowTest, BacklightButtonsSwitchTheLabelColour)
     EXPECT_EQ(panel().seiriNumForeColor(1), 0x00C0FFC0u);
     ctl().Option4[0]->click();
     EXPECT_EQ(panel().seiriNumForeColor(23), 0x00FFFFFFu);
-    // The options dialog re-applies the selected mode through the same switch.
-    options().Command5[0]->setBackColor(0x00123456);
-    options().onReapplyBacklight();
+    // A load re-applies the selected mode through the same switch, with the colour it read.
+    board->optionValues().panelInfo.SeiriNumColorOff = 0x00123456;
+    ctl().Option4_Click(ctl().selectedBacklight());
     EXPECT_EQ(panel().seiriNumForeColor(23), 0x00123456u);
 }
 
@@ -598,7 +602,7 @@ TEST_F(WindowTest, ScrollBarsReportTheirRealValues)
     EXPECT_EQ(v->minimumValue().toInt(), 1);
     EXPECT_EQ(v->maximumValue().toInt(), 2000);
     v->setCurrentValue(640);
-    EXPECT_EQ(panel().ChimeiCtl->Speed(), 640);
+    EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->Speed(), 640);
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("640"));
 }
 

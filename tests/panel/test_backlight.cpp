@@ -8,6 +8,8 @@
 #include "platform/MessageBox.h"
 #include "settingsfile/Records.h"
 #include "MessageBoxRecorder.h"
+#include "PanelWidgets.h"
+#include "platform/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +100,7 @@ TEST_F(Backlight, DefaultsGiveTheBuiltInPictureToEveryMode)
 {
     options.AutoSeiriNum = 0;
     options.SeiriNumColorOff = options.SeiriNumColorOn1 = options.SeiriNumColorOn2 = 0;
-    panel.imgRes[1] = patterned(10, 10);
+    testsupport::widgets(panel).imgRes[1] = patterned(10, 10);
     panel.setBackgroundPicture(QImage());
     mdlModelPanel::SetPanelDefaults(panel, options);
 
@@ -107,7 +109,7 @@ TEST_F(Backlight, DefaultsGiveTheBuiltInPictureToEveryMode)
     EXPECT_EQ(options.SeiriNumColorOn1, 0xC0FFC0);
     EXPECT_EQ(options.SeiriNumColorOn2, 0xC0FFC0);
     EXPECT_EQ(panel.backgroundPicture(), panelpicture::builtInPicture());
-    for (const QImage &holder : panel.imgRes)
+    for (const QImage &holder : testsupport::widgets(panel).imgRes)
         EXPECT_EQ(holder, panelpicture::builtInPicture());
 }
 
@@ -225,7 +227,7 @@ TEST_F(Backlight, FileThatIsNotAPictureGivesCode481)
 {
     options.SeiriNumColorOff = 0x0000FFFF;
     useUserPicture(0, writeText(QStringLiteral("broken.bmp"), QByteArray("this is no picture\r\n")));
-    panel.setBackgroundPicture(panel.imgRes[1]);
+    panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[1]);
     mdlModelPanel::ApplyBacklight(panel, options, 0);
 
     ASSERT_EQ(messages.entries().size(), 1);
@@ -286,7 +288,7 @@ TEST_F(Backlight, OversizedPicturesGiveCode481)
     const QString cases[] = {writeText(QStringLiteral("bomb.bmp"), bomb), bigFile};
     for (const QString &path : cases) {
         messages.clear();
-        panel.setBackgroundPicture(panel.imgRes[1]);
+        panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[1]);
         useUserPicture(0, path);
         {
             testsupport::Watchdog watchdog(10000, "an oversized picture");
@@ -294,7 +296,7 @@ TEST_F(Backlight, OversizedPicturesGiveCode481)
         }
         ASSERT_EQ(messages.entries().size(), 1) << path.toStdString();
         EXPECT_EQ(messages.entries().front().text, mdlModelPanel::BacklightErrorText(platform::NotAPicture));
-        EXPECT_EQ(panel.backgroundPicture(), panel.imgRes[1]) << path.toStdString();
+        EXPECT_EQ(panel.backgroundPicture(), testsupport::widgets(panel).imgRes[1]) << path.toStdString();
     }
 }
 
@@ -326,11 +328,11 @@ TEST(BacklightFiles, FileExistsOnlyForNormalFiles)
     QFile(file).open(QIODevice::WriteOnly);
     const QString hidden = QDir(folder).filePath(QStringLiteral(".panel.bmp"));
     QFile(hidden).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(mdlModelPanel::FileExists(file));
-    EXPECT_FALSE(mdlModelPanel::FileExists(QString()));
-    EXPECT_FALSE(mdlModelPanel::FileExists(folder));
-    EXPECT_FALSE(mdlModelPanel::FileExists(hidden));
-    EXPECT_FALSE(mdlModelPanel::FileExists(QDir(folder).filePath(QStringLiteral("none.bmp"))));
+    EXPECT_TRUE(platform::fileExists(file));
+    EXPECT_FALSE(platform::fileExists(QString()));
+    EXPECT_FALSE(platform::fileExists(folder));
+    EXPECT_FALSE(platform::fileExists(hidden));
+    EXPECT_FALSE(platform::fileExists(QDir(folder).filePath(QStringLiteral("none.bmp"))));
 }
 
 } // namespace

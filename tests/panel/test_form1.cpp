@@ -8,6 +8,8 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "FakeClock.h"
+#include "platform/Fonts.h"
+#include "PanelWidgets.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -57,12 +59,12 @@ Twips labelTwips(int n)
 
 M_Degit *cell(Form1 &panel, int n)
 {
-    return panel.Degit[static_cast<std::size_t>(n)];
+    return testsupport::widgets(panel).Degit[static_cast<std::size_t>(n)];
 }
 
 QLabel *label(Form1 &panel, int n)
 {
-    return panel.lblSeiriNum[static_cast<std::size_t>(n)];
+    return testsupport::widgets(panel).lblSeiriNum[static_cast<std::size_t>(n)];
 }
 
 QString accessibleText(QObject *object, QAccessible::Text kind)
@@ -78,9 +80,9 @@ TEST(Form1Layout, WindowIsAFramelessBoardOfTheLayoutSize)
     EXPECT_TRUE(panel.isWindow());
     EXPECT_EQ(panel.size(), QSize(548, 286));
     EXPECT_EQ(panel.windowTitle(), QStringLiteral("Form2"));
-    EXPECT_EQ(panel.imgRes[0].size(), QSize(548, 285));
-    EXPECT_EQ(panel.Timer1->interval(), 1000);
-    EXPECT_FALSE(panel.Timer1->isActive());
+    EXPECT_EQ(testsupport::widgets(panel).imgRes[0].size(), QSize(548, 285));
+    EXPECT_EQ(testsupport::widgets(panel).Timer1->interval(), 1000);
+    EXPECT_FALSE(testsupport::widgets(panel).Timer1->isActive());
 }
 
 TEST(Form1Layout, FareCellsSitAtTheirLayoutPlaces)
@@ -114,7 +116,7 @@ TEST(Form1Layout, LabelsSitAboveTheirCellsInWhiteBoldFullWidthDigits)
         EXPECT_FALSE(l->isHidden());
         EXPECT_EQ(l->alignment(), Qt::AlignCenter);
         EXPECT_FALSE(l->autoFillBackground());
-        EXPECT_EQ(l->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(l->font().family(), platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
         EXPECT_EQ(l->font().pixelSize(), 19);
         EXPECT_TRUE(l->font().bold());
         EXPECT_EQ(panel.seiriNumForeColor(n), 0xFFFFFFu);
@@ -137,20 +139,20 @@ TEST(Form1Layout, SpareChildrenAndClockCellsAreHidden)
     const std::array<Twips, 2> clock{{{.left = 5445, .top = 30, .width = 390, .height = 300},
                                       {.left = 5850, .top = 30, .width = 390, .height = 300}}};
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_TRUE(panel.TimeDegit[i]->isHidden());
-        EXPECT_EQ(panel.TimeDegit[i]->Keta(), 2);
-        EXPECT_EQ(panel.TimeDegit[i]->geometry(), px(clock[i]));
+        EXPECT_TRUE(testsupport::widgets(panel).TimeDegit[i]->isHidden());
+        EXPECT_EQ(testsupport::widgets(panel).TimeDegit[i]->Keta(), 2);
+        EXPECT_EQ(testsupport::widgets(panel).TimeDegit[i]->geometry(), px(clock[i]));
     }
 }
 
 TEST(Form1Layout, StopNameDisplayAtItsPlace)
 {
     Form1 panel;
-    EXPECT_EQ(panel.ChimeiCtl->geometry(), QRect(79, 18, 432, 56));
-    EXPECT_EQ(panel.ChimeiCtl->ForeColor(), 0x80C0FFu);
+    EXPECT_EQ(testsupport::widgets(panel).ChimeiCtl->geometry(), QRect(79, 18, 432, 56));
+    EXPECT_EQ(testsupport::widgets(panel).ChimeiCtl->ForeColor(), 0x80C0FFu);
     // Everything not stored with the panel takes the stored-layout defaults, not those of a new
     // instance: the grey background among them.
-    EXPECT_EQ(panel.ChimeiCtl->BackColor(), 0x808080u);
+    EXPECT_EQ(testsupport::widgets(panel).ChimeiCtl->BackColor(), 0x808080u);
 }
 
 TEST(Form1Fares, ClearFaresSetsEveryFareCellToTheIntegerZero)
@@ -172,7 +174,8 @@ TEST(Form1Accessibility, CellsNameTheirNumberAndLabelsTheirCaption)
     for (int n = 1; n <= 23; ++n)
         EXPECT_EQ(accessibleText(cell(panel, n), QAccessible::Description),
                   QStringLiteral("%1コマ目").arg(n));
-    EXPECT_EQ(accessibleText(panel.ChimeiCtl, QAccessible::Description), QStringLiteral("停名表示"));
+    EXPECT_EQ(accessibleText(testsupport::widgets(panel).ChimeiCtl, QAccessible::Description),
+              QStringLiteral("停名表示"));
     EXPECT_EQ(accessibleText(label(panel, 12), QAccessible::Name), QStringLiteral("１２"));
     label(panel, 1)->setText(QStringLiteral("な し"));
     EXPECT_EQ(accessibleText(label(panel, 1), QAccessible::Name), QStringLiteral("な し"));
@@ -214,8 +217,8 @@ TEST(Form1Clock, TickShowsHoursAndMinutesAsNumbers)
     clock.setNow(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 42)));
     Form1 panel;
     panel.Timer1_Timer();
-    EXPECT_EQ(panel.TimeDegit[0]->Value().toInt(), 9);
-    EXPECT_EQ(panel.TimeDegit[1]->Value().toInt(), 5);
+    EXPECT_EQ(testsupport::widgets(panel).TimeDegit[0]->Value().toInt(), 9);
+    EXPECT_EQ(testsupport::widgets(panel).TimeDegit[1]->Value().toInt(), 5);
 }
 
 // Records the drag requests instead of asking the window system.
@@ -251,7 +254,7 @@ TEST(Form1Drag, OnlyTheLeftButtonOnTheOwnSurfaceStartsAMove)
 
     press(cell(panel, 5), QPoint(10, 10), Qt::LeftButton);
     press(label(panel, 5), QPoint(10, 5), Qt::LeftButton);
-    press(panel.ChimeiCtl, QPoint(100, 20), Qt::LeftButton);
+    press(testsupport::widgets(panel).ChimeiCtl, QPoint(100, 20), Qt::LeftButton);
     EXPECT_EQ(panel.requests, 0);
 
     press(&panel, surface, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include "panel/PanelPicture.h"
 #include "panel/mdlModelPanel.h"
 #include "widgets/M_Degit.h"
+#include "PanelWidgets.h"
 
 #include <QLabel>
 
@@ -151,10 +152,10 @@ TEST(BuiltInPicture, ArrowSignAndCaptions)
 TEST(PanelRender, FareCellsSitOnTheGreySlotsOfThePicture)
 {
     Form1 panel;
-    panel.setBackgroundPicture(panel.imgRes[0]);
+    panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[0]);
     mdlModelPanel::ClearFares(panel);
-    panel.Degit[1]->setValue(QVariant(230));
-    panel.Degit[12]->setValue(QVariant(1450));
+    testsupport::widgets(panel).Degit[1]->setValue(QVariant(230));
+    testsupport::widgets(panel).Degit[12]->setValue(QVariant(1450));
     const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
     testsupport::saveArtifact(shown, QStringLiteral("panel-rendered"));
 

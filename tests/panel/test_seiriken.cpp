@@ -5,6 +5,8 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "MessageBoxRecorder.h"
+#include "platform/Fonts.h"
+#include "PanelWidgets.h"
 
 #include <QLabel>
 
@@ -14,7 +16,7 @@ namespace {
 
 QLabel *label(Form1 &panel, int n)
 {
-    return panel.lblSeiriNum[static_cast<std::size_t>(n)];
+    return testsupport::widgets(panel).lblSeiriNum[static_cast<std::size_t>(n)];
 }
 
 // A label no style wrote keeps this caption.
@@ -77,7 +79,7 @@ TEST_P(SeirikenStyles, WritesTheLabelsOfTheStyle)
         EXPECT_EQ(label(panel, n)->text(), expected) << "label " << n;
     }
     EXPECT_EQ(label(panel, 1)->font().pixelSize(), c.label1Pixels);
-    EXPECT_EQ(label(panel, 1)->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(label(panel, 1)->font().family(), platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
     EXPECT_TRUE(label(panel, 1)->font().bold());
     EXPECT_EQ(label(panel, 2)->font().pixelSize(), 19);
     EXPECT_TRUE(messages.entries().isEmpty());
@@ -135,7 +137,7 @@ TEST(Seiriken, AFailureStopsAtOnceAndShowsItsBox)
     Form1 panel;
     // A label that cannot take its text: gone from the array.
     QLabel *gone = label(panel, 6);
-    panel.lblSeiriNum[6] = nullptr;
+    testsupport::widgets(panel).lblSeiriNum[6] = nullptr;
     for (int n = 1; n <= 23; ++n) {
         if (n != 6)
             label(panel, n)->setText(kUntouched);
@@ -156,7 +158,7 @@ TEST(Seiriken, AFailureStopsAtOnceAndShowsItsBox)
     EXPECT_EQ(label(panel, 7)->text(), kUntouched);
     // Ended before the size step.
     EXPECT_EQ(label(panel, 1)->font().pixelSize(), 19);
-    panel.lblSeiriNum[6] = gone;
+    testsupport::widgets(panel).lblSeiriNum[6] = gone;
 }
 
 TEST(Seiriken, FullWidthNumbers)

@@ -11,6 +11,7 @@
 #include "platform/Colors.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "PanelWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,13 +87,14 @@ TEST(PanelZoom, WindowChildrenAndOutlineGrowWithTheZoom)
         panel.setZoom(z);
         EXPECT_EQ(panel.zoom(), z);
         EXPECT_EQ(panel.size(), QSize(548 * z, 286 * z));
-        EXPECT_EQ(panel.Degit[1]->geometry(), QRect(41 * z, 129 * z, 76 * z, 29 * z));
-        EXPECT_EQ(panel.Degit[1]->image().size(), QSize(76 * z, 29 * z));
-        EXPECT_EQ(panel.Degit[23]->geometry(), QRect(469 * z, 235 * z, 57 * z, 29 * z));
-        EXPECT_EQ(panel.lblSeiriNum[16]->geometry(), QRect(44 * z, 215 * z, 52 * z, 16 * z));
-        EXPECT_EQ(panel.lblSeiriNum[16]->font().pixelSize(), 19 * z);
-        EXPECT_EQ(panel.ChimeiCtl->geometry(), QRect(79 * z, 18 * z, 432 * z, 56 * z));
-        EXPECT_EQ(panel.ChimeiCtl->Picture1->y(), -z);
+        EXPECT_EQ(testsupport::widgets(panel).Degit[1]->geometry(), QRect(41 * z, 129 * z, 76 * z, 29 * z));
+        EXPECT_EQ(testsupport::widgets(panel).Degit[1]->image().size(), QSize(76 * z, 29 * z));
+        EXPECT_EQ(testsupport::widgets(panel).Degit[23]->geometry(), QRect(469 * z, 235 * z, 57 * z, 29 * z));
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[16]->geometry(),
+                  QRect(44 * z, 215 * z, 52 * z, 16 * z));
+        EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[16]->font().pixelSize(), 19 * z);
+        EXPECT_EQ(testsupport::widgets(panel).ChimeiCtl->geometry(), QRect(79 * z, 18 * z, 432 * z, 56 * z));
+        EXPECT_EQ(testsupport::widgets(panel).ChimeiCtl->Picture1->y(), -z);
         // The rounded corners: a 3z x 3z corner ellipse cuts the corner, the edges' middles stay.
         const QRegion outline = panel.mask();
         const int w = 548 * z;
@@ -111,16 +113,16 @@ TEST(PanelZoom, WindowChildrenAndOutlineGrowWithTheZoom)
 TEST(PanelZoom, ZoomBackToOneGivesTheBoardOfBefore)
 {
     Form1 plain;
-    plain.setBackgroundPicture(plain.imgRes[0]);
-    plain.Degit[5]->setValue(QVariant(230));
-    plain.ChimeiCtl->SetChimei(kName);
+    plain.setBackgroundPicture(testsupport::widgets(plain).imgRes[0]);
+    testsupport::widgets(plain).Degit[5]->setValue(QVariant(230));
+    testsupport::widgets(plain).ChimeiCtl->SetChimei(kName);
     const QImage before = shot(plain);
 
     Form1 panel;
-    panel.setBackgroundPicture(panel.imgRes[0]);
+    panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[0]);
     panel.setZoom(3);
-    panel.Degit[5]->setValue(QVariant(230));
-    panel.ChimeiCtl->SetChimei(kName);
+    testsupport::widgets(panel).Degit[5]->setValue(QVariant(230));
+    testsupport::widgets(panel).ChimeiCtl->SetChimei(kName);
     mdlIniIoEx::BoardView view = panel.boardView();
     EXPECT_EQ(view.zoom, 3);
     panel.setZoom(1);
@@ -135,9 +137,9 @@ TEST(PanelZoom, StopNameDotsAreSquareWithTheirGapsAtEveryZoom)
         SCOPED_TRACE(z);
         Form1 panel;
         panel.setZoom(z);
-        panel.ChimeiCtl->SetChimei(kName);
+        testsupport::widgets(panel).ChimeiCtl->SetChimei(kName);
         // The canvas keeps the name on the board's pixels; the dots come from there.
-        const QImage canvas = panel.ChimeiCtl->Picture1->image();
+        const QImage canvas = testsupport::widgets(panel).ChimeiCtl->Picture1->image();
         ASSERT_EQ(canvas.size(), QSize(432, 56));
         const Samples first = samplesOf(canvas, 135, fore);
         const Samples second = samplesOf(canvas, 243, fore);
@@ -229,14 +231,15 @@ TEST(PanelZoom, BuiltInPictureIsPaintedAtTheScale)
         EXPECT_EQ(three.pixel(field.left() * 3 + 1, field.top() * 3 + 1),
                   one.pixel(field.left() + 0, field.top() + 0));
     }
-    EXPECT_TRUE(panelpicture::isBuiltIn(Form1().imgRes[0]));
+    Form1 fresh;
+    EXPECT_TRUE(panelpicture::isBuiltIn(testsupport::widgets(fresh).imgRes[0]));
     QImage copy = one.copy();
     EXPECT_FALSE(panelpicture::isBuiltIn(copy)) << "a picture of the same look is still a user's";
 
     // On the panel: the built-in picture painted at x3, a user picture enlarged pixel by pixel.
     Form1 panel;
     panel.setZoom(3);
-    panel.setBackgroundPicture(panel.imgRes[0]);
+    panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[0]);
     EXPECT_EQ(panel.shownBackground(3.0), three);
     QImage user(600, 300, QImage::Format_RGB32);
     user.fill(qRgb(0, 0, 200));
@@ -257,7 +260,7 @@ TEST(PanelZoom, ScrollMovesInBoardPixelsZoomTimesAsFar)
 {
     Form1 panel;
     panel.setZoom(4);
-    ChimeiCtl_DX &chimei = *panel.ChimeiCtl;
+    ChimeiCtl_DX &chimei = *testsupport::widgets(panel).ChimeiCtl;
     chimei.setSpeed(200);
     chimei.SetChimei(QStringLiteral("次の停留所は市役所前です"));
     ASSERT_TRUE(chimei.isScrolling());
@@ -279,15 +282,15 @@ TEST(PanelZoom, LabelSizesFollowTheZoomAndTheNumberingStyle)
     Form1 panel;
     panel.setZoom(3);
     mdlModelPanel::SeirikenNumSet(panel, 2, 0);
-    EXPECT_EQ(panel.lblSeiriNum[1]->text(), QStringLiteral("な し"));
-    EXPECT_EQ(panel.lblSeiriNum[1]->font().pixelSize(), 16 * 3);
-    EXPECT_EQ(panel.lblSeiriNum[2]->font().pixelSize(), 19 * 3);
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->text(), QStringLiteral("な し"));
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->font().pixelSize(), 16 * 3);
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[2]->font().pixelSize(), 19 * 3);
     panel.setZoom(2);
-    EXPECT_EQ(panel.lblSeiriNum[1]->font().pixelSize(), 16 * 2);
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->font().pixelSize(), 16 * 2);
     mdlModelPanel::SeirikenNumSet(panel, 0, 0);
-    EXPECT_EQ(panel.lblSeiriNum[1]->font().pixelSize(), 19 * 2);
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->font().pixelSize(), 19 * 2);
     panel.setZoom(1);
-    EXPECT_EQ(panel.lblSeiriNum[1]->font().pixelSize(), 19);
+    EXPECT_EQ(testsupport::widgets(panel).lblSeiriNum[1]->font().pixelSize(), 19);
 }
 
 TEST(PanelMenu, OffersTheZoomsAndAlwaysOnTop)
@@ -299,15 +302,18 @@ TEST(PanelMenu, OffersTheZoomsAndAlwaysOnTop)
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("×1"), QStringLiteral("×2"), QStringLiteral("×3"),
-                                  QStringLiteral("×4"), QStringLiteral("常に手前に表示")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("×1"), QStringLiteral("×2"), QStringLiteral("×3"),
+                           QStringLiteral("×4"), QStringLiteral("常に手前に表示"),
+                           QStringLiteral("整理券番号の切り替え表示"), QStringLiteral("切り替え間隔")}));
     EXPECT_TRUE(panel.zoomActions()[0]->isChecked());
     EXPECT_TRUE(panel.alwaysOnTopAction()->isCheckable());
     EXPECT_FALSE(panel.alwaysOnTopAction()->isChecked());
 
     // A right click on the board (its surface or a cell) opens the menu.
     panel.show();
-    for (QWidget *target : {static_cast<QWidget *>(&panel), static_cast<QWidget *>(panel.Degit[3])}) {
+    for (QWidget *target :
+         {static_cast<QWidget *>(&panel), static_cast<QWidget *>(testsupport::widgets(panel).Degit[3])}) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &event);
         EXPECT_TRUE(menu->isVisible());
@@ -378,18 +384,18 @@ TEST_F(PanelScale2, DotsAndDigitsAreDrawnAtTheDevicePixels)
         SCOPED_TRACE(z);
         Form1 panel;
         panel.setZoom(z);
-        panel.setBackgroundPicture(panel.imgRes[0]);
+        panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[0]);
         panel.show();
-        panel.Degit[4]->setValue(QVariant(247));
-        panel.ChimeiCtl->SetChimei(kName);
-        const QImage canvas = panel.ChimeiCtl->Picture1->image();
+        testsupport::widgets(panel).Degit[4]->setValue(QVariant(247));
+        testsupport::widgets(panel).ChimeiCtl->SetChimei(kName);
+        const QImage canvas = testsupport::widgets(panel).ChimeiCtl->Picture1->image();
         const QImage board = shot(panel);
         ASSERT_EQ(board.size(), QSize(548 * z * 2, 286 * z * 2));
         expectDotsAt(board, 2 * z, 135, samplesOf(canvas, 135, fore), fore, back);
         expectDotsAt(board, 2 * z, 243, samplesOf(canvas, 243, fore), fore, back);
 
         // The fare cell drew itself at its device pixels, exactly as a cell drawn at that scale.
-        M_Degit *cell = panel.Degit[4];
+        M_Degit *cell = testsupport::widgets(panel).Degit[4];
         EXPECT_EQ(cell->image().devicePixelRatio(), 2.0);
         const QImage drawn = cell->render(2.0 * z);
         EXPECT_EQ(cell->image().size(), drawn.size());

@@ -6,6 +6,7 @@
 
 #include "companion/DialogHook.h"
 #include "settingsfile/Records.h"
+#include "settingsfile/TakeOptions.h"
 
 #include <QFile>
 
@@ -238,10 +239,19 @@ TEST_F(PreviewTest, ForgettingKeepsThePictureSizeAndCompanies)
 
 TEST_F(PreviewTest, SettingsLoadReloadsThePluginSilently)
 {
+    // What a load does with the dialog: the options taken, the plug-in reloaded last; then the
+    // copy into the controls that showing the dialog makes.
+    auto loadOptions = [this](const Options &read) {
+        settingsfields::takeDialogBlocks(
+            options->value(), read, {.reapplyBacklight = {}, .reloadPlugin = [this](const QString &path) {
+                                         options->SetPlgin(path);
+                                     }});
+        options->loadValue();
+    };
     Options stored;
     stored.seirikenInfo.UseSeiriPrev = 1;
     stored.seirikenInfo.SeiriPlgFile = samplePlugin("Classic.4SP");
-    options->SetOptionInfo(stored);
+    loadOptions(stored);
     EXPECT_EQ(listLines(options->List1).size(), 6);
     EXPECT_EQ(picture->size(), QSize(220, 115));
     EXPECT_EQ(comboItems(companies), QStringList{QStringLiteral("ミラトス交通")});
@@ -250,7 +260,7 @@ TEST_F(PreviewTest, SettingsLoadReloadsThePluginSilently)
     // A stored path that is no plug-in (any more) stays silent and keeps the path.
     options->List1->clear();
     stored.seirikenInfo.SeiriPlgFile = QStringLiteral("/gone/券.4SP");
-    options->SetOptionInfo(stored);
+    loadOptions(stored);
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(options->txtSeiriPlgDir->text(), QStringLiteral("/gone/券.4SP"));
     EXPECT_EQ(options->List1->count(), 0);

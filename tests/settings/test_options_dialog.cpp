@@ -9,6 +9,8 @@
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "settingsfile/Fields.h"
+#include "settingsfile/TakeOptions.h"
+#include "test_settingsfile_support.h"
 #include "FakeClock.h"
 #include "FilePick.h"
 #include "MessageBoxRecorder.h"
@@ -32,6 +34,7 @@
 using settings::checkValue;
 using settings::listIndex;
 using settings::optionValue;
+using settingstest::loadIntoDialog;
 
 namespace {
 
@@ -830,10 +833,10 @@ Options filledRecords()
 TEST_F(OptionDialog, SetThenGetRestoresEveryField)
 {
     const Options filled = filledRecords();
-    dlg->SetOptionInfo(filled);
+    loadIntoDialog(*dlg, filled);
     Options back;
     dlg->GetOptionInfo(back);
-    // The controls hold every field, and the value the dialog edits followed them.
+    // The value took every field, and the controls hold it.
     for (const Options *o : {&back, &dlg->value()}) {
         EXPECT_EQ(o->folderInfo, filled.folderInfo);
         EXPECT_EQ(o->panelInfo, filled.panelInfo);
@@ -843,7 +846,7 @@ TEST_F(OptionDialog, SetThenGetRestoresEveryField)
         EXPECT_EQ(o->seirikenInfo, filled.seirikenInfo);
     }
 
-    // The assignments fired the reactions.
+    // Copying it in fired the reactions.
     EXPECT_FALSE(dlg->Frame3->isEnabled());
     for (QGroupBox *g : dlg->Frame6)
         EXPECT_TRUE(shown(g) && g->isEnabled());
@@ -858,7 +861,7 @@ TEST_F(OptionDialog, SetThenGetRestoresEveryField)
     // And the defaults come back the same way.
     Options defaults;
     defaults.seirikenInfo.FixedDate = QStringLiteral("2024/03/07");
-    dlg->SetOptionInfo(defaults);
+    loadIntoDialog(*dlg, defaults);
     frmOption fresh;
     Options freshValues;
     fresh.GetOptionInfo(freshValues);
@@ -870,25 +873,32 @@ TEST_F(OptionDialog, SetThenGetRestoresEveryField)
         EXPECT_FALSE(shown(g));
 }
 
-TEST_F(OptionDialog, SetOptionInfoOrderAndHooks)
+TEST_F(OptionDialog, LoadStepsComeInOrder)
 {
     Options filled = filledRecords();
+    Options &value = dlg->value();
     QStringList steps;
-    dlg->onReapplyBacklight = [&] {
-        steps << QStringLiteral("backlight");
-        EXPECT_EQ(dlg->txtSelectPanel[2]->text(), QStringLiteral("on2.jpg")) << "pictures restored first";
-        EXPECT_EQ(optionValue(dlg->Option3[5]), 0);
-        EXPECT_EQ(dlg->Command8[0]->BackColor(), 0x00808080u) << "digit colours come after";
+    settingsfields::LoadSteps loadSteps{
+        .reapplyBacklight =
+            [&] {
+                steps << QStringLiteral("backlight");
+                EXPECT_EQ(value.panelInfo.PanelOn2File, QStringLiteral("on2.jpg")) << "pictures taken first";
+                EXPECT_EQ(value.panelInfo.PanelOn2User, 0);
+                EXPECT_EQ(value.degitInfo.DegitBackColor, 0x00808080) << "digit colours come after";
+            },
+        .reloadPlugin =
+            [&](const QString &path) {
+                steps << QStringLiteral("plugin ") + path;
+                EXPECT_EQ(value.seirikenInfo.FixedDate, QStringLiteral("2023/12/31"))
+                    << "the plug-in comes last";
+                EXPECT_EQ(value.seirikenInfo.SeiriPlgFile, path);
+                dlg->SetPlgin(path);
+            },
     };
-    dlg->onSetPlgin = [&](const QString &path, QListWidget *, QPlainTextEdit *) {
-        steps << QStringLiteral("plugin ") + path;
-        EXPECT_EQ(dlg->Label10->text(), QStringLiteral("2023/12/31")) << "the plug-in comes last";
-        EXPECT_EQ(dlg->txtSeiriPlgDir->text(), path);
-        return false;
-    };
+    dlg->onSetPlgin = [&](const QString &, QListWidget *, QPlainTextEdit *) { return false; };
     int applied = 0;
     dlg->onSetProp = [&] { ++applied; };
-    dlg->SetOptionInfo(filled);
+    settingsfields::takeDialogBlocks(value, filled, loadSteps);
     EXPECT_EQ(steps, (QStringList{QStringLiteral("backlight"), QStringLiteral("plugin /plug/券.4SP")}));
     EXPECT_EQ(applied, 0);
     EXPECT_TRUE(messages.entries().isEmpty()) << "the reload stays silent";
@@ -896,8 +906,8 @@ TEST_F(OptionDialog, SetOptionInfoOrderAndHooks)
     // An empty plug-in path is not handed to the loader.
     filled.seirikenInfo.SeiriPlgFile.clear();
     steps.clear();
-    dlg->onReapplyBacklight = [&] { steps << QStringLiteral("backlight"); };
-    dlg->SetOptionInfo(filled);
+    loadSteps.reapplyBacklight = [&] { steps << QStringLiteral("backlight"); };
+    settingsfields::takeDialogBlocks(value, filled, loadSteps);
     EXPECT_EQ(steps, QStringList{QStringLiteral("backlight")});
 }
 
@@ -914,7 +924,7 @@ TEST_F(OptionDialog, OptionGroupsEndWithTheLastSelectedField)
         Options stored;
         stored.panelInfo.PanelAuto = c.autoField;
         stored.panelInfo.PanelEach = c.eachField;
-        dlg->SetOptionInfo(stored);
+        loadIntoDialog(*dlg, stored);
         Options back;
         dlg->GetOptionInfo(back);
         EXPECT_EQ(back.panelInfo.PanelAuto, c.autoAfter) << c.autoField << "," << c.eachField;
@@ -929,7 +939,7 @@ TEST_F(OptionDialog, GreyedCheckStateRoundTrips)
     Options stored;
     stored.chimeiInfo.ChimeiBold = 2;
     stored.panelInfo.AutoSeiriNum = 2;
-    dlg->SetOptionInfo(stored);
+    loadIntoDialog(*dlg, stored);
     EXPECT_TRUE(dlg->Frame3->isEnabled());
     Options back;
     dlg->GetOptionInfo(back);
@@ -955,7 +965,7 @@ TEST_F(OptionDialog, ValuesTheControlsCannotHoldFail)
         Options stored;
         c.set(stored);
         try {
-            dlg->SetOptionInfo(stored);
+            settingsfields::takeDialogBlocks(dlg->value(), stored, {});
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const platform::Failure &f) {
             EXPECT_EQ(f.code(), platform::IndexOutOfRange) << c.name;
@@ -1048,12 +1058,26 @@ public:
     using Field = settingsfields::Field;
     void check(Field f, const qint16 &) { expect<QCheckBox>(f); }
     void choice(Field f, const qint16 &) { expect<QRadioButton>(f); }
-    void list(Field f, const qint16 &) { expect<QComboBox>(f); }
+    void list(Field f, const qint16 &)
+    {
+        expect<QComboBox>(f);
+        // The load refuses a position exactly when the list would.
+        if (auto *list = qobject_cast<QComboBox *>(m_d.control(f))) {
+            EXPECT_EQ(list->count(), f.count) << f.name;
+        }
+    }
     void colour(Field f, const qint32 &) { expect<settings::ColorButton>(f); }
     void text(Field f, const QString &)
     {
-        QWidget *w = m_d.control(f.control);
+        QWidget *w = m_d.control(f);
         EXPECT_TRUE(qobject_cast<QLineEdit *>(w) || qobject_cast<settings::TextLabel *>(w)) << f.name;
+        // The load cuts a text where its text box would, and names the text boxes for the user.
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            EXPECT_EQ(edit->maxLength(), f.length) << f.name;
+            EXPECT_TRUE(f.caption != nullptr) << f.name;
+        } else {
+            EXPECT_EQ(f.length, 0) << f.name;
+        }
         note(f, w);
     }
 
@@ -1063,7 +1087,7 @@ public:
 private:
     template <class W> void expect(const Field &f)
     {
-        QWidget *w = m_d.control(f.control);
+        QWidget *w = m_d.control(f);
         EXPECT_TRUE(qobject_cast<W *>(w)) << f.name;
         note(f, w);
     }
@@ -1088,36 +1112,35 @@ public:
     using Field = settingsfields::Field;
     void check(Field f, const qint16 &)
     {
-        auto *box = qobject_cast<QCheckBox *>(m_d.control(f.control));
+        auto *box = qobject_cast<QCheckBox *>(m_d.control(f));
         box->setCheckState(box->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         m_after(f.name);
     }
     void choice(Field f, const qint16 &)
     {
-        auto *button = qobject_cast<QAbstractButton *>(m_d.control(f.control));
+        auto *button = qobject_cast<QAbstractButton *>(m_d.control(f));
         settings::setOptionValue(button, button->isChecked() ? 0 : -1);
         m_after(f.name);
     }
     void list(Field f, const qint16 &)
     {
-        auto *list = qobject_cast<QComboBox *>(m_d.control(f.control));
+        auto *list = qobject_cast<QComboBox *>(m_d.control(f));
         list->setCurrentIndex((list->currentIndex() + 2) % list->count());
         m_after(f.name);
     }
     void colour(Field f, const qint32 &v)
     {
-        qobject_cast<settings::ColorButton *>(m_d.control(f.control))
+        qobject_cast<settings::ColorButton *>(m_d.control(f))
             ->setBackColor(static_cast<quint32>(v) ^ 0x00123456);
         m_after(f.name);
     }
     void text(Field f, const QString &)
     {
         const QString text = QStringLiteral("/変更/") + QString::fromUtf8(f.name);
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f.control)))
+        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             edit->setText(text);
         else
-            qobject_cast<settings::TextLabel *>(m_d.control(f.control))
-                ->setText(QStringLiteral("2030/01/02"));
+            qobject_cast<settings::TextLabel *>(m_d.control(f))->setText(QStringLiteral("2030/01/02"));
         m_after(f.name);
     }
 
@@ -1163,8 +1186,6 @@ TEST_F(OptionDialog, ShowingCopiesTheValueIntoTheControls)
     dlg->value().degitInfo.DegitLitColor = 0x00010203;
     int reloads = 0;
     dlg->onSetPlgin = [&](const QString &, QListWidget *, QPlainTextEdit *) { return ++reloads, true; };
-    int backlights = 0;
-    dlg->onReapplyBacklight = [&] { ++backlights; };
     dlg->show();
     EXPECT_EQ(dlg->Text2[0]->text(), QStringLiteral("/運賃"));
     EXPECT_FALSE(dlg->Check1->isChecked());
@@ -1172,6 +1193,6 @@ TEST_F(OptionDialog, ShowingCopiesTheValueIntoTheControls)
     EXPECT_EQ(dlg->Combo3->currentIndex(), 3);
     EXPECT_TRUE(dlg->Option2[1]->isChecked());
     EXPECT_EQ(dlg->M_Degit1->DegitForeColor(), 0x00010203u);
-    EXPECT_EQ(reloads + backlights, 0) << "showing loads no plug-in and re-applies no backlight";
+    EXPECT_EQ(reloads, 0) << "showing loads no plug-in";
     dlg->hide();
 }

@@ -266,7 +266,7 @@ TEST_F(SettingsExtras, TheDialogsPathsSurviveARestart)
         frmOption after;
         SettingsRecords loaded;
         mdlIniIoEx::loadRecordsFile(path, loaded);
-        after.SetOptionInfo(loaded);
+        settingstest::loadIntoDialog(after, loaded);
         EXPECT_EQ(row.control(after)->text(), row.text) << row.what;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/frmOption.h"
+#include "settingsfile/TakeOptions.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FailDevice.h"
 
@@ -26,5 +28,13 @@ QByteArray fileBytes(const QString &path);
 void writeBytes(const QString &path, const QByteArray &bytes);
 // Names in a folder, hidden ones included.
 QStringList folderEntries(const QString &folder);
+
+// What a load does to the options a dialog edits (without the board's steps between the blocks),
+// and the copy into its controls that showing it makes.
+inline void loadIntoDialog(frmOption &dialog, const Options &read)
+{
+    settingsfields::takeDialogBlocks(dialog.value(), read, {});
+    dialog.loadValue();
+}
 
 } // namespace settingstest

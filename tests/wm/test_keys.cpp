@@ -18,6 +18,7 @@
 #include "settings/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
+#include "PanelWidgets.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -105,7 +106,8 @@ TEST_P(TypedKeys, DriveTheBoard)
     EXPECT_EQ(state.StopCount, 5) << "the route was set";
     EXPECT_EQ(ctl.Check1->isChecked(), c.cleared);
     if (!c.cleared) {
-        EXPECT_EQ(board->panel().ChimeiCtl->accessibleName(), QStringLiteral("停留所%1").arg(c.position + 1));
+        EXPECT_EQ(testsupport::widgets(board->panel()).ChimeiCtl->accessibleName(),
+                  QStringLiteral("停留所%1").arg(c.position + 1));
     }
     EXPECT_EQ(ctl.selectedBacklight(), c.backlight);
     EXPECT_TRUE(messages.entries().isEmpty()) << messages.texts().join(u'|').toStdString();

@@ -1,6 +1,7 @@
 #include "hy3/Command.h"
 
 #include "hy3/GtfsCommand.h"
+#include "hy3/OptionProblem.h"
 #include "hy3/RouteCheck.h"
 #include "hy3/RouteCsv.h"
 #include "platform/Documents.h"
@@ -310,17 +311,15 @@ int dispatch(QStringList args)
     parser.addOption(output);
     parser.addOption(bom);
     if (!parser.parse(QStringList{QStringLiteral("hy3")} + args)) {
-        if (parser.errorText().contains(QStringLiteral("value")) ||
-            parser.errorText().contains(QStringLiteral("Missing")))
+        const OptionProblem problem = optionProblem(parser, {output, bom}, args);
+        switch (problem.kind) {
+        case OptionProblem::Kind::MissingValue:
             return usage(QStringLiteral("-o の後に出力ファイルを指定してください"));
-        QString option = parser.errorText();
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty())
-            for (const QString &a : args)
-                if (a.startsWith(QLatin1Char('-')) &&
-                    a.mid(a.startsWith(QStringLiteral("--")) ? 2 : 1) == unknown.first())
-                    option = a;
-        return usage(QStringLiteral("知らないオプションです: %1").arg(option));
+        case OptionProblem::Kind::UnexpectedValue:
+            return usage(QStringLiteral("%1 に値は付けられません").arg(problem.option));
+        case OptionProblem::Kind::UnknownOption: break;
+        }
+        return usage(QStringLiteral("知らないオプションです: %1").arg(problem.option));
     }
     QStringList files = parser.positionalArguments();
     if (files.isEmpty())

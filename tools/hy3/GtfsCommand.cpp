@@ -4,6 +4,7 @@
 #include "gtfs/Importer.h"
 #include "gtfs/RunPlan.h"
 #include "hy3/ImportExtras.h"
+#include "hy3/OptionProblem.h"
 #include "hy3/TicketPaging.h"
 #include "platform/Documents.h"
 #include "platform/SafeWrite.h"
@@ -32,12 +33,25 @@ int usage(CommandOutput &output, const QString &message)
 }
 
 // Parses the options; false (with the usage error written) when they do not parse.
-bool parse(QCommandLineParser &parser, const QString &command, const QStringList &args, CommandOutput &output)
+bool parse(QCommandLineParser &parser, const QList<QCommandLineOption> &options, const QString &command,
+           const QStringList &args, CommandOutput &output)
 {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
     parser.addPositionalArgument(QStringLiteral("FEED"), QStringLiteral("フォルダーか .zip ファイル"));
     if (!parser.parse(QStringList{QStringLiteral("hy3 gtfs ") + command} + args)) {
-        usage(output, parser.errorText());
+        const OptionProblem problem = optionProblem(parser, options, args);
+        switch (problem.kind) {
+        case OptionProblem::Kind::MissingValue:
+            usage(output, QStringLiteral("%1 の後に値を指定してください").arg(problem.option));
+            break;
+        case OptionProblem::Kind::UnexpectedValue:
+            usage(output, QStringLiteral("%1 に値は付けられません").arg(problem.option));
+            break;
+        case OptionProblem::Kind::UnknownOption:
+            usage(output, QStringLiteral("知らないオプションです: %1").arg(problem.option));
+            break;
+        }
         return false;
     }
     if (parser.positionalArguments().size() != 1) {
@@ -137,8 +151,7 @@ int routesCommand(const QStringList &args, CommandOutput &output)
 {
     QCommandLineParser parser;
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON で出す"));
-    parser.addOption(json);
-    if (!parse(parser, QStringLiteral("routes"), args, output))
+    if (!parse(parser, {json}, QStringLiteral("routes"), args, output))
         return 2;
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
@@ -222,9 +235,10 @@ int importCommand(const QStringList &args, CommandOutput &output)
                                     QStringLiteral("FILE"));
     const QCommandLineOption speedOpt(QStringLiteral("speed"), QStringLiteral("走行の速さ（倍）"),
                                       QStringLiteral("K"));
-    parser.addOptions({routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt,
-                       sentencesOpt, runOpt, speedOpt});
-    if (!parse(parser, QStringLiteral("import"), args, output))
+    if (!parse(parser,
+               {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt,
+                sentencesOpt, runOpt, speedOpt},
+               QStringLiteral("import"), args, output))
         return 2;
     if (parser.value(routeOpt).isEmpty())
         return usage(output, QStringLiteral("--route で系統 (route_id) を指定してください"));
