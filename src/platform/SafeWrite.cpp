@@ -240,6 +240,8 @@ SafeWriter::SafeWriter(QString path, QStringList inputs)
 SafeWriter::~SafeWriter()
 {
     discard();
+    if (m_heldFd >= 0)
+        ::close(m_heldFd); // releases the lock of a handed-over temporary file
 }
 
 bool SafeWriter::failWith(WriteError error, int systemError)
@@ -360,12 +362,10 @@ QString SafeWriter::release()
         failWith(WriteError::FlushFailed, errno);
         return {};
     }
-    const int fd = m_fd;
+    // Kept open until the writer goes, so that its lock keeps other writers' clean-up away from the
+    // handed-over file while the caller renames it.
+    m_heldFd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
-        failWith(WriteError::FlushFailed, errno);
-        return {};
-    }
     m_status = {};
     QString temporary;
     temporary.swap(m_temporary);

@@ -90,7 +90,8 @@ public:
     void discard();
     // Flushes and closes the temporary file and hands it over, for a caller that renames several
     // files in an order of its own (a route with its announcements): its path, or empty when the
-    // flush failed (the temporary file is then removed). The writer forgets it.
+    // flush failed (the temporary file is then removed). The writer forgets it, but holds its lock
+    // until the writer itself goes.
     QString release();
 
     const WriteStatus &status() const { return m_status; }
@@ -105,6 +106,7 @@ private:
     QString m_target;
     QString m_temporary;
     int m_fd = -1;
+    int m_heldFd = -1;
     WriteStatus m_status;
 };
 

@@ -291,6 +291,7 @@ int dispatch(QStringList args)
     if (args.first() == QStringLiteral("gtfs") && !args.contains(QStringLiteral("--help")) &&
         !args.contains(QStringLiteral("-h"))) {
         hy3::CommandOutput output;
+        output.outStream = g_out; // the routes' listing is written as it is made
         const int status = hy3::gtfsCommand(args.mid(1), output);
         print(g_out, output.out);
         print(g_err, output.err);
