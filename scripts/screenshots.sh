@@ -3,7 +3,7 @@
 # - the windows of the real program, started on the demo data and settings on a private Xvfb
 #   display with openbox, driven by xdotool and photographed from the screen (window_shot):
 #   screen-panel.png, screen-control.png, screen-preview.png, panel-board.png, screen-route57.png,
-#   voice-dialog.png;
+#   voice-dialog.png, screen-paging-1.png and screen-paging-2.png;
 # - the display components, rendered by widgets_demo: digits.png, digits-cells.png, stopname.png;
 # - the options pages and the built-in panel picture, rendered by the test suites that check them:
 #   options-1.png, options-2.png, panel-builtin.png;
@@ -17,7 +17,7 @@ if [ "${1:-}" != "--inside" ]; then
   source scripts/setup.sh
   miratos_install_packages "${MIRATOS_PACKAGES[@]}" "${MIRATOS_TEST_PACKAGES[@]}"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRATOS_BUILD_TESTS=ON
-  cmake --build build --target miratos demo_settings widgets_demo window_shot ticket_picture test_settings \
+  cmake --build build --target miratos demo_settings widgets_demo window_shot ticket_picture hy3 test_settings \
     test_panel
   MIRATOS_WM_REQUIRED=1 MIRATOS_WM_SCREEN=1280x800x24 exec scripts/with-openbox.sh "$root/scripts/screenshots.sh" --inside
 fi
@@ -29,6 +29,7 @@ work=$(mktemp -d)
 board_pid=
 cleanup() {
   [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
+  rm -f "$root/build/demo/30.hy3"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,6 +49,12 @@ QT_QPA_PLATFORM=offscreen scripts/ticket-pictures.sh "$root/build" >/dev/null
 mkdir -p "$work/bin"
 cp "$bin/miratos" "$work/bin/miratos"
 "$bin/demo_settings" "$work/bin/miratos.in4"
+# "整理券番号の切り替え表示" on, pages of 5 s (the demo's own routes have 23 numbers or fewer and do
+# not page).
+cat >"$work/bin/miratos.in4x" <<'JSON'
+{"format": "miratos-settings-extra", "version": 1, "texts": {},
+ "board": {"zoom": 1, "alwaysOnTop": false, "ticketPaging": true, "ticketPageSeconds": 5}}
+JSON
 cp "$root/data/demo/miratos.yomi" "$work/bin/miratos.yomi"
 (cd "$root/build/demo" && SDL_AUDIODRIVER=dummy exec "$work/bin/miratos") &
 board_pid=$!
@@ -130,5 +137,39 @@ for _ in $(seq 20); do
 done
 sleep 1
 shoot "$panel" "$docs/screen-route57.png"
+
+# Route 30: thirty stops, a ticket number each, so that tickets 24..30 go past the cells. At its
+# terminal the board shows tickets 1..23, then after the page time 24..30.
+{
+  printf '停留所名,整理券番号'
+  for k in $(seq 30); do printf ',%s' "$k"; done
+  printf '\n'
+  s=0
+  for name in 中央駅前 本町1丁目 本町3丁目 市役所前 NHK前 寿町3丁目 第2町 県庁通 水道町 交通センター \
+    新町 古町 JR上熊本駅 池田1丁目 池田3丁目 清水町 八景水谷 亀井 楡木 須屋 \
+    合志市役所 竹迫 御代志 黒石 上庄 豊岡 竹迫城跡公園 野々島 栄 ミラトス台; do
+    s=$((s + 1))
+    printf '%s,%s' "$name" "$s"
+    for k in $(seq 30); do
+      if [ "$k" -le "$s" ]; then printf ',%s' $((180 + 20 * ((s - k) / 2))); else printf ',0'; fi
+    done
+    printf '\n'
+  done
+} >"$work/30.csv"
+"$bin/hy3" import "$work/30.csv" -o "$root/build/demo/30.hy3" >/dev/null
+# 系統 3 0 区間 1 リセット, then 29 steps to ミラトス台.
+click 71 130
+click 103 102
+click 39 130
+click 103 130
+click 39 102
+click 70 156 4.5
+for _ in $(seq 29); do
+  click 205 58 0.5
+done
+# Page 1 (tickets 1..23) now, page 2 (24..30) once the page time is over.
+shoot "$panel" "$docs/screen-paging-1.png"
+sleep 5.5
+shoot "$panel" "$docs/screen-paging-2.png"
 
 echo "pictures written to $docs"

@@ -1,6 +1,7 @@
 // Filling in a plug-in's placeholders for one stop and drawing the ticket.
 
 #include "companion/Plugin.h"
+#include "platform/Fonts.h"
 #include "platform/SharedLibrary.h"
 
 #include "MiratosLibraries.h"
@@ -193,7 +194,7 @@ void drawText(QPainter &painter, const Element &e, const QString &text)
 {
     if (text.isEmpty())
         return;
-    QFont font(e.face);
+    QFont font(platform::faceFamily(e.face));
     font.setPixelSize(e.pixelSize);
     font.setBold(e.bold);
     painter.save();

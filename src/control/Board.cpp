@@ -42,7 +42,17 @@ void Board::prepareApplication(QApplication &app)
 }
 
 Board::Board()
-    : m_sound(std::make_unique<mdlSndAPI>())
+    : Board(std::make_unique<mdlSndAPI>())
+{
+}
+
+Board::Board(sound::Mixer &mixer)
+    : Board(std::make_unique<mdlSndAPI>(mixer))
+{
+}
+
+Board::Board(std::unique_ptr<mdlSndAPI> sound)
+    : m_sound(std::move(sound))
     , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
     , m_panel(std::make_unique<Form1>())
     , m_control(std::make_unique<frmCtl>(

@@ -15,6 +15,9 @@ class frmCtl;
 class frmOption;
 class mdlM_Tape;
 class mdlSndAPI;
+namespace sound {
+class Mixer;
+}
 
 // The three windows of the board and their start-up: the display panel, the options dialog
 // (hidden except while the operator edits options) and the control panel; and the state they
@@ -25,6 +28,9 @@ public:
     // Builds both panels (hidden) and wires them; the board is whole from here on. The options
     // dialog is built when it is first asked for.
     Board();
+    // A board whose sound channels drive a mixer the caller owns and pulls (a renderer); no audio
+    // device is opened.
+    explicit Board(sound::Mixer &mixer);
     ~Board();
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;
@@ -61,6 +67,8 @@ public:
     std::function<void(Board &)> LoadSettings;
 
 private:
+    // Both constructors: the windows on these sound channels.
+    explicit Board(std::unique_ptr<mdlSndAPI> sound);
     void wireOptions();
     void buildOptionsDialog();
 

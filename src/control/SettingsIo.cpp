@@ -96,19 +96,16 @@ void takeWindowBlocks(Options &options, const Options &read)
     options.degitCellInfo = read.degitCellInfo;
 }
 
-} // namespace
-
-void LoadSettings(Board &board)
+void loadSettings(Board &board, const QString &path, bool mayUseDemo)
 {
-    const QString path = platform::ownFileToRead(QStringLiteral(".in4"));
-    const auto failure = failureOf([&board, &path] {
+    const auto failure = failureOf([&board, &path, mayUseDemo] {
         Options &options = board.optionValues();
         // What was read before a failure stays; the dialog's blocks are taken as its controls
         // would hold them.
         Options read = options;
         BoardView view;
         try {
-            if (!useInstalledDemo(path, read))
+            if (!mayUseDemo || !useInstalledDemo(path, read))
                 loadRecordsFile(path, read, &view);
         } catch (...) {
             takeWindowBlocks(options, read);
@@ -143,6 +140,18 @@ void LoadSettings(Board &board)
     if (failure && failure->code() != platform::FileNotFound &&
         failure->code() != platform::BadFileNameOrNumber)
         showFailure(*failure, path);
+}
+
+} // namespace
+
+void LoadSettings(Board &board)
+{
+    loadSettings(board, platform::ownFileToRead(QStringLiteral(".in4")), true);
+}
+
+void LoadSettingsFrom(Board &board, const QString &path)
+{
+    loadSettings(board, path, false);
 }
 
 } // namespace mdlIniIoEx

@@ -1,6 +1,7 @@
 #pragma once
 
 class Board;
+class QString;
 
 // Saving and loading the settings file with the three windows of the board.
 namespace mdlIniIoEx {
@@ -22,5 +23,7 @@ void SaveSettings(Board &board);
 // A missing file is silent and changes nothing; any other failure shows the same message once,
 // and nothing after the failing step is applied.
 void LoadSettings(Board &board);
+// The same from a settings file given by its path (no installed demo is taken instead).
+void LoadSettingsFrom(Board &board, const QString &path);
 
 } // namespace mdlIniIoEx

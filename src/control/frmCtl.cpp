@@ -10,17 +10,21 @@
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalReturn.h"
+#include "platform/OwnFiles.h"
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
+#include "tapefile/TapeFile.h"
 #include "settings/OptionWidgets.h"
 #include "settingsfile/Records.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
+#include "platform/Fonts.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,12 +46,32 @@ using namespace ctlindex;
 
 namespace {
 
+// Only the route picker in front takes the keyboard focus: the one behind it is covered whole, so
+// Tab must not land on its controls. Their own focus policies come back when it is in front again.
+void focusFrontPickerOnly(QWidget *back, QWidget *front)
+{
+    static const char *const kPolicy = "miratosFocusPolicy";
+    for (QWidget *w : back->findChildren<QWidget *>()) {
+        if (!w->property(kPolicy).isValid())
+            w->setProperty(kPolicy, static_cast<int>(w->focusPolicy()));
+        w->setFocusPolicy(Qt::NoFocus);
+        // Also while the window is inactive: it would give the focus back to it when activated.
+        if (w->window()->focusWidget() == w)
+            w->clearFocus();
+    }
+    for (QWidget *w : front->findChildren<QWidget *>()) {
+        const QVariant policy = w->property(kPolicy);
+        if (policy.isValid())
+            w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy.toInt()));
+    }
+}
+
 const QString kChannelS1 = QStringLiteral("S1");
 const QString kChannelS2 = QStringLiteral("S2");
 
 QFont faceFont(const char *face, double points, bool bold = false)
 {
-    QFont font(QString::fromUtf8(face));
+    QFont font(platform::faceFamily(QString::fromUtf8(face)));
     font.setPixelSize(platform::pointsToPixels(points));
     font.setBold(bold);
     return font;
@@ -219,6 +243,7 @@ void frmCtl::buildPickers()
 
     // Without stored settings the keypad is in front (the list picker behind).
     Frame1[0]->lower();
+    focusFrontPickerOnly(Frame1[0], Frame1[1]);
 }
 
 void frmCtl::buildControls()
@@ -328,6 +353,8 @@ void frmCtl::buildPreviewArea()
     Combo1->setGeometry(362, 144, 200, 20);
     Combo1->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1->setAccessibleDescription(QStringLiteral("社名"));
+    // Beyond the window's edge until the preview opens (applyPreviewWidth).
+    Combo1->setFocusPolicy(Qt::NoFocus);
 
     // A right-button press on the picture pops up its menu; "コピー(&C)" copies the picture.
     MnuHide = picSeirikenPrev->MnuHide;
@@ -395,6 +422,12 @@ void frmCtl::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    EndInOrder();
+}
+
+void frmCtl::EndInOrder()
+{
     // The shutdown runs to its end; a click made meanwhile finds the program gone.
     platform::Operation operation;
 
@@ -406,7 +439,6 @@ void frmCtl::closeEvent(QCloseEvent *event)
     m_tape.ReleaseSpeech();
     if (hooks.SaveSettings)
         hooks.SaveSettings();
-    event->accept();
     if (hooks.EndProgram)
         hooks.EndProgram();
 }
@@ -422,8 +454,14 @@ void frmCtl::RouteSetting(int index)
 {
     // Input arriving in the pause or the yields waits until the first stop is shown.
     platform::Operation operation;
-    const QString routeFolder = platform::withSeparator(m_values.folderInfo.FareDataFolder);
-    const QString tapeFolder = platform::withSeparator(m_values.folderInfo.TapeDataFolder);
+    // The pages stop on page 1 before the route table changes under them.
+    m_panel.stopTicketPages();
+    // The options' folders, then, for an installed program, the user's own route folder.
+    const QStringList routeFolders =
+        platform::routeFolders(platform::withSeparator(m_values.folderInfo.FareDataFolder));
+    const QStringList tapeFolders =
+        platform::routeFolders(platform::withSeparator(m_values.folderInfo.TapeDataFolder));
+    QStringList routePaths;
 
     playS1(m_values.soundInfo.SndKeitou);
 
@@ -441,12 +479,20 @@ void frmCtl::RouteSetting(int index)
     const QString routeNumber = fare::startRouteSetting(m_route, routeText, sectionText);
 
     try {
+        QString tapeFolder = tapeFolders.first();
+        for (const QString &folder : tapeFolders) {
+            if (QFileInfo::exists(tapefile::findFile(folder, routeNumber))) {
+                tapeFolder = folder;
+                break;
+            }
+        }
         m_tape.LoadTapeData(tapeFolder, routeNumber);
 
         // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
         // regular file within the route file's cap (75) before it reads a byte.
-        const route::ReadOutcome outcome =
-            fare::readRouteInto(m_route, fare::routeFilePath(routeFolder, routeNumber));
+        const QString routePath = platform::firstExisting(
+            routeFolders, [&](const QString &f) { return fare::routeFilePath(f, routeNumber); }, &routePaths);
+        const route::ReadOutcome outcome = fare::readRouteInto(m_route, routePath);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
         case route::ReadOutcome::Kind::NoStops:
@@ -478,10 +524,15 @@ void frmCtl::RouteSetting(int index)
         m_panel.setPrefixMode(SavedTsugiwaMode);
         DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
-        if (failure.code() == platform::FileNotFound)
-            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません..."));
-        else
+        if (failure.code() == platform::FileNotFound) {
+            // The message names every file looked for.
+            QStringList lines{QStringLiteral("指定した系統のデータがありません...")};
+            for (const QString &path : routePaths)
+                lines << QDir::toNativeSeparators(path);
+            platform::messageBox(this, lines.join(QStringLiteral("\r\n")));
+        } else {
             platform::messageBox(this, failure.description());
+        }
     }
 }
 
@@ -518,6 +569,7 @@ void frmCtl::Frame1_DblClick(int index)
         return;
     PickerMode = static_cast<qint16>(index);
     Frame1[index]->lower();
+    focusFrontPickerOnly(Frame1[index], Frame1[1 - index]);
 }
 
 // ---------------------------------------------------------------- fares and stepping
@@ -534,6 +586,8 @@ void frmCtl::DispData(int n)
     const bool lateNight = Check2->checkState() == Qt::Checked;
     for (const fare::CellWrite &write : fare::FareLogic(m_route, m_values).cellWrites(n, lateNight))
         m_panel.showFare(write.cell, write.value);
+    // Ticket numbers past the cells: page 1 now, the later pages in turn.
+    m_panel.showTicketPages(m_route, m_values, n, lateNight);
 
     if (hooks.DrawSeirikenPrev)
         hooks.DrawSeirikenPrev(n);
@@ -640,6 +694,8 @@ void frmCtl::Command4_Click()
     options.winId();
     if (QWindow *dialog = options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
         dialog->setTransientParent(windowHandle());
+    // A click on either window brings a minimised dialog back.
+    const platform::MinimisedModalReturn bringBack(&options, {this, &m_panel});
     // The dialog shows the options when it opens and applies them at its "OK".
     options.exec();
     m_panel.setEnabled(true);
@@ -678,6 +734,10 @@ void frmCtl::applyPreviewWidth(bool open)
     // Opening moves the window left as far as the preview needs to stay on screen; closing
     // brings it back.
     platform::setFixedSizeOnScreen(this, QSize(platform::twipsToPixels(outerTwips) - kBorder, kHeight));
+    // The company list lies beyond the closed window's edge: Tab reaches it only while it shows.
+    Combo1->setFocusPolicy(open ? Qt::WheelFocus : Qt::NoFocus);
+    if (!open && focusWidget() == Combo1)
+        Combo1->clearFocus();
 }
 
 void frmCtl::Check4_Click()
@@ -723,9 +783,11 @@ void frmCtl::SetCtrlDataInfo()
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
     const CtrlDataInfo &info = m_values.ctrlDataInfo;
-    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off.
-    platform::restoreFrameTo(
-        this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
+    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off;
+    // the demo's settings leave the place the start gave it.
+    if (!platform::isUnplaced(info.CtlLeft, info.CtlTop))
+        platform::restoreFrameTo(
+            this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
     setHScrollValue(ScrollSpeed, scrollValueFor(kScrollSpeedRange, info.ScrollSpeedValue));
     setHScrollValue(ScrollWait, scrollValueFor(kScrollWaitRange, info.ScrollWaitValue));
     PickerMode = info.EntryPanel;

@@ -164,6 +164,11 @@ public:
     };
     Hooks hooks;
 
+    // What "はい" on the close question does: the stop name cleared, the sounds faded and closed,
+    // the speech released, the settings saved, then EndProgram. A signal asking the program to end
+    // comes here too (platform::EndSignals).
+    void EndInOrder();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -1,5 +1,7 @@
 #include "fare/FareLogic.h"
 
+#include "fare/TicketPages.h"
+
 namespace fare {
 
 namespace {
@@ -19,15 +21,34 @@ int FareLogic::lateNightFare(int fare, bool lateNight)
 
 std::vector<CellWrite> FareLogic::cellWrites(int n, bool lateNight) const
 {
+    return cellWritesOnPage(n, lateNight, 1, 1, 0);
+}
+
+std::vector<CellWrite> FareLogic::cellWritesOnPage(int n, bool lateNight, int page, int pageCount,
+                                                   int largest) const
+{
     std::vector<CellWrite> writes;
     if (n < 1 || n > route::kMaxStops)
         return writes;
     const route::StopRecord &stop = m_route.table[static_cast<size_t>(n)];
 
-    for (int i = m_route.SectionNumber; i <= kDegitCellCount; ++i) {
-        if (i < 1)
-            continue;
-        writes.push_back({i, lateNightFare(stop.Columns[static_cast<size_t>(i)], lateNight)});
+    if (pageCount <= 1) {
+        for (int i = m_route.SectionNumber; i <= kDegitCellCount; ++i) {
+            if (i < 1)
+                continue;
+            writes.push_back({i, lateNightFare(stop.Columns[static_cast<size_t>(i)], lateNight)});
+        }
+    } else {
+        // Every cell is written, since the page before showed other tickets in it.
+        for (int k = 1; k <= kDegitCellCount; ++k) {
+            const int ticket = ticketNumberOnPage(page, k, largest);
+            if (ticket == 0)
+                writes.push_back({.cell = k, .value = {}, .blank = true});
+            else if (ticket < m_route.SectionNumber)
+                writes.push_back({k, 0});
+            else
+                writes.push_back({k, lateNightFare(stop.Columns[static_cast<size_t>(ticket)], lateNight)});
+        }
     }
 
     // Information digits, each over the fare of its chosen cell (a list position), in this order.

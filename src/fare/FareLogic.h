@@ -14,10 +14,12 @@
 
 namespace fare {
 
-// One value written to a fare cell: a number, or a text (the route text).
+// One value written to a fare cell: a number, or a text (the route text); or the cell made blank
+// (a ticket number past the route's largest on a page of ticket numbers).
 struct CellWrite {
     int cell = 0; // 1..kDegitCellCount
     QVariant value;
+    bool blank = false;
 
     bool operator==(const CellWrite &) const = default;
 };
@@ -54,6 +56,14 @@ public:
     // digits that are shown (stop number, ticket number, route text, a chosen column), each over the fare of
     // its chosen cell. A cell or column outside its range is skipped. Empty for an entry outside the table.
     std::vector<CellWrite> cellWrites(int n, bool lateNight) const;
+
+    // The same on page `page` of a route whose largest ticket number is `largest`, when the board
+    // pages the ticket numbers (fare/TicketPages.h; pageCount pages). With one page it is
+    // cellWrites. Otherwise cell k shows the fare of column (page - 1) * 23 + k, doubled alike;
+    // a cell past largest is blank; a ticket number below the section shows 0, as route setting
+    // leaves those cells on page 1; the information digits are drawn over every page's cells.
+    std::vector<CellWrite> cellWritesOnPage(int n, bool lateNight, int page, int pageCount,
+                                            int largest) const;
 
     // The stop-name prefix mode the options choose (the list position of the prefix list).
     int prefixMode() const;

@@ -2,6 +2,7 @@
 
 #include "panel/PanelLayout.h"
 #include "panel/PanelPicture.h"
+#include "panel/TicketPaging.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Time.h"
 #include "platform/Colors.h"
@@ -10,6 +11,7 @@
 #include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -36,7 +38,7 @@ constexpr double kLabelPoints = 14.25;
 
 QFont labelFont()
 {
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont font = platform::faceFont(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(platform::pointsToPixels(kLabelPoints));
     font.setBold(true);
     return font;
@@ -131,6 +133,7 @@ Form1::Form1(QWidget *parent)
             label->setText(mdlModelPanel::FullWidthNumber(n, false));
         lblSeiriNum[static_cast<std::size_t>(n)] = label;
     }
+    m_paging = new TicketPaging(*this);
     buildContextMenu();
 }
 
@@ -166,6 +169,7 @@ void Form1::setBackgroundPicture(const QImage &picture)
 {
     m_background = picture;
     m_shownScale = 0;
+    m_shownBackground = QImage();
     update();
     emit backgroundPictureChanged();
 }
@@ -272,12 +276,23 @@ void Form1::setScroll(int speed, int startWait)
 
 void Form1::blank()
 {
+    m_paging->stop();
     ChimeiCtl->SetChimei(QString());
     for (int n = 1; n <= kDegitCellCount; ++n)
         Degit[static_cast<std::size_t>(n)]->ResetDegit(false);
     Timer1->stop();
     TimeDegit[0]->setValue(QString());
     TimeDegit[1]->setValue(QString());
+}
+
+void Form1::showTicketPages(const route::RouteState &route, const Options &options, int n, bool lateNight)
+{
+    m_paging->stopShown(route, options, n, lateNight);
+}
+
+void Form1::stopTicketPages()
+{
+    m_paging->stop();
 }
 
 void Form1::resumeClock()
@@ -332,6 +347,8 @@ void Form1::applyOptions(const Options &options, int labelMode)
         lblSeiriNum[static_cast<std::size_t>(n)]->setVisible(labelsShown);
 
     mdlModelPanel::SeirikenNumSet(*this, labels.SeiriNumStyle, labels.SeiriNumZero);
+    // A later page of ticket numbers keeps its numbers, in the style just chosen.
+    m_paging->labelsWritten();
 
     const qint32 colours[3] = {labels.SeiriNumColorOff, labels.SeiriNumColorOn1, labels.SeiriNumColorOn2};
     setSeiriNumForeColor(labelMode >= 0 && labelMode <= 2 ? static_cast<quint32>(colours[labelMode]) : 0);
@@ -383,24 +400,29 @@ QImage Form1::shownBackground(qreal scale) const
 {
     if (m_background.isNull() || scale == 1.0)
         return m_background;
+    return heldBackground(scale).convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage &Form1::heldBackground(qreal scale) const
+{
     if (m_shownScale == scale)
         return m_shownBackground;
-    QImage shown;
+    // The one copy of the board's size: the previous scale's goes before the new one is made.
+    m_shownBackground = QImage();
     if (panelpicture::isBuiltIn(m_background)) {
-        shown = panelpicture::builtInPicture(scale);
-    } else {
-        // Only the part on the panel is enlarged; whole scales copy each pixel into a square.
-        const QImage onPanel =
-            m_background.copy(QRect(0, 0, kClientWidth, kClientHeight) & m_background.rect());
-        const QSize size(static_cast<int>(std::lround(onPanel.width() * scale)),
-                         static_cast<int>(std::lround(onPanel.height() * scale)));
-        const bool whole = scale == std::round(scale);
-        shown = onPanel.scaled(size, Qt::IgnoreAspectRatio,
-                               whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+        m_shownBackground = panelpicture::paintCompactBuiltInPicture(scale);
+        m_shownScale = scale;
+        return m_shownBackground;
     }
-    m_shownBackground = shown;
+    // Only the part on the panel is enlarged; whole scales copy each pixel into a square.
+    const QImage onPanel = m_background.copy(QRect(0, 0, kClientWidth, kClientHeight) & m_background.rect());
+    const QSize size(static_cast<int>(std::lround(onPanel.width() * scale)),
+                     static_cast<int>(std::lround(onPanel.height() * scale)));
+    const bool whole = scale == std::round(scale);
+    m_shownBackground = panelpicture::compactCopy(onPanel.scaled(
+        size, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation));
     m_shownScale = scale;
-    return shown;
+    return m_shownBackground;
 }
 
 void Form1::paintEvent(QPaintEvent *)
@@ -414,9 +436,9 @@ void Form1::paintEvent(QPaintEvent *)
         p.drawImage(QPoint(0, 0), m_background);
         return;
     }
-    QImage shown = shownBackground(m_zoom * dpr);
-    shown.setDevicePixelRatio(dpr);
-    p.drawImage(QPoint(0, 0), shown);
+    // The held copy has a pixel for each device pixel: drawn one to one, without a copy of it.
+    const QImage &shown = heldBackground(m_zoom * dpr);
+    p.drawImage(QRectF(0, 0, shown.width() / dpr, shown.height() / dpr), shown, QRectF(shown.rect()));
 }
 
 void Form1::buildContextMenu()
@@ -439,6 +461,70 @@ void Form1::buildContextMenu()
     m_onTopAction->setObjectName(QStringLiteral("actAlwaysOnTop"));
     m_onTopAction->setCheckable(true);
     connect(m_onTopAction, &QAction::triggered, this, &Form1::setAlwaysOnTop);
+
+    m_menu->addSeparator();
+    m_pagingAction = m_menu->addAction(QStringLiteral("整理券番号の切り替え表示"));
+    m_pagingAction->setObjectName(QStringLiteral("actTicketPaging"));
+    m_pagingAction->setCheckable(true);
+    connect(m_pagingAction, &QAction::triggered, this, &Form1::setTicketPaging);
+    m_pageTimeMenu = m_menu->addMenu(QStringLiteral("切り替え間隔"));
+    m_pageTimeMenu->setObjectName(QStringLiteral("menuTicketPageTime"));
+    m_pageTimeGroup = new QActionGroup(m_pageTimeMenu);
+    m_pageTimeGroup->setExclusive(true);
+    for (int seconds : {1, 2, 3, 5, 10})
+        addPageTime(seconds);
+    setTicketPageSeconds(m_paging->pageSeconds());
+}
+
+void Form1::addPageTime(int seconds)
+{
+    // The times stay in ascending order; a time kept in the extras file that the menu does not
+    // offer gets an item of its own.
+    QAction *before = nullptr;
+    for (QAction *action : m_pageTimeMenu->actions()) {
+        if (action->data().toInt() > seconds) {
+            before = action;
+            break;
+        }
+    }
+    auto *action = new QAction(QStringLiteral("%1 秒").arg(seconds), m_pageTimeMenu);
+    action->setObjectName(QStringLiteral("actTicketPage%1s").arg(seconds));
+    action->setData(seconds);
+    action->setCheckable(true);
+    action->setActionGroup(m_pageTimeGroup);
+    m_pageTimeMenu->insertAction(before, action);
+    connect(action, &QAction::triggered, this, [this, seconds] { setTicketPageSeconds(seconds); });
+}
+
+void Form1::setTicketPaging(bool on)
+{
+    m_pagingAction->setChecked(on);
+    if (on == m_paging->enabled())
+        return;
+    m_paging->setEnabled(on);
+    emit boardViewChanged();
+}
+
+void Form1::setTicketPageSeconds(int seconds)
+{
+    seconds = std::clamp(seconds, mdlIniIoEx::kMinTicketPageSeconds, mdlIniIoEx::kMaxTicketPageSeconds);
+    QAction *item = nullptr;
+    for (QAction *action : m_pageTimeMenu->actions()) {
+        if (action->data().toInt() == seconds)
+            item = action;
+    }
+    if (item == nullptr) {
+        addPageTime(seconds);
+        for (QAction *action : m_pageTimeMenu->actions()) {
+            if (action->data().toInt() == seconds)
+                item = action;
+        }
+    }
+    item->setChecked(true);
+    if (seconds == m_paging->pageSeconds())
+        return;
+    m_paging->setPageSeconds(seconds);
+    emit boardViewChanged();
 }
 
 void Form1::contextMenuEvent(QContextMenuEvent *event)
@@ -482,6 +568,7 @@ void Form1::setZoom(int zoom)
         setFixedSize(QSize(kClientWidth, kClientHeight) * zoom);
         placeChildren();
         m_shownScale = 0;
+        m_shownBackground = QImage();
         if (m_rounded)
             createRoundRegion();
         update();
@@ -515,13 +602,15 @@ void Form1::setAlwaysOnTop(bool on)
 
 mdlIniIoEx::BoardView Form1::boardView() const
 {
-    return {m_zoom, alwaysOnTop()};
+    return {m_zoom, alwaysOnTop(), m_paging->enabled(), m_paging->pageSeconds()};
 }
 
 void Form1::setBoardView(const mdlIniIoEx::BoardView &view)
 {
     setZoom(view.zoom);
     setAlwaysOnTop(view.alwaysOnTop);
+    setTicketPageSeconds(view.ticketPageSeconds);
+    setTicketPaging(view.ticketPaging);
 }
 
 void Form1::mousePressEvent(QMouseEvent *event)

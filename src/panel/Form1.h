@@ -1,5 +1,6 @@
 #pragma once
 
+#include "route/RouteData.h"
 #include "settingsfile/Records.h"
 
 #include <QImage>
@@ -15,9 +16,11 @@
 class ChimeiCtl_DX;
 class M_Degit;
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QTimer;
+class TicketPaging;
 class QVariant;
 
 namespace testsupport {
@@ -67,6 +70,11 @@ public:
     void applyReadCells(const Options &read);
     // The fare cells' own settings into the cell entries of options (for a save).
     void storeCells(Options &options) const;
+    // Stop n of route was just shown (its fares written): with the paging option on and more
+    // ticket numbers than cells, the later pages follow in turn (panel/TicketPaging.h).
+    void showTicketPages(const route::RouteState &route, const Options &options, int n, bool lateNight);
+    // Page 1 again and no page turning until the next stop (before a route setting).
+    void stopTicketPages();
 
     // Block 8 of the settings    // Block 8 of the settings: PanelLeft/PanelTop = the window's left and top
     // edge in twips.
@@ -106,13 +114,25 @@ public:
     mdlIniIoEx::BoardView boardView() const;
     void setBoardView(const mdlIniIoEx::BoardView &view);
 
-    // The context menu: "×1" .. "×4" (one checked) and "常に手前に表示" (checkable).
+    // The context menu: "×1" .. "×4" (one checked), "常に手前に表示" (checkable),
+    // "整理券番号の切り替え表示" (checkable) and its page time "切り替え間隔" (one of the times checked).
     QMenu *contextMenu() const { return m_menu; }
     std::array<QAction *, 4> zoomActions() const { return m_zoomActions; }
     QAction *alwaysOnTopAction() const { return m_onTopAction; }
+    QAction *ticketPagingAction() const { return m_pagingAction; }
+    QMenu *ticketPageTimeMenu() const { return m_pageTimeMenu; }
+
+    // The pages of ticket numbers past the fare cells (panel/TicketPaging.h).
+    TicketPaging &ticketPaging() const { return *m_paging; }
+    // The option and its page time in seconds, as the menu sets them.
+    void setTicketPaging(bool on);
+    void setTicketPageSeconds(int seconds);
 
     // The background as shown at a scale (zoom times device pixel ratio); null without one.
     QImage shownBackground(qreal scale) const;
+    // The panel holds one copy of that size, the current scale's, in 8 bits a pixel when it has
+    // 256 colours or fewer (panelpicture::compactCopy).
+    const QImage &heldBackground(qreal scale) const;
 
 signals:
     // The background picture was set (by the defaults or by the backlight switch).
@@ -143,8 +163,10 @@ private:
     friend void mdlModelPanel::SeirikenNumSet(Form1 &, qint16, qint16);
     friend void mdlModelPanel::ApplyBacklight(Form1 &, const PanelInfo &, int);
     friend struct testsupport::PanelWidgets;
+    friend class TicketPaging;
 
     void buildContextMenu();
+    void addPageTime(int seconds);
     void placeChildren();
     void applyCellColours(const DegitInfo &cells);
     // The stop-name display's colours and prefix; withFace adds the name's own face and weight.
@@ -168,6 +190,10 @@ private:
     QMenu *m_menu = nullptr;
     std::array<QAction *, 4> m_zoomActions{};
     QAction *m_onTopAction = nullptr;
+    QAction *m_pagingAction = nullptr;
+    QMenu *m_pageTimeMenu = nullptr;
+    QActionGroup *m_pageTimeGroup = nullptr;
+    TicketPaging *m_paging = nullptr;
     mutable QImage m_shownBackground;
     mutable qreal m_shownScale = 0;
     QPointer<QWidget> m_controlPanel;

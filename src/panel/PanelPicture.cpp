@@ -3,11 +3,14 @@
 #include "panel/PanelLayout.h"
 #include "platform/Colors.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QResource>
 #include <QVariant>
 
 #include <QList>
@@ -64,7 +67,7 @@ int separatorAfter(int n)
 
 QFont captionFont(int pixelSize, bool bold, bool smooth = false)
 {
-    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    QFont font = platform::faceFont(QStringLiteral("ＭＳ ゴシック"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     // Bi-level strokes like the rest of the picture; only the small caption is smoothed to stay legible.
@@ -184,13 +187,16 @@ QRect arrowSign()
     return QRect(8, name.top() + 6, name.left() - 13, name.height() - 12);
 }
 
-QImage paintBuiltInPicture(qreal scale)
+namespace {
+
+// Paints the rows top .. top + rows - 1 of the picture (in its own pixels) at a scale onto image,
+// which is rows * scale device pixels high.
+void paintRows(QImage &image, qreal scale, int top)
 {
-    const auto length = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
-    QImage image(length(kPictureWidth), length(kPictureHeight), QImage::Format_RGB32);
     // Painted in the picture's own pixels at any scale: the painter maps them to the image's.
     image.setDevicePixelRatio(scale);
     QPainter p(&image);
+    p.translate(0, -top);
     paintFace(p);
     paintArrowSign(p);
     paintSlots(p, scale);
@@ -198,12 +204,110 @@ QImage paintBuiltInPicture(qreal scale)
     paintCaptions(p);
     p.end();
     image.setDevicePixelRatio(1.0);
+}
+
+// Builds an 8-bit image with an exact colour table from pieces of rows; fails past 256 colours.
+class CompactBuilder {
+public:
+    explicit CompactBuilder(QSize size)
+        : m_image(size, QImage::Format_Indexed8)
+    {
+    }
+    // The rows of piece go to rows top.. of the image.
+    bool add(const QImage &piece, int top)
+    {
+        const QImage source = piece.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < source.height() && top + y < m_image.height(); ++y) {
+            const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            uchar *out = m_image.scanLine(top + y);
+            for (int x = 0; x < source.width(); ++x) {
+                // Runs of one colour are the rule: only a change looks the colour up.
+                const QRgb px = in[x] | 0xFF000000u;
+                if (!m_any || px != m_last) {
+                    const auto it = m_index.constFind(px);
+                    if (it != m_index.constEnd()) {
+                        m_lastIndex = *it;
+                    } else {
+                        if (m_table.size() == 256)
+                            return false;
+                        m_lastIndex = static_cast<uchar>(m_table.size());
+                        m_index.insert(px, m_lastIndex);
+                        m_table.append(px);
+                    }
+                    m_last = px;
+                    m_any = true;
+                }
+                out[x] = m_lastIndex;
+            }
+        }
+        return true;
+    }
+    QImage take()
+    {
+        m_image.setColorTable(m_table);
+        return std::move(m_image);
+    }
+
+private:
+    QImage m_image;
+    QHash<QRgb, uchar> m_index;
+    QList<QRgb> m_table;
+    QRgb m_last = 0;
+    uchar m_lastIndex = 0;
+    bool m_any = false;
+};
+
+} // namespace
+
+QImage paintBuiltInPicture(qreal scale)
+{
+    const auto length = [scale](int pixels) { return static_cast<int>(std::lround(pixels * scale)); };
+    QImage image(length(kPictureWidth), length(kPictureHeight), QImage::Format_RGB32);
+    paintRows(image, scale, 0);
     return image;
+}
+
+QImage paintCompactBuiltInPicture(qreal scale)
+{
+    // A whole scale is painted in bands of rows, each moved by whole device pixels, so that no
+    // full-size 32-bit copy is ever held; the bands are the same pixels as the picture painted
+    // whole.
+    const int whole = static_cast<int>(std::lround(scale));
+    if (whole >= 2 && scale == whole) {
+        constexpr int kBand = 32;
+        CompactBuilder builder(QSize(kPictureWidth * whole, kPictureHeight * whole));
+        bool fits = true;
+        for (int top = 0; fits && top < kPictureHeight; top += kBand) {
+            QImage band(kPictureWidth * whole, std::min(kBand, kPictureHeight - top) * whole,
+                        QImage::Format_RGB32);
+            paintRows(band, scale, top);
+            fits = builder.add(band, top * whole);
+        }
+        if (fits)
+            return builder.take();
+    }
+    return compactCopy(paintBuiltInPicture(scale));
+}
+
+QImage loadBuiltInPicture()
+{
+    // Painted by the build (PanelPictureMain.cpp) and stored uncompressed: the image shows the
+    // resource's own bytes. Without it, or when it does not fit, the picture is painted here.
+    const QResource shipped(QStringLiteral(":/miratos/panel-builtin.rgb32"));
+    const qsizetype bytes = qsizetype{kPictureWidth} * kPictureHeight * 4;
+    if (shipped.isValid() && shipped.compressionAlgorithm() == QResource::NoCompression &&
+        shipped.size() == bytes) {
+        const QImage shown(shipped.data(), kPictureWidth, kPictureHeight, kPictureWidth * 4,
+                           QImage::Format_RGB32);
+        // The pixels are read as 32-bit words: bytes off that alignment are copied first.
+        return reinterpret_cast<quintptr>(shipped.data()) % alignof(quint32) == 0 ? shown : shown.copy();
+    }
+    return paintBuiltInPicture();
 }
 
 const QImage &builtInPicture()
 {
-    static const QImage picture = paintBuiltInPicture();
+    static const QImage picture = loadBuiltInPicture();
     return picture;
 }
 
@@ -211,16 +315,15 @@ QImage builtInPicture(qreal scale)
 {
     if (scale == 1.0)
         return builtInPicture();
-    // A zoom and a screen density or two per run: a handful of pictures at most.
-    static QList<QPair<qreal, QImage>> painted;
-    for (const auto &entry : painted) {
-        if (entry.first == scale)
-            return entry.second;
-    }
-    if (painted.size() >= 8)
-        painted.removeFirst();
-    painted.append({scale, paintBuiltInPicture(scale)});
-    return painted.last().second;
+    return paintBuiltInPicture(scale);
+}
+
+QImage compactCopy(const QImage &picture)
+{
+    if (picture.isNull() || picture.format() == QImage::Format_Indexed8)
+        return picture;
+    CompactBuilder builder(picture.size());
+    return builder.add(picture, 0) ? builder.take() : picture;
 }
 
 bool isBuiltIn(const QImage &picture)

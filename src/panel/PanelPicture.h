@@ -26,10 +26,18 @@ QRect arrowSign();
 // Paints a new picture at scale times its size (board zoom times the screen's device pixel
 // ratio): every part is painted at that size, the unlit digits by a cell drawn at that scale.
 QImage paintBuiltInPicture(qreal scale = 1.0);
+// The picture as a process first gets it.
+QImage loadBuiltInPicture();
 // The picture painted once per process.
 const QImage &builtInPicture();
-// The picture at a scale, painted once per scale.
+// The picture at a scale (painted anew at any scale but 1; the panel keeps the one it shows).
 QImage builtInPicture(qreal scale);
+// The picture at a scale as compactCopy() holds it, painted at a whole scale in bands so that no
+// 32-bit copy of the whole picture is made on the way.
+QImage paintCompactBuiltInPicture(qreal scale);
+// The same pixels held in a quarter of the memory: an 8-bit image with an exact colour table when
+// the picture has 256 colours or fewer (the built-in picture at x1..x4 has), else the picture.
+QImage compactCopy(const QImage &picture);
 // Whether picture is (a copy of) the built-in picture, which is painted anew at other scales.
 bool isBuiltIn(const QImage &picture);
 

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Units.h"
+#include "platform/Fonts.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -129,7 +130,7 @@ void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad)
         const Labels &labels = panel.lblSeiriNum;
         QLabel *first = seiriNum(labels, 1);
         QFont font = first->font();
-        font.setFamily(QStringLiteral("ＭＳ Ｐゴシック"));
+        font.setFamily(platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
         first->setFont(font);
         if (style >= 2)
             first->setText(firstColumnText(style));

@@ -39,6 +39,18 @@ const SegmentFace &faceFor(const QString &faceName)
 // A wide glyph set in a plain face: what draws when the segment faces are missing.
 constexpr char kSubstituteFamily[] = "DejaVu Sans Mono";
 
+struct JapaneseFace {
+    const char *name;
+    const char *family;
+};
+
+// The Japanese faces the layouts name, served by the IPA fonts.
+constexpr JapaneseFace kJapaneseFaces[] = {
+    {"ＭＳ ゴシック", "IPAGothic"},
+    {"ＭＳ 明朝", "IPAMincho"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"},
+};
+
 } // namespace
 
 void installFontSubstitutions()
@@ -47,13 +59,37 @@ void installFontSubstitutions()
     if (done)
         return;
     done = true;
-    // The Japanese faces the layouts name, served by the IPA fonts.
-    QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho"));
-    QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    for (const JapaneseFace &f : kJapaneseFaces)
+        QFont::insertSubstitution(QString::fromUtf8(f.name), QString::fromUtf8(f.family));
     // The segment faces by name (the slant of style A comes with segmentFont()).
     for (const SegmentFace &f : kSegmentFaces)
         QFont::insertSubstitution(QLatin1String(f.name), QLatin1String(f.family));
+}
+
+QString faceFamily(const QString &face)
+{
+    // Looked up once per name: the board asks for a handful of faces, thousands of times.
+    static QHash<QString, QString> served;
+    if (const auto it = served.constFind(face); it != served.constEnd())
+        return *it;
+    QString family = face;
+    for (const JapaneseFace &f : kJapaneseFaces) {
+        if (face == QString::fromUtf8(f.name))
+            family = QString::fromUtf8(f.family);
+    }
+    for (const SegmentFace &f : kSegmentFaces) {
+        if (face == QLatin1String(f.name))
+            family = QLatin1String(f.family);
+    }
+    if (family != face && !QFontDatabase::hasFamily(family))
+        family = face;
+    served.insert(face, family);
+    return family;
+}
+
+QFont faceFont(const QString &face)
+{
+    return QFont(faceFamily(face));
 }
 
 QString segmentFamily(const QString &faceName)

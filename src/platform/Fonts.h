@@ -6,8 +6,18 @@
 namespace platform {
 
 // Maps the face names the system asks for onto installed faces. Called once at start
-// (and by the test main) before any window is built.
+// (and by the test main) before any window is built. Only a fallback: faceFamily() names the
+// installed faces directly.
 void installFontSubstitutions();
+
+// The installed family that serves a face name of the board: "ＭＳ ゴシック" IPAGothic, "ＭＳ 明朝"
+// IPAMincho, "ＭＳ Ｐゴシック" IPAPGothic, "M_DegitA"/"M_DegitB" DSEG7 Classic, "M_DegitC" DSEG7
+// Modern. Asked for by its own name, a face is found without the alias lookups a substituted name
+// costs. When that family is not installed, or for any other name, the name itself comes back, and
+// the substitutions (or a face of that name) serve it as before.
+QString faceFamily(const QString &face);
+// A font of faceFamily(face).
+QFont faceFont(const QString &face);
 
 // A segment face made ready for the digit positions of one size class.
 struct SegmentFont {

@@ -11,6 +11,7 @@
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
+#include "platform/Fonts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -228,7 +229,7 @@ frmOption::frmOption(Options &value, QWidget *parent)
     setAccessibleName(QStringLiteral("オプション"));
     setFixedSize(kClientWidth, kClientHeight);
     setSizeGripEnabled(false);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    QFont f = platform::faceFont(QStringLiteral("ＭＳ Ｐゴシック"));
     f.setPixelSize(12);
     setFont(f);
     QPalette pal = palette();
@@ -544,7 +545,7 @@ void frmOption::buildPage5()
     Command1 = makeButton(Frame10, QStringLiteral("..."), QRect(432, 36, 26, 20), Label2->text());
     Command11 = makeButton(Frame10, QString(), QRect(462, 36, 24, 20));
     Command11->setIcon(crossIcon());
-    Command11->setAccessibleName(QStringLiteral("r"));
+    Command11->setAccessibleName(QStringLiteral("プラグインの指定を解除"));
     Command11->setAccessibleDescription(QStringLiteral("プラグインの指定を解除"));
     Command11->setToolTip(Command11->accessibleDescription());
     Label11 = makeLabel(Frame10, QStringLiteral("上記プラグインのプロパティ："), QRect(8, 60, 234, 16));

@@ -35,6 +35,7 @@ void ChimeiCanvas::setBackColor(quint32 colour)
 void ChimeiCanvas::clear()
 {
     canvas().fill(platform::colorFromBgr(m_backColor));
+    m_plain = true;
     update();
 }
 
@@ -49,6 +50,7 @@ void ChimeiCanvas::setCanvasWidth(int width)
         p.end();
         m_image = grown;
         m_shownScale = 0;
+        m_shown = QImage();
     }
     resize(width * m_zoom, m_image.height() * m_zoom);
     update();
@@ -64,6 +66,8 @@ void ChimeiCanvas::setZoom(int zoom)
 QImage &ChimeiCanvas::canvas()
 {
     m_shownScale = 0;
+    m_shown = QImage();
+    m_plain = false;
     return m_image;
 }
 
@@ -71,6 +75,8 @@ void ChimeiCanvas::setImage(const QImage &image)
 {
     m_image = image;
     m_shownScale = 0;
+    m_shown = QImage();
+    m_plain = false;
     update();
 }
 
@@ -90,6 +96,11 @@ void ChimeiCanvas::paintEvent(QPaintEvent *event)
     const qreal dpr = devicePixelRatioF();
     if (m_zoom == 1 && dpr == 1.0) {
         p.drawImage(r.topLeft(), m_image, r);
+        return;
+    }
+    if (m_plain) {
+        // Nothing drawn but the background (the viewport, an empty name): no scaled copy to keep.
+        p.fillRect(r, platform::colorFromBgr(m_backColor));
         return;
     }
     const qreal scale = m_zoom * dpr;

@@ -55,6 +55,8 @@ private:
     quint32 m_foreColor = 0;
     qint16 m_appearance = 1;
     int m_zoom = 1;
+    // Only the background is there (cleared and not drawn on since).
+    bool m_plain = true;
     mutable QImage m_shown;
     mutable qreal m_shownScale = 0;
 };

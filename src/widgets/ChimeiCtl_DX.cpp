@@ -1,7 +1,6 @@
 #include "widgets/ChimeiCtl_DX.h"
 
 #include "platform/Colors.h"
-#include "platform/Cp932.h"
 #include "platform/Time.h"
 #include "platform/Units.h"
 
@@ -47,6 +46,8 @@ ChimeiCtl_DX::ChimeiCtl_DX(QWidget *parent)
     m_scratch.pixelSize = scratchPixels(14.25);
     resize(kViewWidth, kCanvasHeight);
 
+    // A child, so that a renderer running the board on a clock of its own finds it.
+    m_frameTimer.setParent(this);
     m_frameTimer.setInterval(frameMs());
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &ChimeiCtl_DX::advanceScroll);
@@ -306,33 +307,32 @@ void ChimeiCtl_DX::SetChimei(const QString &name)
     m_stopScroll = true;
     endScroll();
 
-    const qint32 bytes = platform::cp932Length(name);
-    const qint32 cells = bytes / 2;
-    Picture1->move(cells < 9 ? 0 : Picture2->width(), Picture1->y());
+    // Cut at character boundaries, so a single-byte run of odd length never splits the next
+    // character; the cells decide the layout and the scroll.
+    const QStringList cells = chimei::cellsOf(name);
+    const auto count = static_cast<qint32>(std::min<qsizetype>(cells.size(), chimei::kMaxCanvasWidth));
+    Picture1->move(count < 9 ? 0 : Picture2->width(), Picture1->y());
     Picture1->setCanvasWidth(chimei::kViewWidth);
     const bool prefix = m_tsugiwaMode != 0;
-    const chimei::Layout layout = chimei::layoutFor(bytes, prefix);
+    const chimei::Layout layout = chimei::layoutFor(count, prefix);
     Picture1->setCanvasWidth(layout.width);
     if (prefix)
         DrawTsugiwa();
-    for (qint32 k = 1; k <= layout.chunks; ++k) {
-        const qint64 x = layout.x0 + static_cast<qint64>(layout.pitch) * (k - 1);
-        if (2 * static_cast<qint64>(k) - 1 > bytes) {
-            // Past the end every chunk is empty and only clears the scratch canvas.
-            DrawDot54(static_cast<qint32>(std::min<qint64>(x, chimei::kMaxCanvasWidth)), 0, QString());
-            break;
-        }
+    for (qint32 k = 0; k < count; ++k) {
+        const qint64 x = layout.x0 + static_cast<qint64>(layout.pitch) * k;
         if (x >= chimei::kMaxCanvasWidth)
             break; // beyond any canvas
-        DrawDot54(static_cast<qint32>(x), 0, platform::cp932Mid(name, 2 * k - 1, 2));
+        DrawDot54(static_cast<qint32>(x), 0, cells.at(k));
     }
+    // The empty cell after the name leaves the scratch canvas blank.
+    DrawDot54(0, 0, QString());
     setAccessibleName(prefix ? QStringLiteral("次は") + name : name);
 
     platform::clock().yield(platform::yieldpoint::SetChimeiDrawn);
     if (generation != m_generation)
         return; // a later name was set meanwhile and owns the display and its scroll
     m_stopScroll = true;
-    if (layout.chunks / 2 >= 9) {
+    if (layout.scrolls) {
         m_stopScroll = false;
         startScroll();
     }

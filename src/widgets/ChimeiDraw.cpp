@@ -1,6 +1,7 @@
 #include "widgets/ChimeiDraw.h"
 
 #include "platform/Cp932.h"
+#include "platform/Fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -24,7 +25,37 @@ QString minchoFace()
     return QStringLiteral("ＭＳ 明朝");
 }
 
-Layout layoutFor(qint32 bytes, bool prefix)
+QStringList cellsOf(const QString &name)
+{
+    QStringList cells;
+    QString pending; // a single-byte character waiting for a second one
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            cells.append(pending);
+        pending.clear();
+    };
+    for (qsizetype i = 0; i < name.size();) {
+        const qsizetype len = (name.at(i).isHighSurrogate() && i + 1 < name.size()) ? 2 : 1;
+        const QByteArray bytes = platform::toCp932(name.mid(i, len));
+        i += len;
+        if (bytes.isEmpty())
+            continue;
+        const QString kept = platform::fromCp932(bytes);
+        if (bytes.size() >= 2) {
+            flush();
+            cells.append(kept);
+        } else if (pending.isEmpty()) {
+            pending = kept;
+        } else {
+            cells.append(pending + kept);
+            pending.clear();
+        }
+    }
+    flush();
+    return cells;
+}
+
+Layout layoutFor(qint32 cells, bool prefix)
 {
     struct Row {
         int x0, pitch, prefixX0, prefixPitch;
@@ -40,7 +71,7 @@ Layout layoutFor(qint32 bytes, bool prefix)
         {21, 66, 108, 54},
         {18, 57, 108, 54},
     }};
-    const qint32 cells = std::max<qint32>(bytes, 0) / 2;
+    cells = std::max<qint32>(cells, 0);
     Layout l;
     if (cells < 8) {
         const Row &r = rows[static_cast<std::size_t>(cells)];
@@ -50,10 +81,10 @@ Layout layoutFor(qint32 bytes, bool prefix)
         l.x0 = prefix ? 2 * kCellWidth : 0;
         l.pitch = kCellWidth;
     }
-    const qint64 wide = (static_cast<qint64>(cells) + (prefix ? 2 : 0)) * kCellWidth;
-    if (cells >= 8 || (prefix && cells == 7))
-        l.width = static_cast<int>(std::min<qint64>(wide, kMaxCanvasWidth));
-    l.chunks = (prefix && cells > 0) ? bytes + 4 : bytes;
+    const qint64 shown = static_cast<qint64>(cells) + ((prefix && cells > 0) ? 2 : 0);
+    if (shown > 8)
+        l.width = static_cast<int>(std::min<qint64>(shown * kCellWidth, kMaxCanvasWidth));
+    l.scrolls = shown >= 9;
     return l;
 }
 
@@ -124,7 +155,7 @@ Glyph renderGlyph(const QString &text, const ScratchFont &font)
     g.scratch = QImage(kDots, kDots, QImage::Format_RGB32);
     g.scratch.fill(Qt::white);
     if (!text.isEmpty()) {
-        QFont f(font.face);
+        QFont f(platform::faceFamily(font.face));
         f.setPixelSize(std::max(font.pixelSize, 1));
         // Bi-level glyphs: only exactly black pixels count, so no grey edge may appear.
         f.setStyleStrategy(QFont::NoAntialias);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -25,16 +26,23 @@ inline constexpr int kMaxCanvasWidth = kCellWidth * 1000;
 QString gothicFace(); // "ＭＳ ゴシック"
 QString minchoFace(); // "ＭＳ 明朝"
 
-// Where the cells of a name go: first cell at x0, then every pitch pixels, chunks 2-byte chunks
-// drawn, and the width of the display canvas.
+// The cells of a name, cut at character boundaries: a cell holds one double-byte character of code
+// page 932, or up to two single-byte ones; a single-byte character followed by a double-byte one
+// (or ending the name) has a cell of its own. Each cell's text is what code page 932 keeps of it:
+// a character it cannot hold becomes "?", as it is stored. Names of double-byte characters only,
+// and even runs of single-byte ones, give the 2-byte pieces the name was once cut into.
+QStringList cellsOf(const QString &name);
+
+// Where the cells of a name go: first cell at x0, then every pitch pixels, and the width of the
+// display canvas; scrolls tells whether the cells (with the prefix's two) pass the display's eight.
 struct Layout {
     int x0 = 0;
     int pitch = 0;
-    int chunks = 0;
     int width = kViewWidth;
+    bool scrolls = false;
 };
-// bytes: the name's length in code page 932 bytes; prefix: the "次は" cells are drawn.
-Layout layoutFor(qint32 bytes, bool prefix);
+// cells: the name's cell count (cellsOf); prefix: the "次は" cells are drawn.
+Layout layoutFor(qint32 cells, bool prefix);
 
 // The code page 932 code of the first character of ch as a signed 16-bit number: a single byte
 // is 0..255, a double-byte character (lead * 256 + trail) - 65536. Empty text is 0.

@@ -31,6 +31,12 @@ const QString kM2 = QStringLiteral("指定した系統はデータの数が0(未
 const QString kM3 =
     QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
 
+// The message for a missing route file names the file it looked for.
+QString missingRoute(const QString &path)
+{
+    return kM1 + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+}
+
 class RouteSettingTest : public BoardTest {};
 
 TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
@@ -43,7 +49,10 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
     struct Case {
         QString route, section, folderText, text;
     } cases[] = {
-        {.route = QStringLiteral("1"), .section = QStringLiteral("1"), .folderText = folder, .text = kM1},
+        {.route = QStringLiteral("1"),
+         .section = QStringLiteral("1"),
+         .folderText = folder,
+         .text = missingRoute(folder + QStringLiteral("/1.hy3"))},
         {.route = QStringLiteral("2"), .section = QStringLiteral("1"), .folderText = folder, .text = kM2},
         {.route = QStringLiteral("3"), .section = QStringLiteral("10"), .folderText = folder, .text = kM3},
         {.route = QStringLiteral("4"),
@@ -257,7 +266,7 @@ TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
     // A missing file too; stepping then goes on along the old route from cell 4 on.
     messages.clear();
     setRouteOnKeypad(QStringLiteral("9"), QStringLiteral("4"));
-    EXPECT_EQ(messages.texts(), QStringList{kM1});
+    EXPECT_EQ(messages.texts(), QStringList{missingRoute(folder + QStringLiteral("/9.hy3"))});
     EXPECT_EQ(cellValues(), before);
     ctl().Command2[1]->click();
     EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("停留所4"));
@@ -347,7 +356,8 @@ TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
     takeOptions();
     ctl().Command1[1]->click();
     EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList{routeSound});
-    EXPECT_EQ(messages.texts(), QStringList{kM1});
+    // An empty keypad asks for route 0.
+    EXPECT_EQ(messages.texts(), QStringList{missingRoute(folder + QStringLiteral("/0.hy3"))});
 }
 
 } // namespace

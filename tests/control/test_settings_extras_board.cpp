@@ -1,6 +1,6 @@
 // What the extras file beside the settings file keeps, through a shutdown and the next start of
 // the board: a route folder whose path code page 932 cannot hold (route setting still finds the
-// route), and the board's zoom and "always on top".
+// route), the board's zoom and "always on top", and the ticket-number paging with its page time.
 
 #include "control/Board.h"
 #include "control/SettingsIo.h"
@@ -19,6 +19,7 @@
 #include "PanelWidgets.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,4 +144,49 @@ TEST_F(ExtrasOnTheBoard, ZoomAndAlwaysOnTopComeBackAfterARestart)
     EXPECT_EQ(board->panel().zoom(), 1);
     EXPECT_EQ(board->panel().size(), QSize(548, 286));
     EXPECT_FALSE(board->panel().windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(ExtrasOnTheBoard, TicketPagingAndItsPageTimeComeBackAfterARestart)
+{
+    restart();
+    mdlIniIoEx::SaveSettings(*board);
+    const QByteArray plain = [] {
+        QFile f(mdlIniIoEx::settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(plain.isEmpty());
+    const QString extras = mdlIniIoEx::extrasPath(mdlIniIoEx::settingsPath());
+    EXPECT_FALSE(QFileInfo::exists(extras)) << "off by default: nothing to keep";
+
+    Form1 &panel = board->panel();
+    EXPECT_FALSE(panel.ticketPagingAction()->isChecked());
+    panel.ticketPagingAction()->trigger();
+    for (QAction *time : panel.ticketPageTimeMenu()->actions())
+        if (time->data().toInt() == 5)
+            time->trigger();
+    mdlIniIoEx::SaveSettings(*board);
+    ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(extras));
+    QFile settings(mdlIniIoEx::settingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), plain) << "the settings file keeps its bytes";
+
+    restart();
+    Form1 &again = board->panel();
+    EXPECT_TRUE(again.ticketPagingAction()->isChecked());
+    EXPECT_EQ(again.boardView().ticketPaging, true);
+    EXPECT_EQ(again.boardView().ticketPageSeconds, 5);
+    QStringList checked;
+    for (QAction *time : again.ticketPageTimeMenu()->actions())
+        if (time->isChecked())
+            checked << time->text();
+    EXPECT_EQ(checked, QStringList{QStringLiteral("5 秒")});
+
+    // Off and back to 3 s: the extras file goes again.
+    again.ticketPagingAction()->trigger();
+    for (QAction *time : again.ticketPageTimeMenu()->actions())
+        if (time->data().toInt() == 3)
+            time->trigger();
+    mdlIniIoEx::SaveSettings(*board);
+    EXPECT_FALSE(QFileInfo::exists(extras));
 }

@@ -13,7 +13,7 @@ namespace fare {
 // Found by GoogleTest beside the type, so that a differing write reads as one.
 void PrintTo(const CellWrite &w, std::ostream *os)
 {
-    *os << "{cell " << w.cell << ", " << w.value.toString().toStdString() << "}";
+    *os << "{cell " << w.cell << ", " << (w.blank ? "blank" : w.value.toString().toStdString()) << "}";
 }
 
 void PrintTo(const StepSound &s, std::ostream *os)

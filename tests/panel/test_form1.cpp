@@ -8,6 +8,7 @@
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
 #include "FakeClock.h"
+#include "platform/Fonts.h"
 #include "PanelWidgets.h"
 
 #include <QAccessible>
@@ -115,7 +116,7 @@ TEST(Form1Layout, LabelsSitAboveTheirCellsInWhiteBoldFullWidthDigits)
         EXPECT_FALSE(l->isHidden());
         EXPECT_EQ(l->alignment(), Qt::AlignCenter);
         EXPECT_FALSE(l->autoFillBackground());
-        EXPECT_EQ(l->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(l->font().family(), platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
         EXPECT_EQ(l->font().pixelSize(), 19);
         EXPECT_TRUE(l->font().bold());
         EXPECT_EQ(panel.seiriNumForeColor(n), 0xFFFFFFu);

@@ -5,6 +5,7 @@
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "MessageBoxRecorder.h"
+#include "platform/Fonts.h"
 #include "PanelWidgets.h"
 
 #include <QLabel>
@@ -78,7 +79,7 @@ TEST_P(SeirikenStyles, WritesTheLabelsOfTheStyle)
         EXPECT_EQ(label(panel, n)->text(), expected) << "label " << n;
     }
     EXPECT_EQ(label(panel, 1)->font().pixelSize(), c.label1Pixels);
-    EXPECT_EQ(label(panel, 1)->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(label(panel, 1)->font().family(), platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
     EXPECT_TRUE(label(panel, 1)->font().bold());
     EXPECT_EQ(label(panel, 2)->font().pixelSize(), 19);
     EXPECT_TRUE(messages.entries().isEmpty());

@@ -302,8 +302,10 @@ TEST(PanelMenu, OffersTheZoomsAndAlwaysOnTop)
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("×1"), QStringLiteral("×2"), QStringLiteral("×3"),
-                                  QStringLiteral("×4"), QStringLiteral("常に手前に表示")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("×1"), QStringLiteral("×2"), QStringLiteral("×3"),
+                           QStringLiteral("×4"), QStringLiteral("常に手前に表示"),
+                           QStringLiteral("整理券番号の切り替え表示"), QStringLiteral("切り替え間隔")}));
     EXPECT_TRUE(panel.zoomActions()[0]->isChecked());
     EXPECT_TRUE(panel.alwaysOnTopAction()->isCheckable());
     EXPECT_FALSE(panel.alwaysOnTopAction()->isChecked());

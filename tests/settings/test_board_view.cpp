@@ -51,6 +51,19 @@ TEST(BoardViewExtras, ReadsBackWhatWasKeptAndDefaultsForAnythingElse)
         {.what = "flag as number",
          .json = head + R"("board": {"zoom": 2, "alwaysOnTop": 1}})",
          .expected = {2, false}},
+        {.what = "paging and its time",
+         .json = head + R"("board": {"zoom": 2, "ticketPaging": true, "ticketPageSeconds": 5}})",
+         .expected = {2, false, true, 5}},
+        {.what = "paging, time left out",
+         .json = head + R"("board": {"ticketPaging": true}})",
+         .expected = {1, false, true, 3}},
+        {.what = "paging as number", .json = head + R"("board": {"ticketPaging": 1}})", .expected = {}},
+        {.what = "page time 0", .json = head + R"("board": {"ticketPageSeconds": 0}})", .expected = {}},
+        {.what = "page time 61", .json = head + R"("board": {"ticketPageSeconds": 61}})", .expected = {}},
+        {.what = "page time 2.5", .json = head + R"("board": {"ticketPageSeconds": 2.5}})", .expected = {}},
+        {.what = "page time 60",
+         .json = head + R"("board": {"ticketPageSeconds": 60}})",
+         .expected = {1, false, false, 60}},
         {.what = "board not an object", .json = head + R"("board": 3})", .expected = {}},
         {.what = "no board",
          .json = R"({"format": "miratos-settings-extra", "version": 1, "texts": {}})",
@@ -108,6 +121,21 @@ TEST(BoardViewExtras, WrittenBesideTheSettingsFileWhichKeepsItsBytes)
     EXPECT_FALSE(QFileInfo::exists(extras));
     mdlIniIoEx::loadRecordsFile(path, loaded, &view);
     EXPECT_EQ(view, BoardView{});
+
+    // Paging and its time are kept beside the zoom; the settings file still keeps its bytes.
+    mdlIniIoEx::saveRecordsFile(path, records, {1, false, true, 7});
+    EXPECT_EQ(fileBytes(path), plain);
+    EXPECT_EQ(QJsonDocument::fromJson(fileBytes(extras)).object().value(QStringLiteral("board")).toObject(),
+              (QJsonObject{{QStringLiteral("zoom"), 1},
+                           {QStringLiteral("alwaysOnTop"), false},
+                           {QStringLiteral("ticketPaging"), true},
+                           {QStringLiteral("ticketPageSeconds"), 7}}));
+    mdlIniIoEx::loadRecordsFile(path, loaded, &view);
+    EXPECT_EQ(view, (BoardView{1, false, true, 7}));
+    // A page time chosen while paging is off is kept too.
+    mdlIniIoEx::saveRecordsFile(path, records, {1, false, false, 5});
+    mdlIniIoEx::loadRecordsFile(path, loaded, &view);
+    EXPECT_EQ(view, (BoardView{1, false, false, 5}));
 }
 
 } // namespace

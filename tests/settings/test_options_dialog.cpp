@@ -1021,7 +1021,7 @@ TEST_F(OptionDialog, EveryControlIsNamedForScreenReaders)
              {.control = d.List1, .name = QStringLiteral("上記プラグインのプロパティ：")},
              {.control = d.txtPlginComment, .name = QStringLiteral("上記プラグインの特記事項：")},
              {.control = d.Label10, .name = QStringLiteral("2024/03/07")},
-             {.control = d.Command11, .name = QStringLiteral("r")},
+             {.control = d.Command11, .name = QStringLiteral("プラグインの指定を解除")},
          })
         EXPECT_EQ(qobject_cast<QComboBox *>(p.control) ? p.control->accessibleName() : name(p.control),
                   p.name);

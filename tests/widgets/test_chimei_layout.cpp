@@ -2,6 +2,7 @@
 #include "platform/Cp932.h"
 #include "platform/Colors.h"
 #include "TestSupport.h"
+#include "ChimeiPixels.h"
 
 #include <QSignalSpy>
 
@@ -15,46 +16,14 @@ constexpr quint32 kFore = 0x0000FF00;   // green dots
 constexpr quint32 kPrefix = 0x00FF0000; // blue prefix
 constexpr quint32 kBack = 0x00202020;
 
-QRgb rgb(quint32 bgr)
-{
-    return platform::colorFromBgr(bgr).rgb();
-}
-
-int countColour(const QImage &img, QRgb colour, int x0 = 0, int x1 = -1)
-{
-    if (x1 < 0)
-        x1 = img.width();
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = x0; x < x1; ++x)
-            n += img.pixel(x, y) == colour;
-    return n;
-}
+using chimeitest::countColour;
+using chimeitest::rgb;
 
 // The name characters of a test name: distinct kanji, so a cell in the wrong place shows.
 const QString kKanji = QStringLiteral("一二三四五六七八九十");
 
-chimei::Glyph gothic(const QString &ch)
-{
-    return chimei::renderGlyph(ch, chimei::ScratchFont{});
-}
-
-// Every dot of the glyph is lit in the colour at the cell corner x, y of img.
-::testing::AssertionResult cellAt(const QImage &img, int x, const chimei::Glyph &g, QRgb colour)
-{
-    for (int i = 0; i < chimei::kDots; ++i)
-        for (int j = 0; j < chimei::kDots; ++j) {
-            if (!g.lit(i, j))
-                continue;
-            const int px = x + 3 * i, py = 3 * j;
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    if (img.pixel(px + dx, py + dy) != colour)
-                        return ::testing::AssertionFailure()
-                               << "dot " << i << "," << j << " of cell at " << x;
-        }
-    return ::testing::AssertionSuccess();
-}
+using chimeitest::cellAt;
+using chimeitest::gothic;
 
 class ChimeiLayout : public ::testing::Test {
 protected:
@@ -127,13 +96,14 @@ TEST_F(ChimeiLayout, EveryCellOfOneToNineCharacters)
 
 TEST_F(ChimeiLayout, HalfWidthCharactersShareACell)
 {
-    // c = 0: one byte at x = 0, over the "次" when the prefix is on.
+    // One half-width character is a cell of its own, centred like one full-width character; with
+    // the prefix it stays clear of the "次は".
     for (bool prefix : {false, true}) {
         w.setTsugiwaMode(prefix ? 1 : 0);
         w.SetChimei(QStringLiteral("A"));
         const QImage img = w.Picture1->image();
         const chimei::Glyph a = gothic(QStringLiteral("A"));
-        EXPECT_TRUE(cellAt(img, 0, a, rgb(kFore)));
+        EXPECT_TRUE(cellAt(img, prefix ? 242 : 188, a, rgb(kFore)));
         EXPECT_EQ(countColour(img, rgb(kFore)), 4 * a.dotCount());
         EXPECT_EQ(countColour(img, rgb(kPrefix)) > 0, prefix);
     }
@@ -141,16 +111,18 @@ TEST_F(ChimeiLayout, HalfWidthCharactersShareACell)
     w.setTsugiwaMode(0);
     w.SetChimei(QStringLiteral("AB"));
     EXPECT_TRUE(cellAt(w.Picture1->image(), 188, gothic(QStringLiteral("AB")), rgb(kFore)));
-    // Three bytes: both chunks at 188, the second over the first (pitch 0).
+    // Three bytes, one full-width and one half-width character: two cells side by side, never one
+    // over the other.
     w.SetChimei(QStringLiteral("駅A"));
     const QImage img = w.Picture1->image();
-    EXPECT_TRUE(cellAt(img, 188, gothic(QStringLiteral("駅")), rgb(kFore)));
-    EXPECT_TRUE(cellAt(img, 188, gothic(QStringLiteral("A")), rgb(kFore)));
-    EXPECT_EQ(countColour(img, rgb(kFore), 0, 188), 0);
-    EXPECT_EQ(countColour(img, rgb(kFore), 188 + 54), 0);
+    const chimei::Glyph eki = gothic(QStringLiteral("駅"));
+    const chimei::Glyph a = gothic(QStringLiteral("A"));
+    EXPECT_TRUE(cellAt(img, 135, eki, rgb(kFore)));
+    EXPECT_TRUE(cellAt(img, 243, a, rgb(kFore)));
+    EXPECT_EQ(countColour(img, rgb(kFore)), 4 * (eki.dotCount() + a.dotCount()));
 }
 
-TEST_F(ChimeiLayout, SeventeenBytesDrawTheLastChunkBeyondTheCanvas)
+TEST_F(ChimeiLayout, SeventeenBytesMakeNineCellsAndScroll)
 {
     // Full-width letters are Gothic under FontMode 4, the half-width "Z" Mincho: the face left on the
     // scratch canvas shows the "Z" was the last cell printed.
@@ -159,19 +131,22 @@ TEST_F(ChimeiLayout, SeventeenBytesDrawTheLastChunkBeyondTheCanvas)
     ASSERT_EQ(platform::toCp932(name).size(), 17);
     w.SetChimei(name);
     const QImage img = w.Picture1->image();
-    EXPECT_EQ(w.Picture1->width(), 432);
-    EXPECT_FALSE(w.isScrolling());
-    EXPECT_EQ(w.Picture1->x(), 0);
+    // The "Z" is the ninth cell: the canvas holds it, and the name scrolls.
+    EXPECT_EQ(w.Picture1->width(), 486);
+    EXPECT_TRUE(w.isScrolling());
     int pixels = 0;
     for (int k = 0; k < 8; ++k) {
         const chimei::Glyph g = gothic(name.mid(k, 1));
         EXPECT_TRUE(cellAt(img, 54 * k, g, rgb(kFore)));
         pixels += 4 * g.dotCount();
     }
-    // Only the eight full-width cells are on the canvas: the "Z" went to x = 432, beyond it.
-    EXPECT_EQ(countColour(img, rgb(kFore)), pixels);
+    chimei::ScratchFont mincho;
+    mincho.face = chimei::minchoFace();
+    const chimei::Glyph z = chimei::renderGlyph(QStringLiteral("Z"), mincho);
+    EXPECT_TRUE(cellAt(img, 432, z, rgb(kFore)));
+    EXPECT_EQ(countColour(img, rgb(kFore)), pixels + 4 * z.dotCount());
     EXPECT_EQ(w.scratchFont().face, chimei::minchoFace());
-    // The chunks after the name's end are empty and leave the scratch canvas blank.
+    // The empty cell after the name leaves the scratch canvas blank.
     EXPECT_EQ(w.Picture3->image(), chimei::blankScratch());
 }
 
@@ -185,11 +160,12 @@ TEST_F(ChimeiLayout, ScrollStartsAtNineCellsOrSevenWithThePrefix)
         int x;
     } cases[] = {
         {.name = QStringLiteral("一二三四五六七八"), .mode = 0, .scrolls = false, .width = 432, .x = 0},
-        {.name = QStringLiteral("一二三四五六七八Z"), .mode = 0, .scrolls = false, .width = 432, .x = 0},
+        {.name = QStringLiteral("一二三四五六七八Z"), .mode = 0, .scrolls = true, .width = 486, .x = 432},
         {.name = QStringLiteral("一二三四五六七八YZ"), .mode = 0, .scrolls = true, .width = 486, .x = 432},
         {.name = QStringLiteral("一二三四五六七八九"), .mode = 0, .scrolls = true, .width = 486, .x = 432},
         {.name = QStringLiteral("一二三四五六"), .mode = 1, .scrolls = false, .width = 432, .x = 0},
-        {.name = QStringLiteral("一二三四五六Z"), .mode = 2, .scrolls = false, .width = 432, .x = 0},
+        {.name = QStringLiteral("一二三四五六Z"), .mode = 2, .scrolls = true, .width = 486, .x = 432},
+        {.name = QStringLiteral("一二三四五YZ"), .mode = 2, .scrolls = false, .width = 432, .x = 0},
         {.name = QStringLiteral("一二三四五六七"), .mode = 1, .scrolls = true, .width = 486, .x = 432},
         {.name = QStringLiteral("一二三四五六七"), .mode = 2, .scrolls = true, .width = 486, .x = 432},
     };

@@ -1,0 +1,1 @@
+miratos_bench(panel LIBS miratos_panel Qt6::Widgets)
