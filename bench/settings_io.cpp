@@ -5,7 +5,7 @@
 #include "panel/Form1.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 #include "MessageBoxRecorder.h"

@@ -13,7 +13,7 @@
 #include "platform/Time.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 

@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/OwnFiles.h"
 #include "settingsfile/DemoSettings.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/TakeOptions.h"
 #include "settingsfile/mdlIniIoEx.h"

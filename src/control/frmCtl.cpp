@@ -19,9 +19,9 @@
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
 #include "tapefile/TapeFile.h"
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "settingsfile/Records.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 #include "platform/Fonts.h"
@@ -761,7 +761,7 @@ void frmCtl::GetCtrlDataInfo()
     info.ScrollWaitValue = HScrollValue(ScrollWait);
     info.EntryPanel = PickerMode;
     info.PreviewOpen = Check4->isChecked() ? 1 : 0;
-    info.NightFare = settings::checkValue(Check2);
+    info.NightFare = optionsdialog::checkValue(Check2);
 }
 
 namespace {
@@ -794,7 +794,7 @@ void frmCtl::SetCtrlDataInfo()
     if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
         throw platform::Failure(platform::IndexOutOfRange);
     Check4->setChecked(info.PreviewOpen == 1);
-    settings::setCheckValue(Check2, info.NightFare);
+    optionsdialog::setCheckValue(Check2, info.NightFare);
     if (PickerMode < 0 || PickerMode > 1)
         throw platform::Failure(platform::IndexOutOfRange);
     Frame1_DblClick(PickerMode);

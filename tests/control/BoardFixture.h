@@ -5,7 +5,7 @@
 #include "panel/Form1.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "speech/SpeechEngine.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"

@@ -7,7 +7,7 @@
 #include "platform/OwnFiles.h"
 #include "platform/Files.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
 #include "TestSupport.h"

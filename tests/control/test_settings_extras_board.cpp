@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"

@@ -16,7 +16,7 @@
 #include "platform/OwnFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"

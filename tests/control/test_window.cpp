@@ -10,7 +10,7 @@
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "route/RouteData.h"
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"

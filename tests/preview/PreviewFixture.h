@@ -6,7 +6,7 @@
 #include "FilePick.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
 

@@ -7,7 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "settingsfile/Records.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/Fields.h"
 #include "settingsfile/TakeOptions.h"
 #include "test_settingsfile_support.h"
@@ -31,9 +31,9 @@
 #include <set>
 #include <utility>
 
-using settings::checkValue;
-using settings::listIndex;
-using settings::optionValue;
+using optionsdialog::checkValue;
+using optionsdialog::listIndex;
+using optionsdialog::optionValue;
 using settingstest::loadIntoDialog;
 
 namespace {
@@ -114,7 +114,7 @@ TEST_F(OptionDialog, DefaultsAfterLoad)
         QVariant expected;
     };
     const frmOption &d = *dlg;
-    auto colour = [](const settings::ColorButton *b) { return QVariant(b->BackColor()); };
+    auto colour = [](const optionsdialog::ColorButton *b) { return QVariant(b->BackColor()); };
     const std::vector<Row> rows = {
         {.what = "caption",
          .actual = [&] { return d.windowTitle(); },
@@ -608,11 +608,11 @@ TEST_F(OptionDialog, ColourButtonsUseTheChooser)
 {
     int applied = 0;
     dlg->onSetProp = [&] { ++applied; };
-    std::vector<settings::ColorButton *> all;
+    std::vector<optionsdialog::ColorButton *> all;
     for (const auto &group : {dlg->Command5, dlg->Command8, dlg->Command9})
         all.insert(all.end(), group.begin(), group.end());
     int n = 0;
-    for (settings::ColorButton *b : all) {
+    for (optionsdialog::ColorButton *b : all) {
         const QColor chosen(10 + n, 20, 200 - n);
         companion::setDialogHook(colourPick(chosen));
         b->click();
@@ -1066,7 +1066,7 @@ public:
             EXPECT_EQ(list->count(), f.count) << f.name;
         }
     }
-    void colour(Field f, const qint32 &) { expect<settings::ColorButton>(f); }
+    void colour(Field f, const qint32 &) { expect<optionsdialog::ColorButton>(f); }
     void text(Field f, const QString &)
     {
         QWidget *w = m_d.control(f);
@@ -1119,7 +1119,7 @@ public:
     void choice(Field f, const qint16 &)
     {
         auto *button = qobject_cast<QAbstractButton *>(m_d.control(f));
-        settings::setOptionValue(button, button->isChecked() ? 0 : -1);
+        optionsdialog::setOptionValue(button, button->isChecked() ? 0 : -1);
         m_after(f.name);
     }
     void list(Field f, const qint16 &)
@@ -1130,7 +1130,7 @@ public:
     }
     void colour(Field f, const qint32 &v)
     {
-        qobject_cast<settings::ColorButton *>(m_d.control(f))
+        qobject_cast<optionsdialog::ColorButton *>(m_d.control(f))
             ->setBackColor(static_cast<quint32>(v) ^ 0x00123456);
         m_after(f.name);
     }

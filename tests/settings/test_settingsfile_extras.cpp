@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settingsfile/Records.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"

@@ -2,7 +2,7 @@
 
 #include "control/Board.h"
 #include "control/frmCtl.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "platform/Files.h"
 #include "TestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"

@@ -15,7 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "PanelWidgets.h"

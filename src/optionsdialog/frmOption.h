@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "settingsfile/Fields.h"
 #include "settingsfile/Records.h"
 #include "widgets/M_Degit.h"
@@ -66,7 +66,7 @@ public:
     // Folder picker; empty when cancelled.
     QString GetPathString();
     // Colour chooser for one colour button; its colour changes only when a colour was chosen.
-    void GetBtnColor(settings::ColorButton *button);
+    void GetBtnColor(optionsdialog::ColorButton *button);
     // Runs onSetProp.
     void SetProp();
     // Copies the controls into blocks 1-6 of into.
@@ -85,7 +85,7 @@ public:
     void AddComboItem();
 
     // Page selector and pages.
-    std::array<settings::OptionPushButton *, 6> Option1{};
+    std::array<optionsdialog::OptionPushButton *, 6> Option1{};
     std::array<QGroupBox *, 6> Frame1{};
     QPushButton *Command4 = nullptr; // "OK"
 
@@ -100,7 +100,7 @@ public:
     QGroupBox *Frame3 = nullptr;
     QLabel *Label15 = nullptr;
     std::array<QLabel *, 6> Label4{}; // 1..5
-    std::array<settings::ColorButton *, 3> Command5{};
+    std::array<optionsdialog::ColorButton *, 3> Command5{};
     QComboBox *Combo2 = nullptr;
     QCheckBox *Check2 = nullptr;
     QGroupBox *Frame4 = nullptr;
@@ -114,7 +114,7 @@ public:
     // Page 2: digit cells and information digits.
     std::array<QGroupBox *, 2> Frame5{};
     std::array<QLabel *, 4> Label6{};
-    std::array<settings::ColorButton *, 3> Command8{};
+    std::array<optionsdialog::ColorButton *, 3> Command8{};
     M_Degit *M_Degit1 = nullptr;
     std::array<QCheckBox *, 5> Check3{};
     std::array<QComboBox *, 5> Combo4{};
@@ -123,7 +123,7 @@ public:
     // Page 3: stop-name display.
     QGroupBox *Frame11 = nullptr;
     std::array<QLabel *, 3> Label8{};
-    std::array<settings::ColorButton *, 3> Command9{};
+    std::array<optionsdialog::ColorButton *, 3> Command9{};
     QLabel *Label9 = nullptr;
     QComboBox *Combo3 = nullptr;
     QCheckBox *Check4 = nullptr;
@@ -138,7 +138,7 @@ public:
     std::array<QLabel *, 12> Label1{};
     std::array<QLineEdit *, 11> txtSelectSound{};
     std::array<QPushButton *, 11> cmdSelectSound{};
-    std::array<settings::OptionPushButton *, 2> Option5{};
+    std::array<optionsdialog::OptionPushButton *, 2> Option5{};
     std::array<QGroupBox *, 2> Frame2{};
     QGroupBox *Frame8 = nullptr;
     QGroupBox *Frame9 = nullptr;
@@ -193,7 +193,7 @@ private:
     void pickPlugin();
     void forgetPlugin();
     void pickDate();
-    void chooseColor(settings::ColorButton *button);
+    void chooseColor(optionsdialog::ColorButton *button);
     void updateSampleCell();
 
     std::unique_ptr<Options> m_ownValue;

@@ -8,7 +8,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 
-namespace settings {
+namespace optionsdialog {
 
 // A push button whose background colour is the stored value of a colour option. The face is
 // painted in that colour; the colour is kept as 0x00BBGGRR.
@@ -63,4 +63,4 @@ void setOptionValue(QAbstractButton *button, qint16 value);
 qint16 listIndex(const QComboBox *list);
 void setListIndex(QComboBox *list, qint16 index);
 
-} // namespace settings
+} // namespace optionsdialog

@@ -1,4 +1,4 @@
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 
 #include "platform/Failure.h"
 #include "platform/Colors.h"
@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-namespace settings {
+namespace optionsdialog {
 
 ColorButton::ColorButton(QWidget *parent)
     : QPushButton(parent)
@@ -157,4 +157,4 @@ void setListIndex(QComboBox *list, qint16 index)
     list->setCurrentIndex(index);
 }
 
-} // namespace settings
+} // namespace optionsdialog

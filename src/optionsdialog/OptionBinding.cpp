@@ -2,10 +2,10 @@
 // value into the controls and out of them. The field tables (settingsfile/Fields.h) name no
 // control; this file is the one place that says which control holds which field.
 
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 
-#include "settings/OptionIndex.h"
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionIndex.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "platform/Failure.h"
 #include "settingsfile/Fields.h"
 
@@ -17,7 +17,7 @@
 #include <cstring>
 
 using namespace optionindex;
-using settings::ColorButton;
+using optionsdialog::ColorButton;
 
 void frmOption::bindControls()
 {
@@ -119,9 +119,12 @@ public:
         : m_d(dialog)
     {
     }
-    void check(const Field &f, qint16 &v) { v = settings::checkValue(controlOf<QCheckBox>(m_d, f)); }
-    void choice(const Field &f, qint16 &v) { v = settings::optionValue(controlOf<QAbstractButton>(m_d, f)); }
-    void list(const Field &f, qint16 &v) { v = settings::listIndex(controlOf<QComboBox>(m_d, f)); }
+    void check(const Field &f, qint16 &v) { v = optionsdialog::checkValue(controlOf<QCheckBox>(m_d, f)); }
+    void choice(const Field &f, qint16 &v)
+    {
+        v = optionsdialog::optionValue(controlOf<QAbstractButton>(m_d, f));
+    }
+    void list(const Field &f, qint16 &v) { v = optionsdialog::listIndex(controlOf<QComboBox>(m_d, f)); }
     void colour(const Field &f, qint32 &v)
     {
         v = static_cast<qint32>(controlOf<ColorButton>(m_d, f)->BackColor());
@@ -148,12 +151,15 @@ public:
     }
     void check(const Field &f, qint16 v)
     {
-        assign([&] { settings::setCheckValue(controlOf<QCheckBox>(m_d, f), v); });
+        assign([&] { optionsdialog::setCheckValue(controlOf<QCheckBox>(m_d, f), v); });
     }
-    void choice(const Field &f, qint16 v) { settings::setOptionValue(controlOf<QAbstractButton>(m_d, f), v); }
+    void choice(const Field &f, qint16 v)
+    {
+        optionsdialog::setOptionValue(controlOf<QAbstractButton>(m_d, f), v);
+    }
     void list(const Field &f, qint16 v)
     {
-        assign([&] { settings::setListIndex(controlOf<QComboBox>(m_d, f), v); });
+        assign([&] { optionsdialog::setListIndex(controlOf<QComboBox>(m_d, f), v); });
     }
     void colour(const Field &f, qint32 v)
     {

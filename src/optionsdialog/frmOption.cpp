@@ -1,4 +1,4 @@
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 
 #include "companion/Companion.h"
 #include "platform/Cp932.h"
@@ -7,7 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "settingsfile/Fields.h"
-#include "settings/OptionIndex.h"
+#include "optionsdialog/OptionIndex.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
@@ -37,8 +37,8 @@
 #include <initializer_list>
 #include <vector>
 
-using settings::ColorButton;
-using settings::OptionPushButton;
+using optionsdialog::ColorButton;
+using optionsdialog::OptionPushButton;
 
 using namespace optionindex;
 
@@ -478,7 +478,7 @@ void frmOption::buildPage4()
     groupOptions(this, {Option6[0], Option6[1]});
     Option2[0] = makeRadio(step, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
     slot(step, StepSndAlways, Option2[0]->text(), QRect(190, 70, 298, 20));
-    Option2[1] = makeRadio<settings::WrapRadioButton>(
+    Option2[1] = makeRadio<optionsdialog::WrapRadioButton>(
         step,
         QStringLiteral("運賃データ(*.hy3)"
                        "の特定の列のデータから判断して、以下の指定したサウンドを鳴らす"
@@ -507,7 +507,7 @@ void frmOption::buildPage4()
     groupOptions(this, {Option7[0], Option7[1]});
     Option2[2] = makeRadio(tape, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
     slot(tape, TapeSndAlways, Option2[2]->text(), QRect(190, 70, 298, 20));
-    Option2[3] = makeRadio<settings::WrapRadioButton>(
+    Option2[3] = makeRadio<optionsdialog::WrapRadioButton>(
         tape,
         QStringLiteral("放送データ(*.Tp.csv)"
                        "内のフラグから判断して、以下の指定したサウンドを鳴らす"
