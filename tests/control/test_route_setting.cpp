@@ -219,12 +219,16 @@ TEST_F(RouteSettingTest, SectionsAreClamped)
 TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
 {
     writeRoute(folder, QStringLiteral("12"), numberedStops(3));
-    // The announcements of route 12, in a folder named without its separator.
-    const QString tapeFolder = testsupport::tempFolder();
-    {
-        QFile tape(tapeFolder + QStringLiteral("/12tp.csv"));
+    // The announcements of route 12, in a folder named without its separator; a file named as the
+    // folder's name and the route's run together would be read if the separator were left out.
+    const QString tapeFolder = testsupport::tempFolder() + QStringLiteral("/announcements");
+    ASSERT_TRUE(QDir().mkpath(tapeFolder));
+    for (const auto &[path, line] :
+         {std::pair{tapeFolder + QStringLiteral("/12tp.csv"), "route12,0,0\r\n"},
+          std::pair{tapeFolder + QStringLiteral("12tp.csv"), "no separator,0,0\r\n"}}) {
+        QFile tape(path);
         ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
-        tape.write("route12,0,0\r\n");
+        tape.write(line);
     }
     options().Text2[1]->setText(tapeFolder);
     options().Check3[2]->setChecked(true);
