@@ -409,8 +409,9 @@ void frmCtl::Load()
         CommandButton1[i]->setMask(KeyRegion[i]);
     }
 
-    // The speech engine, and with it grpM_Tape's caption and enabled state.
-    m_tape.InitSpeech();
+    // grpM_Tape's caption and enabled state as the speech engine will have them; the engine itself
+    // starts once the windows are painted (Board::start) or at its first use, whichever is first.
+    m_tape.ExpectSpeech();
 }
 
 void frmCtl::closeEvent(QCloseEvent *event)

@@ -49,30 +49,75 @@ void mdlM_Tape::playSound(qint32 index, bool forward, const QString &channel)
     m_sound.SndPlayFile(sound.path, channel, sound.wait, 0);
 }
 
-void mdlM_Tape::InitSpeech()
+void mdlM_Tape::makeEngine()
 {
     m_engine.reset();
     if (!isVista())
         m_engine = m_factory ? m_factory() : makeDefaultEngine();
     m_available = m_engine != nullptr;
+}
+
+void mdlM_Tape::showAvailable()
+{
+    m_host->setGroupEnabled(true);
+    m_host->setGroupCaption(QStringLiteral("音合使用可"));
+}
+
+void mdlM_Tape::showUnavailable()
+{
+    m_host->setGroupCaption(QStringLiteral("音合使用不可"));
+    m_host->setGroupEnabled(false);
+}
+
+void mdlM_Tape::InitSpeech()
+{
+    m_pending = false;
+    makeEngine();
     if (!m_host)
         return;
-    if (m_available) {
-        m_host->setGroupEnabled(true);
-        m_host->setGroupCaption(QStringLiteral("音合使用可"));
-    } else {
-        m_host->setGroupCaption(QStringLiteral("音合使用不可"));
-        m_host->setGroupEnabled(false);
+    if (m_available)
+        showAvailable();
+    else
+        showUnavailable();
+}
+
+void mdlM_Tape::ExpectSpeech()
+{
+    // Nothing to load there: the outcome is known at once.
+    if (isVista()) {
+        InitSpeech();
+        return;
     }
+    m_engine.reset();
+    m_available = false;
+    m_pending = true;
+    if (m_host)
+        showAvailable();
+}
+
+void mdlM_Tape::StartPendingSpeech()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    makeEngine();
+    // On success the group already shows what it should, and may since have been turned off by
+    // the display clear; only a failure changes it.
+    if (!m_available && m_host)
+        showUnavailable();
 }
 
 void mdlM_Tape::ReleaseSpeech()
 {
+    // An engine never made is not made to be released.
+    m_pending = false;
     m_engine.reset();
 }
 
 void mdlM_Tape::LoadTapeData(const QString &folder, const QString &routeNumber)
 {
+    // Whether the buttons come on depends on the engine.
+    StartPendingSpeech();
     if (isVista())
         return;
     // A missing file, anything that is not a regular file and a file past the cap all leave the
@@ -136,6 +181,7 @@ void mdlM_Tape::TapeBack()
 
 void mdlM_Tape::SpeakTapeLine(qint32 &index)
 {
+    StartPendingSpeech();
     if (!m_engine)
         throw platform::Failure(platform::DeviceUnavailable);
     m_engine->Stop();
@@ -154,6 +200,7 @@ void mdlM_Tape::StopSpeech()
 
 void mdlM_Tape::ShowVoiceDialog()
 {
+    StartPendingSpeech();
     if (m_engine)
         m_engine->ShowVoiceDialog(m_host ? m_host->dialogOwner() : nullptr, QStringLiteral("音声の調節"));
 }

@@ -52,10 +52,26 @@ public:
     // An empty factory restores the default.
     void setEngineFactory(EngineFactory factory) { m_factory = std::move(factory); }
 
+    // Makes the engine now and sets the group's caption and enabled state from the outcome.
     void InitSpeech();
+    // The start without its cost: the group shows what a successful InitSpeech shows, and the
+    // engine is made by StartPendingSpeech or by the first use that needs it (the file's load at
+    // route setting, a press, SpeechAvailable, engine). When it cannot be made, the group turns to
+    // "音合使用不可" then, as InitSpeech would have left it.
+    void ExpectSpeech();
+    void StartPendingSpeech();
+    bool SpeechPending() const { return m_pending; }
     void ReleaseSpeech();
-    bool SpeechAvailable() const { return m_available; }
-    SpeechEngine *engine() const { return m_engine.get(); }
+    bool SpeechAvailable()
+    {
+        StartPendingSpeech();
+        return m_available;
+    }
+    SpeechEngine *engine()
+    {
+        StartPendingSpeech();
+        return m_engine.get();
+    }
 
     // Loads folder + routeNumber + "tp.csv". Failures disable the group silently.
     void LoadTapeData(const QString &folder, const QString &routeNumber);
@@ -74,6 +90,9 @@ public:
 
 private:
     std::unique_ptr<SpeechEngine> makeDefaultEngine();
+    void makeEngine();
+    void showAvailable();
+    void showUnavailable();
     void playSound(qint32 index, bool forward, const QString &channel);
 
     mdlSndAPI &m_sound;
@@ -81,6 +100,7 @@ private:
     EngineFactory m_factory;
     std::unique_ptr<SpeechEngine> m_engine;
     bool m_available = false;
+    bool m_pending = false;
     QVector<TapeLine> m_data; // index 0 is line 1
     qint32 m_count = 0;
     qint32 m_index = 0;

@@ -125,6 +125,8 @@ protected:
     {
         engineAvailable = false;
         AnnouncementTest::SetUp();
+        // The engine is asked for once the windows are painted.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !board->tape().SpeechPending(); }, 5000));
     }
 };
 
