@@ -20,14 +20,12 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include "record/FfmpegCalls.h"
 
 namespace record {
 
@@ -173,7 +171,8 @@ int renderRun(const RenderRequest &request)
     PrintedMessages messages;
     platform::MessageBoxService *previousMessages = platform::messageBoxService();
     platform::setMessageBoxService(&messages);
-    av_log_set_level(AV_LOG_ERROR);
+    if (ffmpeg::load())
+        av_log_set_level(AV_LOG_ERROR);
     Board::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     sound::Mixer mixer(kSampleRate);
     int status = 1;

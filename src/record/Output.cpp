@@ -7,18 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <vector>
+
+#include "record/FfmpegCalls.h"
 
 namespace record {
 
@@ -118,6 +110,10 @@ public:
 
     bool open(QSize frameSize, int fps) override
     {
+        QString missing;
+        if (!ffmpeg::load(&missing))
+            return fail(missing);
+        m_loaded = true;
         if (!m_writer.open())
             return fail(platform::describeWriteError(m_writer.status()));
         const char *format = m_kind == OutputKind::Mp4 ? "mp4" : m_kind == OutputKind::Mov ? "mov" : "wav";
@@ -401,6 +397,9 @@ private:
 
     void release()
     {
+        // Nothing of FFmpeg's was made before it was loaded.
+        if (!m_loaded)
+            return;
         if (m_scale)
             sws_freeContext(m_scale);
         m_scale = nullptr;
@@ -424,6 +423,7 @@ private:
     platform::SafeWriter m_writer;
     QString m_error;
     bool m_open = false;
+    bool m_loaded = false;
     AVFormatContext *m_format = nullptr;
     AVIOContext *m_io = nullptr;
     int64_t m_position = 0;
@@ -516,8 +516,10 @@ private:
 
 std::unique_ptr<Output> makeOutput(const QString &path, OutputKind kind)
 {
-    // FFmpeg's own chatter (the encoder's settings and statistics) stays out of the messages.
-    av_log_set_level(AV_LOG_ERROR);
+    // FFmpeg's own chatter (the encoder's settings and statistics) stays out of the messages; an
+    // FFmpeg that cannot be loaded is the output's open failure.
+    if (kind != OutputKind::PngSequence && ffmpeg::load())
+        av_log_set_level(AV_LOG_ERROR);
     if (kind == OutputKind::PngSequence)
         return std::make_unique<PngSequence>(path);
     return std::make_unique<MediaFile>(path, kind);

@@ -30,7 +30,8 @@ bool loaded(const char *soname)
 
 const char *const kLazy[] = {MIRATOS_SONAME_SDL2,       MIRATOS_SONAME_SNDFILE,  MIRATOS_SONAME_SAMPLERATE,
                              MIRATOS_SONAME_FLUIDSYNTH, MIRATOS_SONAME_ESPEAKNG, MIRATOS_SONAME_MECAB,
-                             MIRATOS_SONAME_ZINT};
+                             MIRATOS_SONAME_ZINT,       MIRATOS_SONAME_AVFORMAT, MIRATOS_SONAME_AVCODEC,
+                             MIRATOS_SONAME_SWSCALE,    MIRATOS_SONAME_AVUTIL};
 
 TEST(LazyLibraries, TheProgramLinksNoneOfThem)
 {

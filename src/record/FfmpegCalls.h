@@ -1,0 +1,42 @@
+// Included last by the files that call FFmpeg: each call of a function listed in
+// record/FfmpegLibraries.h goes through the table opened at the first use. Only a caller that
+// has checked ffmpeg::load() may call them.
+#pragma once
+
+#include "record/FfmpegLibraries.h"
+
+#define av_channel_layout_copy (::ffmpeg::libAvutil().av_channel_layout_copy)
+#define av_channel_layout_default (::ffmpeg::libAvutil().av_channel_layout_default)
+#define av_dict_free (::ffmpeg::libAvutil().av_dict_free)
+#define av_dict_set (::ffmpeg::libAvutil().av_dict_set)
+#define av_frame_alloc (::ffmpeg::libAvutil().av_frame_alloc)
+#define av_frame_free (::ffmpeg::libAvutil().av_frame_free)
+#define av_frame_get_buffer (::ffmpeg::libAvutil().av_frame_get_buffer)
+#define av_frame_make_writable (::ffmpeg::libAvutil().av_frame_make_writable)
+#define av_frame_unref (::ffmpeg::libAvutil().av_frame_unref)
+#define av_freep (::ffmpeg::libAvutil().av_freep)
+#define av_log_set_level (::ffmpeg::libAvutil().av_log_set_level)
+#define av_malloc (::ffmpeg::libAvutil().av_malloc)
+#define av_strerror (::ffmpeg::libAvutil().av_strerror)
+#define av_packet_alloc (::ffmpeg::libAvcodec().av_packet_alloc)
+#define av_packet_free (::ffmpeg::libAvcodec().av_packet_free)
+#define av_packet_rescale_ts (::ffmpeg::libAvcodec().av_packet_rescale_ts)
+#define avcodec_alloc_context3 (::ffmpeg::libAvcodec().avcodec_alloc_context3)
+#define avcodec_find_encoder_by_name (::ffmpeg::libAvcodec().avcodec_find_encoder_by_name)
+#define avcodec_free_context (::ffmpeg::libAvcodec().avcodec_free_context)
+#define avcodec_open2 (::ffmpeg::libAvcodec().avcodec_open2)
+#define avcodec_parameters_from_context (::ffmpeg::libAvcodec().avcodec_parameters_from_context)
+#define avcodec_receive_packet (::ffmpeg::libAvcodec().avcodec_receive_packet)
+#define avcodec_send_frame (::ffmpeg::libAvcodec().avcodec_send_frame)
+#define av_interleaved_write_frame (::ffmpeg::libAvformat().av_interleaved_write_frame)
+#define av_write_trailer (::ffmpeg::libAvformat().av_write_trailer)
+#define avformat_alloc_output_context2 (::ffmpeg::libAvformat().avformat_alloc_output_context2)
+#define avformat_free_context (::ffmpeg::libAvformat().avformat_free_context)
+#define avformat_new_stream (::ffmpeg::libAvformat().avformat_new_stream)
+#define avformat_write_header (::ffmpeg::libAvformat().avformat_write_header)
+#define avio_alloc_context (::ffmpeg::libAvformat().avio_alloc_context)
+#define avio_context_free (::ffmpeg::libAvformat().avio_context_free)
+#define avio_flush (::ffmpeg::libAvformat().avio_flush)
+#define sws_freeContext (::ffmpeg::libSwscale().sws_freeContext)
+#define sws_getContext (::ffmpeg::libSwscale().sws_getContext)
+#define sws_scale (::ffmpeg::libSwscale().sws_scale)
