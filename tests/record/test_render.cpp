@@ -347,7 +347,8 @@ TEST_F(RenderTest, WithoutFfmpegARenderWritesNothing)
     EXPECT_EQ(status, 1);
     // The loader's line (naming the file it tried) and the render's, naming the library.
     EXPECT_EQ(err.count(QStringLiteral("を読み込めません（")), 1) << err.toStdString();
-    EXPECT_EQ(err.count(QStringLiteral(": " MIRATOS_SONAME_AVCODEC " を読み込めません\n")), 1) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral(": " MIRATOS_SONAME_AVCODEC " を読み込めません\n")), 1)
+        << err.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
