@@ -461,7 +461,7 @@ void Form1::paintEvent(QPaintEvent *event)
     } else {
         p.fillRect(rect(), faceColor());
     }
-    shown.paint(p, event->rect(), dpr);
+    shown.paint(p, event->region(), dpr);
 }
 
 void Form1::buildContextMenu()

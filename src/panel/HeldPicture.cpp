@@ -1,6 +1,7 @@
 #include "panel/HeldPicture.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -79,7 +80,7 @@ QImage HeldPicture::toImage() const
     return part(QRect(QPoint(0, 0), m_size));
 }
 
-void HeldPicture::paint(QPainter &p, const QRect &exposed, qreal dpr) const
+void HeldPicture::paint(QPainter &p, const QRegion &exposed, qreal dpr) const
 {
     if (isNull())
         return;
@@ -88,23 +89,44 @@ void HeldPicture::paint(QPainter &p, const QRect &exposed, qreal dpr) const
                     QRectF(m_image.rect()));
         return;
     }
-    // The exposed device pixels, on whole logical pixels where the ratio is whole, decoded a
-    // band of rows at a time: no copy of the whole is made.
-    const int k = dpr == std::round(dpr) ? static_cast<int>(dpr) : 1;
-    QRect device(static_cast<int>(std::floor(exposed.x() * dpr)), static_cast<int>(std::floor(exposed.y() * dpr)),
-                 static_cast<int>(std::ceil(exposed.width() * dpr)) + 1,
-                 static_cast<int>(std::ceil(exposed.height() * dpr)) + 1);
-    device.setLeft(device.left() / k * k);
-    device.setTop(device.top() / k * k);
-    device &= QRect(QPoint(0, 0), m_size);
-    if (device.isEmpty())
+    // The exposed device pixels; at a ratio that is not whole, the rectangle around them.
+    const QRect all(QPoint(0, 0), m_size);
+    const bool whole = dpr == std::round(dpr);
+    const QRegion device =
+        (whole ? QTransform::fromScale(dpr, dpr).map(exposed)
+               : QRegion(QRect(static_cast<int>(std::floor(exposed.boundingRect().x() * dpr)),
+                               static_cast<int>(std::floor(exposed.boundingRect().y() * dpr)),
+                               static_cast<int>(std::ceil(exposed.boundingRect().width() * dpr)) + 2,
+                               static_cast<int>(std::ceil(exposed.boundingRect().height() * dpr)) + 2))) &
+        all;
+    const QRect bounds = device.boundingRect();
+    if (bounds.isEmpty())
         return;
+    // A band of rows at a time, on whole logical pixels: only the band's exposed spans are
+    // decoded (the rest of the band is never shown, the clip keeps it off), no copy of the whole
+    // is made.
+    const int k = whole ? static_cast<int>(dpr) : 1;
+    const int left = bounds.left() / k * k;
+    const int width = bounds.right() + 1 - left;
     constexpr int kBand = 16;
-    for (int top = device.top(); top <= device.bottom(); top += kBand) {
-        const QRect band(device.left(), top, device.width(), std::min(kBand, device.bottom() + 1 - top));
-        QImage rows = part(band);
-        rows.setDevicePixelRatio(dpr);
-        p.drawImage(QPointF(band.left() / dpr, band.top() / dpr), rows);
+    QImage rows(width, kBand, QImage::Format_RGB32);
+    rows.setDevicePixelRatio(dpr);
+    for (int top = bounds.top() / k * k; top <= bounds.bottom(); top += kBand) {
+        const QRect band(left, top, width, std::min(kBand, bounds.bottom() + 1 - top));
+        for (const QRect &r : device & band) {
+            const auto spanBytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(rows.scanLine(y - top)) + (r.left() - left);
+                // A row that shares the runs of the one above is a copy of it.
+                if (y > r.top() && m_rows[static_cast<std::size_t>(y)].first ==
+                                       m_rows[static_cast<std::size_t>(y - 1)].first)
+                    std::memcpy(line, reinterpret_cast<const QRgb *>(rows.constScanLine(y - 1 - top)) + (r.left() - left),
+                                spanBytes);
+                else
+                    decodeRow(y, r.left(), r.right() + 1, line);
+            }
+        }
+        p.drawImage(QPointF(left / dpr, top / dpr), rows, QRectF(0, 0, width, band.height()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 
 #include <deque>
 #include <vector>
@@ -46,9 +47,10 @@ public:
     QImage toImage() const;
     // The pixels of rect (inside the picture) as an RGB32 image.
     QImage part(const QRect &rect) const;
-    // Paints the part under the exposed rectangle (logical pixels) with the picture's pixels one
-    // to one on the device pixels of a painter on a device of pixel ratio dpr, at the top-left corner.
-    void paint(QPainter &p, const QRect &exposed, qreal dpr) const;
+    // Paints the part under the exposed region (logical pixels) with the picture's pixels one
+    // to one on the device pixels of a painter on a device of pixel ratio dpr, at the top-left
+    // corner. Only the exposed pixels are decoded: the painter's clip is to be the region or less.
+    void paint(QPainter &p, const QRegion &exposed, qreal dpr) const;
 
     // Builds the runs from 32-bit rows given from the top down.
     class Builder {
