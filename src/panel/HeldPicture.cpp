@@ -113,14 +113,16 @@ void HeldPicture::paint(QPainter &p, const QRegion &exposed, qreal dpr) const
     rows.setDevicePixelRatio(dpr);
     for (int top = bounds.top() / k * k; top <= bounds.bottom(); top += kBand) {
         const QRect band(left, top, width, std::min(kBand, bounds.bottom() + 1 - top));
-        for (const QRect &r : device & band) {
+        for (const QRect &r : device &band) {
             const auto spanBytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
             for (int y = r.top(); y <= r.bottom(); ++y) {
                 auto *line = reinterpret_cast<QRgb *>(rows.scanLine(y - top)) + (r.left() - left);
                 // A row that shares the runs of the one above is a copy of it.
                 if (y > r.top() && m_rows[static_cast<std::size_t>(y)].first ==
                                        m_rows[static_cast<std::size_t>(y - 1)].first)
-                    std::memcpy(line, reinterpret_cast<const QRgb *>(rows.constScanLine(y - 1 - top)) + (r.left() - left),
+                    std::memcpy(line,
+                                reinterpret_cast<const QRgb *>(rows.constScanLine(y - 1 - top)) +
+                                    (r.left() - left),
                                 spanBytes);
                 else
                     decodeRow(y, r.left(), r.right() + 1, line);
@@ -172,9 +174,10 @@ void HeldPicture::Builder::add(const QImage &rows)
         if (!m_rows.empty()) {
             const Row &above = m_rows.back();
             if (above.count == m_row.size() &&
-                std::equal(m_row.begin(), m_row.end(), m_runs.begin() + above.first, [](const Run &a, const Run &b) {
-                    return a.colour == b.colour && a.length == b.length;
-                })) {
+                std::equal(m_row.begin(), m_row.end(), m_runs.begin() + above.first,
+                           [](const Run &a, const Run &b) {
+                               return a.colour == b.colour && a.length == b.length;
+                           })) {
                 m_rows.push_back(above);
                 continue;
             }

@@ -354,8 +354,8 @@ void paintZoomedCell(QPainter &p, const M_Degit::Look &look, qreal scale, const 
 {
     const int pw = M_Degit::positionWidth(look.degitSize);
     const QSize size = cellPixels(look, scale);
-    const platform::SegmentFont &sf =
-        platform::segmentFont(M_Degit::faceName(look.degitStyle), scaled(pw, scale), size.height(), look.bold);
+    const platform::SegmentFont &sf = platform::segmentFont(M_Degit::faceName(look.degitStyle),
+                                                            scaled(pw, scale), size.height(), look.bold);
     p.drawImage(0, 0, blankCell(look, sf, scale));
     const QRgb lit = platform::colorFromBgr(look.litColor).rgb();
     const int pitch = pw + look.extra;

@@ -468,7 +468,8 @@ TEST(DegitEvents, ZoomedPaintShowsTheCellDrawnAtTheZoom)
         cells[1].setValue(QVariant(QString()));
         const QImage first = cells[0].grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage second = cells[1].grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(first.size(), QSize(c.keta * M_Degit::positionWidth(c.size), M_Degit::cellHeight(c.size)) * c.zoom);
+        ASSERT_EQ(first.size(),
+                  QSize(c.keta * M_Degit::positionWidth(c.size), M_Degit::cellHeight(c.size)) * c.zoom);
         EXPECT_EQ(first, cells[0].render(c.zoom));
         EXPECT_EQ(first, cells[0].image());
         EXPECT_EQ(second, cells[1].render(c.zoom));
