@@ -6,6 +6,11 @@
 //
 //   bench_gtfs_import                       all benchmarks
 //   bench_gtfs_import --benchmark_filter=Import/folder   one, for its own peak memory (peak_rss_MB)
+//
+// EveryLimit/*: a second feed at every limit of the reader (50,000 stops in 6 MiB, 10,000 routes in
+// 4 MiB, 100,000 trips in 10 MiB all of one route, each its own pattern, 3,000,000 stop times with a
+// 200-byte stop headsign on each trip's first stop, 50,000 fare rules of that route, 20,000 fares),
+// listed and imported by a child `hy3`; peak_rss_MB is the child's (goal: well under 256 MB).
 
 #include "gtfs/Feed.h"
 #include "gtfs/Importer.h"
@@ -290,6 +295,140 @@ void BM_ImportOverCat(benchmark::State &state)
     state.counters["import_over_cat"] = median(imports) / median(cats);
 }
 BENCHMARK(BM_ImportOverCat)->Name("ImportOverCat/folder")->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The feed at every limit (about 180 MB of tables), generated once.
+QString everyLimitFeed()
+{
+    static const QString dir = [] {
+        const QString path = QDir::temp().filePath(QStringLiteral("miratos-bench-limits"));
+        const char done[] = "generated-1.ok";
+        if (QFileInfo::exists(QDir(path).filePath(done)))
+            return path;
+        QDir().mkpath(path);
+        const QDir d(path);
+        auto padded = [](QByteArray text, int size) {
+            if (text.size() < size)
+                text += QByteArray(size - text.size(), 'x');
+            return text;
+        };
+        auto id = [](char prefix, int n, int digits) {
+            return prefix + QByteArray::number(n).rightJustified(digits, '0');
+        };
+        constexpr int kLimitStops = 50000, kLimitRoutes = 10000, kLimitTrips = 100000, kLimitPerTrip = 30;
+        {
+            Writer w(d.filePath("stops.txt"));
+            w << "stop_id,stop_name,zone_id,location_type,parent_station\n";
+            for (int s = 0; s < kLimitStops; ++s)
+                w << id('S', s, 7) + "," + padded("N" + QByteArray::number(s), 88) + "," + id('Z', s, 7) +
+                         ",0," + id('S', s, 7) + "\n";
+        }
+        {
+            Writer w(d.filePath("routes.txt"));
+            w << "route_id,route_short_name,route_long_name\n";
+            for (int r = 0; r < kLimitRoutes; ++r)
+                w << id('R', r, 6) + "," + padded("s" + QByteArray::number(r), 200) + "," +
+                         padded("l" + QByteArray::number(r), 200) + "\n";
+        }
+        // The stop of position k of trip t: every trip its own sequence of stops.
+        auto stopOf = [](int t, int k) {
+            return k == 0 ? t % kLimitStops : (t * 7 + k * 1009 + (k * k * t) % 977) % kLimitStops;
+        };
+        {
+            Writer trips(d.filePath("trips.txt"));
+            Writer times(d.filePath("stop_times.txt"));
+            trips << "route_id,trip_id,direction_id,trip_headsign\n";
+            times << "trip_id,stop_id,stop_sequence,pickup_type,stop_headsign,arrival_time,departure_time\n";
+            for (int t = 0; t < kLimitTrips; ++t) {
+                trips << "R000000," + id('T', t, 9) + "," + QByteArray::number(t % 2) + "," +
+                             padded("h" + QByteArray::number(t), 79) + "\n";
+                for (int k = 0; k < kLimitPerTrip; ++k) {
+                    const QByteArray time = QByteArray::number(6 + k % 12).rightJustified(2, '0') + ":" +
+                                            QByteArray::number(k % 60).rightJustified(2, '0');
+                    times << id('T', t, 9) + "," + id('S', stopOf(t, k), 7) + "," + QByteArray::number(k) +
+                                 ",0," + (k == 0 ? padded("fh" + QByteArray::number(t), 200) : QByteArray()) +
+                                 "," + time + ":00," + time + ":30\n";
+                }
+            }
+        }
+        {
+            Writer w(d.filePath("fare_rules.txt"));
+            w << "fare_id,route_id,origin_id,destination_id,contains_id\n";
+            for (int i = 0; i < 50000; ++i)
+                w << padded("F" + QByteArray::number(i), 190) + ",R000000," +
+                         id('Z', stopOf(0, i % kLimitPerTrip), 7) + "," +
+                         id('Z', stopOf(0, (i / kLimitPerTrip) % kLimitPerTrip), 7) + ",\n";
+        }
+        {
+            Writer w(d.filePath("fare_attributes.txt"));
+            w << "fare_id,price,payment_method\n";
+            for (int i = 0; i < 20000; ++i)
+                w << padded("F" + QByteArray::number(i), 190) + "," + QByteArray::number(100 + i % 500) +
+                         ",0\n";
+        }
+        Writer(d.filePath("agency.txt")) << "agency_id,agency_name\n1,a\n";
+        Writer(d.filePath(done)) << "ok\n";
+        return path;
+    }();
+    return dir;
+}
+
+// Runs hy3 with args, its output into /dev/null; its peak resident size in MB, or -1 when it fails.
+double childPeakMb(const std::vector<QByteArray> &args)
+{
+    std::vector<QByteArray> storage{QByteArrayLiteral(MIRATOS_BINARY_DIR "/bin/hy3")};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int status = -1;
+    rusage usage{};
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        wait4(pid, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024.0 : -1;
+}
+
+void everyLimit(benchmark::State &state, const std::vector<QByteArray> &command)
+{
+    std::vector<QByteArray> args = command;
+    args.insert(args.begin() + 2, QFile::encodeName(everyLimitFeed()));
+    double peak = 0;
+    for (auto _ : state) {
+        const double mb = childPeakMb(args);
+        if (mb < 0)
+            state.SkipWithError("hy3 failed");
+        peak = std::max(peak, mb);
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+
+void BM_EveryLimitRoutes(benchmark::State &state)
+{
+    everyLimit(state, {"gtfs", "routes"});
+}
+BENCHMARK(BM_EveryLimitRoutes)->Name("EveryLimit/routes")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EveryLimitJson(benchmark::State &state)
+{
+    everyLimit(state, {"gtfs", "routes", "--json"});
+}
+BENCHMARK(BM_EveryLimitJson)->Name("EveryLimit/routes_json")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_EveryLimitImport(benchmark::State &state)
+{
+    const QByteArray out =
+        QFile::encodeName(QDir::temp().filePath(QStringLiteral("miratos-bench-limits-out")));
+    QDir().mkpath(QString::fromLocal8Bit(out));
+    everyLimit(state, {"gtfs", "import", "--route", "R000000", "--pattern", "1", "--number", "7", "-o", out,
+                       "--force"});
+}
+BENCHMARK(BM_EveryLimitImport)->Name("EveryLimit/import")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A name of 32,000 characters outside code page 932, made fit for a route file: one pass.
 void BM_ReplaceCp932(benchmark::State &state)

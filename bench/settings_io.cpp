@@ -5,7 +5,7 @@
 #include "panel/Form1.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 #include "MessageBoxRecorder.h"
@@ -36,6 +36,8 @@ struct TypicalBoard {
         o.Combo3->setCurrentIndex(1);
         o.Combo6->setCurrentIndex(2);
         o.Check3[0]->setChecked(true);
+        // As the dialog's "OK" leaves them.
+        o.GetOptionInfo(board.optionValues());
         board.control().setHScrollValue(0, 40);
         for (int n = 1; n <= 23; ++n)
             testsupport::widgets(board.panel())

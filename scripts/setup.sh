@@ -3,16 +3,17 @@
 
 MIRATOS_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-translations-l10n libgl-dev libqt6svg6
+  qt6-base-dev qt6-translations-l10n libgl-dev libqt6svg6 libxcb1-dev
   libsdl2-dev libsndfile1-dev libsamplerate0-dev
   libfluidsynth-dev timgm6mb-soundfont
   libespeak-ng-dev espeak-ng-data libmecab-dev mecab-ipadic-utf8
   libzint-dev libcsv-dev libzip-dev libxcb-damage0-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev help2man
 )
 MIRATOS_TEST_PACKAGES=(xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev
-  desktop-file-utils appstream dpkg-dev file)
+  desktop-file-utils appstream dpkg-dev file lintian)
 
 miratos_missing_packages() {
   local pkg

@@ -1,7 +1,10 @@
 #include "ReadingCommand.h"
 #include "control/Board.h"
+#include "record/Commands.h"
 
 #include "MiratosVersion.h"
+#include "control/frmCtl.h"
+#include "platform/EndSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,12 +27,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("miratos"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRATOS_VERSION));
+    // Rendering and playing a run file (docs/run.md).
+    if (record::isRunCommand(argc, argv))
+        return record::runCommand(argc, argv);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("ミラトス: 路線バスの運賃表示器のシミュレーター"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     readingcommand::addOptions(parser);
+    record::addRunOptions(parser, false);
 
     // --help and --version answer before any window system is touched, so they work without a
     // display. Qt's own options (-platform, -style, …) are left to QApplication below.
@@ -61,8 +68,18 @@ int main(int argc, char *argv[])
         return 2;
     }
     Board::prepareApplication(app);
+    // Before anything starts the sound: SIGTERM, SIGINT and SIGHUP end the board in order.
+    platform::EndSignals ending;
 
-    Board board;
-    board.start();
-    return app.exec();
+    int status = 0;
+    {
+        Board board;
+        ending.setEnd([&board] { board.control().EndInOrder(); });
+        board.start();
+        record::installLiveRecording(board);
+        // A signal answered inside the start (a message box's loop) has ended the board already.
+        status = ending.ended() ? 0 : app.exec();
+        ending.setEnd({});
+    }
+    return platform::EndSignals::finish(status);
 }

@@ -10,8 +10,10 @@
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
 #include "platform/ModalInput.h"
+#include "platform/Time.h"
 #include "platform/WindowPlace.h"
-#include "settings/frmOption.h"
+#include "preview/mdlSeiriken.h"
+#include "optionsdialog/frmOption.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 
@@ -40,27 +42,38 @@ void Board::prepareApplication(QApplication &app)
 }
 
 Board::Board()
-    : m_sound(std::make_unique<mdlSndAPI>())
+    : Board(std::make_unique<mdlSndAPI>())
+{
+}
+
+Board::Board(sound::Mixer &mixer)
+    : Board(std::make_unique<mdlSndAPI>(mixer))
+{
+}
+
+Board::Board(std::unique_ptr<mdlSndAPI> sound)
+    : m_sound(std::move(sound))
     , m_tape(std::make_unique<mdlM_Tape>(*m_sound))
     , m_panel(std::make_unique<Form1>())
+    , m_control(std::make_unique<frmCtl>(
+          *m_panel, [this]() -> frmOption & { return optionsDialog(); }, m_values, *m_sound, *m_tape,
+          m_route))
 {
     LoadSettings = mdlIniIoEx::LoadSettings;
+    m_panel->setControlPanel(m_control.get());
+    wireOptions();
+    m_keyMap = std::make_unique<KeyMap>(*m_control, *m_panel);
 }
 
 Board::~Board() = default;
 
 void Board::start()
 {
-    mdlModelPanel::ClearFares(*m_panel);
+    m_panel->clearFares();
+    // The fixed ticket date starts as the day the board starts, until a load or the user replaces it.
+    m_values.seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
+    mdlModelPanel::SetPanelDefaults(*m_panel);
 
-    m_options = std::make_unique<frmOption>(m_values);
-    mdlModelPanel::SetPanelDefaults(*m_panel, m_values.panelInfo);
-    m_options->loadValue();
-
-    m_control = std::make_unique<frmCtl>(*m_panel, *m_options, m_values, *m_sound, m_route);
-    m_panel->setControlPanel(m_control.get());
-    wireOptions();
-    m_keyMap = std::make_unique<KeyMap>(*m_control, *m_panel);
     m_control->show();
     m_control->raise();
 
@@ -85,14 +98,52 @@ void Board::start()
 void Board::wireOptions()
 {
     frmCtl *control = m_control.get();
-    Form1 *panel = m_panel.get();
-    frmOption *options = m_options.get();
-    const Options *values = &m_values;
-    options->onSetProp = [panel, values, control] { SetProp(*panel, *values, *control); };
-    // The plug-in picker and the reload at start-up: capability list, notes, preview size and the
-    // company list, which the picker empties first.
-    previewwiring::install(*options, *control->picSeirikenPrev, control->Combo1);
     // The announcement group, its file loading and the speech engine's life.
     tapewiring::install(*control, m_values, *m_tape);
     control->hooks.SaveSettings = [this] { mdlIniIoEx::SaveSettings(*this); };
+}
+
+frmOption &Board::optionsDialog()
+{
+    if (!m_options)
+        buildOptionsDialog();
+    return *m_options;
+}
+
+void Board::buildOptionsDialog()
+{
+    m_options = std::make_unique<frmOption>(m_values);
+    frmCtl *control = m_control.get();
+    Form1 *panel = m_panel.get();
+    const Options *values = &m_values;
+    m_options->onSetProp = [panel, values, control] { SetProp(*panel, *values, *control); };
+    // The plug-in picker: capability list, notes, preview size and the company list, which the
+    // picker empties first.
+    previewwiring::install(*m_options, *control->picSeirikenPrev, control->Combo1);
+    // What the load did before the dialog was there.
+    if (!m_reloadedPlugin.isEmpty())
+        mdlSeiriken::ShowPlgInfo(m_reloadedPlugin, {m_options->List1, m_options->txtPlginComment});
+    if (m_loadedTextsNoted)
+        m_options->noteLoadedTexts();
+}
+
+void Board::reloadPlugin(const QString &path)
+{
+    if (m_options) {
+        m_options->SetPlgin(path);
+        return;
+    }
+    if (mdlSeiriken::SetPlgin(path, {}, *m_control->picSeirikenPrev, m_control->Combo1))
+        m_reloadedPlugin = path;
+}
+
+void Board::noteLoadedTexts()
+{
+    if (m_options) {
+        // The dialog shows what was taken; its controls follow the value, never the other way.
+        m_options->loadValue();
+        m_options->noteLoadedTexts();
+    } else {
+        m_loadedTextsNoted = true;
+    }
 }

@@ -3,6 +3,8 @@
 #include "route/RouteData.h"
 #include "settingsfile/Records.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,9 @@ class frmCtl;
 class frmOption;
 class mdlM_Tape;
 class mdlSndAPI;
+namespace sound {
+class Mixer;
+}
 
 // The three windows of the board and their start-up: the display panel, the options dialog
 // (hidden except while the operator edits options) and the control panel; and the state they
@@ -20,7 +25,12 @@ class mdlSndAPI;
 // audio output behind them, and the route's announcements with the speech engine.
 class Board {
 public:
+    // Builds both panels (hidden) and wires them; the board is whole from here on. The options
+    // dialog is built when it is first asked for.
     Board();
+    // A board whose sound channels drive a mixer the caller owns and pulls (a renderer); no audio
+    // device is opened.
+    explicit Board(sound::Mixer &mixer);
     ~Board();
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;
@@ -28,15 +38,21 @@ public:
     // Fonts and the Japanese texts of Qt's standard dialogs; call once before any window is built.
     static void prepareApplication(QApplication &app);
 
-    // The display panel's load: clears the fares, sets the panel's defaults (creating the options
-    // dialog hidden), shows the control panel in front, puts the panel at the screen's top-left
-    // and the control panel at its bottom-right corner, rounds the panel, reads the settings and
-    // finally shows the panel.
+    // The display panel's load: clears the fares, sets the panel's pictures, shows the control
+    // panel in front, puts the panel at the screen's top-left and the control panel at its
+    // bottom-right corner, rounds the panel, reads the settings and finally shows the panel.
     void start();
 
     Form1 &panel() const { return *m_panel; }
-    // The options dialog, the editor of optionValues().
-    frmOption &optionsDialog() const { return *m_options; }
+    // The options dialog, the editor of optionValues(): built at the first call (the first
+    // "設定..."), so that nothing at start waits for it.
+    frmOption &optionsDialog();
+    bool hasOptionsDialog() const { return m_options != nullptr; }
+    // Steps of a settings load that concern the dialog, built or not: the ticket plug-in reloaded
+    // into the preview (and the dialog's plug-in page), and the stored texts outside code page 932
+    // noted as told.
+    void reloadPlugin(const QString &path);
+    void noteLoadedTexts();
     // Every option and the windows' stored state, in the settings file's forms.
     Options &optionValues() { return m_values; }
     frmCtl &control() const { return *m_control; }
@@ -51,7 +67,10 @@ public:
     std::function<void(Board &)> LoadSettings;
 
 private:
+    // Both constructors: the windows on these sound channels.
+    explicit Board(std::unique_ptr<mdlSndAPI> sound);
     void wireOptions();
+    void buildOptionsDialog();
 
     // Declared before the windows, so that they outlive them.
     Options m_values;
@@ -63,4 +82,7 @@ private:
     std::unique_ptr<frmCtl> m_control;
     // The keyboard operation of both windows; goes before them.
     std::unique_ptr<KeyMap> m_keyMap;
+    // What a load did that the dialog, built later, shows: the plug-in reloaded, the texts noted.
+    QString m_reloadedPlugin;
+    bool m_loadedTextsNoted = false;
 };

@@ -17,8 +17,7 @@ enum KeypadDisplay : int { DisplayRoute = 0, DisplayDash = 1, DisplaySection = 2
 // Command2: stepping.
 enum Step : int { StepBack = 0, StepForward = 1 };
 
-// Option4: the backlight modes.
-enum Backlight : int { BacklightOff = 0, BacklightOn1 = 1, BacklightOn2 = 2 };
+// Option4: the backlight modes (Backlight, settingsfile/Records.h).
 
 // HScroll1, Label1, Label3: the scroll speed and the scroll start wait.
 enum Scroll : int { ScrollSpeed = 0, ScrollWait = 1 };

@@ -2,7 +2,7 @@
 
 #include "preview/SeirikenPicture.h"
 #include "preview/mdlSeiriken.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -9,12 +9,12 @@ void SetProp(Form1 &panel, const Options &options, frmCtl &control)
 {
     // The label colour of the backlight selected on the control panel; black when none is.
     int labelMode = -1;
-    if (control.Option4[ctlindex::BacklightOff]->isChecked())
-        labelMode = ctlindex::BacklightOff;
-    else if (control.Option4[ctlindex::BacklightOn1]->isChecked())
-        labelMode = ctlindex::BacklightOn1;
-    else if (control.Option4[ctlindex::BacklightOn2]->isChecked())
-        labelMode = ctlindex::BacklightOn2;
+    if (control.Option4[BacklightOff]->isChecked())
+        labelMode = BacklightOff;
+    else if (control.Option4[BacklightOn1]->isChecked())
+        labelMode = BacklightOn1;
+    else if (control.Option4[BacklightOn2]->isChecked())
+        labelMode = BacklightOn2;
     panel.applyOptions(options, labelMode);
 
     control.Option4_Click(control.selectedBacklight());

@@ -1,13 +1,14 @@
 #include "control/SettingsIo.h"
 
 #include "control/Board.h"
+#include "control/SetProp.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
 #include "platform/Failure.h"
 #include "platform/MessageBox.h"
 #include "platform/OwnFiles.h"
-#include "settings/DemoSettings.h"
-#include "settings/frmOption.h"
+#include "settingsfile/DemoSettings.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/TakeOptions.h"
 #include "settingsfile/mdlIniIoEx.h"
@@ -95,19 +96,16 @@ void takeWindowBlocks(Options &options, const Options &read)
     options.degitCellInfo = read.degitCellInfo;
 }
 
-} // namespace
-
-void LoadSettings(Board &board)
+void loadSettings(Board &board, const QString &path, bool mayUseDemo)
 {
-    const QString path = platform::ownFileToRead(QStringLiteral(".in4"));
-    const auto failure = failureOf([&board, &path] {
+    const auto failure = failureOf([&board, &path, mayUseDemo] {
         Options &options = board.optionValues();
         // What was read before a failure stays; the dialog's blocks are taken as its controls
         // would hold them.
         Options read = options;
         BoardView view;
         try {
-            if (!useInstalledDemo(path, read))
+            if (!mayUseDemo || !useInstalledDemo(path, read))
                 loadRecordsFile(path, read, &view);
         } catch (...) {
             takeWindowBlocks(options, read);
@@ -119,31 +117,41 @@ void LoadSettings(Board &board)
         // The cells' own settings, the colours, every cell blank; the name's colours and prefix.
         panel.applyReadCells(read);
 
-        // The dialog's blocks, as its controls would hold them, with the steps between them. The
-        // dialog shows what was taken, also when a field was refused: its controls follow the
-        // value, never the other way.
+        // The dialog's blocks, as its controls would hold them, with the steps between them; the
+        // dialog, when it is there, shows what was taken, also when a field was refused.
         frmCtl &control = board.control();
-        frmOption &dialog = board.optionsDialog();
         try {
             settingsfields::takeDialogBlocks(
                 options, read,
                 {.reapplyBacklight = [&control] { control.Option4_Click(control.selectedBacklight()); },
-                 .reloadPlugin = [&dialog](const QString &plugin) { dialog.SetPlgin(plugin); }});
+                 .reloadPlugin = [&board](const QString &plugin) { board.reloadPlugin(plugin); }});
         } catch (...) {
-            dialog.loadValue();
+            if (board.hasOptionsDialog())
+                board.optionsDialog().loadValue();
             throw;
         }
-        dialog.loadValue();
-        dialog.noteLoadedTexts();
+        board.noteLoadedTexts();
         board.control().SetCtrlDataInfo();
         panel.setBoardView(view);
         panel.SetFormInfo(options.formInfo);
-        board.optionsDialog().SetProp();
+        SetProp(panel, options, control);
     });
     // A file that is not there (or cannot be named) leaves the defaults without a word.
     if (failure && failure->code() != platform::FileNotFound &&
         failure->code() != platform::BadFileNameOrNumber)
         showFailure(*failure, path);
+}
+
+} // namespace
+
+void LoadSettings(Board &board)
+{
+    loadSettings(board, platform::ownFileToRead(QStringLiteral(".in4")), true);
+}
+
+void LoadSettingsFrom(Board &board, const QString &path)
+{
+    loadSettings(board, path, false);
 }
 
 } // namespace mdlIniIoEx

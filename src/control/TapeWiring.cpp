@@ -1,6 +1,7 @@
 #include "control/TapeWiring.h"
 
 #include "control/frmCtl.h"
+#include "fare/FareLogic.h"
 #include "platform/Time.h"
 #include "speech/mdlM_Tape.h"
 
@@ -38,9 +39,11 @@ public:
               static_cast<QWidget *>(m_control->cmdTapeStop), static_cast<QWidget *>(m_control->cmdTapeSet)})
             b->setEnabled(true);
     }
-    bool alwaysPlaySound() const override { return isSelected(m_options->soundInfo.TapeSndAlways); }
-    bool waitForSound() const override { return isSelected(m_options->soundInfo.TapeSndSync); }
-    QString soundPath(int index) const override { return soundSlot(m_options->soundInfo, index); }
+    Sound soundBefore(qint16 soundFlag, bool forward) const override
+    {
+        const fare::StepSound sound = fare::announcementSound(m_options->soundInfo, soundFlag, forward);
+        return {sound.play ? sound.path : QString(), sound.wait};
+    }
     QWidget *dialogOwner() const override { return m_control; }
 
 private:
@@ -57,13 +60,6 @@ void install(frmCtl &control, const Options &options, mdlM_Tape &tape)
     tape.setHost(host);
 
     mdlM_Tape *t = &tape;
-    control.hooks.LoadTapeData = [t](const QString &folder, const QString &route) {
-        t->LoadTapeData(folder, route);
-    };
-    control.hooks.InitSpeech = [t] { t->InitSpeech(); };
-    control.hooks.ReleaseSpeech = [t] { t->ReleaseSpeech(); };
-    control.hooks.SpeechAvailable = [t] { return t->SpeechAvailable(); };
-
     // The step flag is tested after every press, bound or not, for the line current afterwards.
     frmCtl *ctl = &control;
     // A press plays its sound (maybe to its end), speaks and steps as one operation: input made

@@ -10,16 +10,20 @@
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalReturn.h"
+#include "platform/OwnFiles.h"
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "platform/Units.h"
 #include "platform/WindowPlace.h"
 #include "preview/mdlSeiriken.h"
 #include "route/RouteData.h"
-#include "settings/OptionWidgets.h"
+#include "tapefile/TapeFile.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "settingsfile/Records.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "sound/mdlSndAPI.h"
+#include "speech/mdlM_Tape.h"
 #include "platform/Fonts.h"
 
 #include <QAction>
@@ -41,6 +45,26 @@
 using namespace ctlindex;
 
 namespace {
+
+// Only the route picker in front takes the keyboard focus: the one behind it is covered whole, so
+// Tab must not land on its controls. Their own focus policies come back when it is in front again.
+void focusFrontPickerOnly(QWidget *back, QWidget *front)
+{
+    static const char *const kPolicy = "miratosFocusPolicy";
+    for (QWidget *w : back->findChildren<QWidget *>()) {
+        if (!w->property(kPolicy).isValid())
+            w->setProperty(kPolicy, static_cast<int>(w->focusPolicy()));
+        w->setFocusPolicy(Qt::NoFocus);
+        // Also while the window is inactive: it would give the focus back to it when activated.
+        if (w->window()->focusWidget() == w)
+            w->clearFocus();
+    }
+    for (QWidget *w : front->findChildren<QWidget *>()) {
+        const QVariant policy = w->property(kPolicy);
+        if (policy.isValid())
+            w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy.toInt()));
+    }
+}
 
 const QString kChannelS1 = QStringLiteral("S1");
 const QString kChannelS2 = QStringLiteral("S2");
@@ -94,13 +118,14 @@ QLabel *makeLabel(QWidget *parent, const QString &text, QRect place, quint32 col
 
 } // namespace
 
-frmCtl::frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, route::RouteState &route,
-               QWidget *parent)
+frmCtl::frmCtl(Form1 &panel, std::function<frmOption &()> optionsDialog, Options &values, mdlSndAPI &sound,
+               mdlM_Tape &tape, route::RouteState &route, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_panel(panel)
-    , m_options(options)
+    , m_optionsDialog(std::move(optionsDialog))
     , m_values(values)
     , m_sound(sound)
+    , m_tape(tape)
     , m_route(route)
 {
     setWindowTitle(QStringLiteral("集中操作盤"));
@@ -218,6 +243,7 @@ void frmCtl::buildPickers()
 
     // Without stored settings the keypad is in front (the list picker behind).
     Frame1[0]->lower();
+    focusFrontPickerOnly(Frame1[0], Frame1[1]);
 }
 
 void frmCtl::buildControls()
@@ -272,8 +298,8 @@ void frmCtl::buildControls()
     const QRect captionPlaces[2] = {{4, 10, 65, 14}, {4, 43, 64, 14}};
     const QRect valuePlaces[2] = {{70, 9, 38, 16}, {70, 41, 38, 16}};
     const QRect barPlaces[2] = {{8, 27, 96, 12}, {9, 60, 94, 12}};
-    const int barMin[2] = {2000, 3000};
-    const int barMax[2] = {1, 0};
+    const int barMin[2] = {kScrollSpeedRange.left, kScrollWaitRange.left};
+    const int barMax[2] = {kScrollSpeedRange.right, kScrollWaitRange.right};
     for (int i = 0; i < 2; ++i) {
         Label3[i] = makeLabel(Frame6, scrollCaptions[i], captionPlaces[i], 0x00FFFFFF,
                               Qt::AlignHCenter | Qt::AlignTop);
@@ -327,6 +353,8 @@ void frmCtl::buildPreviewArea()
     Combo1->setGeometry(362, 144, 200, 20);
     Combo1->setAccessibleName(QStringLiteral("整理券プレビュー"));
     Combo1->setAccessibleDescription(QStringLiteral("社名"));
+    // Beyond the window's edge until the preview opens (applyPreviewWidth).
+    Combo1->setFocusPolicy(Qt::NoFocus);
 
     // A right-button press on the picture pops up its menu; "コピー(&C)" copies the picture.
     MnuHide = picSeirikenPrev->MnuHide;
@@ -381,8 +409,8 @@ void frmCtl::Load()
         CommandButton1[i]->setMask(KeyRegion[i]);
     }
 
-    if (hooks.InitSpeech)
-        hooks.InitSpeech();
+    // The speech engine, and with it grpM_Tape's caption and enabled state.
+    m_tape.InitSpeech();
 }
 
 void frmCtl::closeEvent(QCloseEvent *event)
@@ -394,6 +422,12 @@ void frmCtl::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    event->accept();
+    EndInOrder();
+}
+
+void frmCtl::EndInOrder()
+{
     // The shutdown runs to its end; a click made meanwhile finds the program gone.
     platform::Operation operation;
 
@@ -402,11 +436,9 @@ void frmCtl::closeEvent(QCloseEvent *event)
     for (QRegion &region : KeyRegion)
         region = QRegion();
     m_sound.SndCloseAll();
-    if (hooks.ReleaseSpeech)
-        hooks.ReleaseSpeech();
+    m_tape.ReleaseSpeech();
     if (hooks.SaveSettings)
         hooks.SaveSettings();
-    event->accept();
     if (hooks.EndProgram)
         hooks.EndProgram();
 }
@@ -424,8 +456,12 @@ void frmCtl::RouteSetting(int index)
     platform::Operation operation;
     // The pages stop on page 1 before the route table changes under them.
     m_panel.stopTicketPages();
-    const QString routeFolder = platform::withSeparator(m_values.folderInfo.FareDataFolder);
-    const QString tapeFolder = platform::withSeparator(m_values.folderInfo.TapeDataFolder);
+    // The options' folders, then, for an installed program, the user's own route folder.
+    const QStringList routeFolders =
+        platform::routeFolders(platform::withSeparator(m_values.folderInfo.FareDataFolder));
+    const QStringList tapeFolders =
+        platform::routeFolders(platform::withSeparator(m_values.folderInfo.TapeDataFolder));
+    QStringList routePaths;
 
     playS1(m_values.soundInfo.SndKeitou);
 
@@ -443,13 +479,20 @@ void frmCtl::RouteSetting(int index)
     const QString routeNumber = fare::startRouteSetting(m_route, routeText, sectionText);
 
     try {
-        if (hooks.LoadTapeData)
-            hooks.LoadTapeData(tapeFolder, routeNumber);
+        QString tapeFolder = tapeFolders.first();
+        for (const QString &folder : tapeFolders) {
+            if (QFileInfo::exists(tapefile::findFile(folder, routeNumber))) {
+                tapeFolder = folder;
+                break;
+            }
+        }
+        m_tape.LoadTapeData(tapeFolder, routeNumber);
 
         // The reader refuses a missing file (53), a missing folder (76) and anything that is not a
         // regular file within the route file's cap (75) before it reads a byte.
-        const route::ReadOutcome outcome =
-            fare::readRouteInto(m_route, fare::routeFilePath(routeFolder, routeNumber));
+        const QString routePath = platform::firstExisting(
+            routeFolders, [&](const QString &f) { return fare::routeFilePath(f, routeNumber); }, &routePaths);
+        const route::ReadOutcome outcome = fare::readRouteInto(m_route, routePath);
         switch (outcome.kind) {
         case route::ReadOutcome::Kind::Read: break;
         case route::ReadOutcome::Kind::NoStops:
@@ -481,10 +524,15 @@ void frmCtl::RouteSetting(int index)
         m_panel.setPrefixMode(SavedTsugiwaMode);
         DispData(m_route.CurrentIndex + 1);
     } catch (const platform::Failure &failure) {
-        if (failure.code() == platform::FileNotFound)
-            platform::messageBox(this, QStringLiteral("指定した系統のデータがありません..."));
-        else
+        if (failure.code() == platform::FileNotFound) {
+            // The message names every file looked for.
+            QStringList lines{QStringLiteral("指定した系統のデータがありません...")};
+            for (const QString &path : routePaths)
+                lines << QDir::toNativeSeparators(path);
+            platform::messageBox(this, lines.join(QStringLiteral("\r\n")));
+        } else {
             platform::messageBox(this, failure.description());
+        }
     }
 }
 
@@ -521,13 +569,14 @@ void frmCtl::Frame1_DblClick(int index)
         return;
     PickerMode = static_cast<qint16>(index);
     Frame1[index]->lower();
+    focusFrontPickerOnly(Frame1[index], Frame1[1 - index]);
 }
 
 // ---------------------------------------------------------------- fares and stepping
 
 void frmCtl::DispData(int n)
 {
-    if (n < 1 || n > 301)
+    if (n < 1 || n > route::kMaxStops)
         return;
     // The fares, the preview and the name of one stop: input waits until all three are shown.
     platform::Operation operation;
@@ -563,7 +612,7 @@ void frmCtl::StepStop(int index)
             return;
         m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex - 1);
     } else {
-        if (m_route.CurrentIndex >= m_route.StopCount - 1 || m_route.CurrentIndex >= 300)
+        if (m_route.CurrentIndex >= m_route.StopCount - 1 || m_route.CurrentIndex >= route::kMaxStops - 1)
             return;
         m_route.CurrentIndex = static_cast<qint16>(m_route.CurrentIndex + 1);
     }
@@ -596,7 +645,7 @@ void frmCtl::DisplayClear()
           static_cast<QWidget *>(Frame6)})
         w->setEnabled(true);
     m_panel.resumeClock();
-    grpM_Tape->setEnabled(hooks.SpeechAvailable ? hooks.SpeechAvailable() : false);
+    grpM_Tape->setEnabled(m_tape.SpeechAvailable());
     DispData(m_route.CurrentIndex + 1);
 }
 
@@ -641,18 +690,21 @@ void frmCtl::Command4_Click()
     // The dialog is this window's transient, so the window manager keeps it over its owner and
     // with it: a dialog minimised anyway comes back when its owner is activated. A QWidget
     // parent would do the same but would disable the dialog together with its owner.
-    m_options.winId();
-    if (QWindow *dialog = m_options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
+    frmOption &options = m_optionsDialog();
+    options.winId();
+    if (QWindow *dialog = options.windowHandle(); dialog != nullptr && windowHandle() != nullptr)
         dialog->setTransientParent(windowHandle());
+    // A click on either window brings a minimised dialog back.
+    const platform::MinimisedModalReturn bringBack(&options, {this, &m_panel});
     // The dialog shows the options when it opens and applies them at its "OK".
-    m_options.exec();
+    options.exec();
     m_panel.setEnabled(true);
     setEnabled(true);
     // Both names as one operation, so that no click runs between them.
     platform::Operation operation;
     m_panel.showName(QString());
     const int entry = m_route.CurrentIndex + 1;
-    if (entry >= 1 && entry <= 301)
+    if (entry >= 1 && entry <= route::kMaxStops)
         m_panel.showName(m_route.table[entry].StopName);
 }
 
@@ -682,6 +734,10 @@ void frmCtl::applyPreviewWidth(bool open)
     // Opening moves the window left as far as the preview needs to stay on screen; closing
     // brings it back.
     platform::setFixedSizeOnScreen(this, QSize(platform::twipsToPixels(outerTwips) - kBorder, kHeight));
+    // The company list lies beyond the closed window's edge: Tab reaches it only while it shows.
+    Combo1->setFocusPolicy(open ? Qt::WheelFocus : Qt::NoFocus);
+    if (!open && focusWidget() == Combo1)
+        Combo1->clearFocus();
 }
 
 void frmCtl::Check4_Click()
@@ -705,17 +761,17 @@ void frmCtl::GetCtrlDataInfo()
     info.ScrollWaitValue = HScrollValue(ScrollWait);
     info.EntryPanel = PickerMode;
     info.PreviewOpen = Check4->isChecked() ? 1 : 0;
-    info.NightFare = settings::checkValue(Check2);
+    info.NightFare = optionsdialog::checkValue(Check2);
 }
 
 namespace {
 
 // A stored scroll value as the bar takes it: 16-bit, and within the bar's range.
-int scrollValueFor(const ReversedScrollBar *bar, qint32 stored)
+int scrollValueFor(const ScrollRange &range, qint32 stored)
 {
     if (stored < -32768 || stored > 32767)
         throw platform::Failure(platform::Overflow);
-    if (stored > bar->leftValue() || stored < bar->rightValue())
+    if (stored > range.left || stored < range.right)
         throw platform::Failure(platform::IndexOutOfRange);
     return stored;
 }
@@ -727,16 +783,18 @@ void frmCtl::SetCtrlDataInfo()
     // Applied in the record's order; a value a control cannot take fails there, leaving the
     // earlier ones applied.
     const CtrlDataInfo &info = m_values.ctrlDataInfo;
-    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off.
-    platform::restoreFrameTo(
-        this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
-    setHScrollValue(ScrollSpeed, scrollValueFor(HScroll1[ScrollSpeed], info.ScrollSpeedValue));
-    setHScrollValue(ScrollWait, scrollValueFor(HScroll1[ScrollWait], info.ScrollWaitValue));
+    // The frame's corner, as GetCtrlDataInfo stored it, brought onto a screen when it lies off;
+    // the demo's settings leave the place the start gave it.
+    if (!platform::isUnplaced(info.CtlLeft, info.CtlTop))
+        platform::restoreFrameTo(
+            this, QPoint(platform::twipsToPixels(info.CtlLeft), platform::twipsToPixels(info.CtlTop)));
+    setHScrollValue(ScrollSpeed, scrollValueFor(kScrollSpeedRange, info.ScrollSpeedValue));
+    setHScrollValue(ScrollWait, scrollValueFor(kScrollWaitRange, info.ScrollWaitValue));
     PickerMode = info.EntryPanel;
     if (info.PreviewOpen < 0 || info.PreviewOpen > 2)
         throw platform::Failure(platform::IndexOutOfRange);
     Check4->setChecked(info.PreviewOpen == 1);
-    settings::setCheckValue(Check2, info.NightFare);
+    optionsdialog::setCheckValue(Check2, info.NightFare);
     if (PickerMode < 0 || PickerMode > 1)
         throw platform::Failure(platform::IndexOutOfRange);
     Frame1_DblClick(PickerMode);

@@ -26,6 +26,7 @@ class QScrollBar;
 
 class Form1;
 class frmOption;
+class mdlM_Tape;
 class mdlSndAPI;
 
 // The control panel "集中操作盤": route setting, stepping, display clear, backlight, scrolling,
@@ -44,10 +45,12 @@ public:
     static constexpr QSize kPreviewArea{220, 118};
 
     // values: the options the dialog edits; sound: the board's channels, which the panel plays its
-    // sounds on; route: the board's route state, which route setting replaces and stepping moves.
-    // All outlive the panel.
-    frmCtl(Form1 &panel, frmOption &options, Options &values, mdlSndAPI &sound, route::RouteState &route,
-           QWidget *parent = nullptr);
+    // sounds on; tape: the board's announcements, which route setting loads and whose speech engine
+    // the panel's life starts and ends; route: the board's route state, which route setting
+    // replaces and stepping moves. All outlive the panel.
+    // optionsDialog gives the options dialog, built when first asked for.
+    frmCtl(Form1 &panel, std::function<frmOption &()> optionsDialog, Options &values, mdlSndAPI &sound,
+           mdlM_Tape &tape, route::RouteState &route, QWidget *parent = nullptr);
     ~frmCtl() override;
 
     // ---- route pickers
@@ -150,15 +153,8 @@ public:
     // control's range), with the fields before it applied.
     void SetCtrlDataInfo();
 
-    // ---- call points of later subsystems; empty ones do nothing
+    // ---- call points of the board; empty ones do nothing
     struct Hooks {
-        // Loads the announcement file of a route (folder, route number).
-        std::function<void(const QString &, const QString &)> LoadTapeData;
-        // Creates the speech engine and sets grpM_Tape's caption and enabled state.
-        std::function<void()> InitSpeech;
-        std::function<void()> ReleaseSpeech;
-        // True when the speech engine could be created.
-        std::function<bool()> SpeechAvailable;
         // Draws the ticket preview of stop n in place of mdlSeiriken::DrawSeirikenPrev.
         std::function<void(int)> DrawSeirikenPrev;
         // Writes the settings file at shutdown.
@@ -168,9 +164,10 @@ public:
     };
     Hooks hooks;
 
-    Form1 &panel() const { return m_panel; }
-    frmOption &options() const { return m_options; }
-    route::RouteState &route() const { return m_route; }
+    // What "はい" on the close question does: the stop name cleared, the sounds faded and closed,
+    // the speech released, the settings saved, then EndProgram. A signal asking the program to end
+    // comes here too (platform::EndSignals).
+    void EndInOrder();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -185,9 +182,10 @@ private:
     void playS1(const QString &path);
 
     Form1 &m_panel;
-    frmOption &m_options;
+    std::function<frmOption &()> m_optionsDialog;
     Options &m_values;
     mdlSndAPI &m_sound;
+    mdlM_Tape &m_tape;
     route::RouteState &m_route;
     bool m_loaded = false;
 };

@@ -6,12 +6,6 @@ namespace fare {
 
 namespace {
 
-// Option buttons hold -1 when selected; any value but 0 selects, as the dialog takes it.
-bool selected(qint16 optionValue)
-{
-    return optionValue != 0;
-}
-
 // Check boxes hold 0, 1 or 2 (greyed); both 1 and 2 show the box ticked.
 bool ticked(qint16 checkValue)
 {
@@ -39,14 +33,14 @@ std::vector<CellWrite> FareLogic::cellWritesOnPage(int n, bool lateNight, int pa
     const route::StopRecord &stop = m_route.table[static_cast<size_t>(n)];
 
     if (pageCount <= 1) {
-        for (int i = m_route.SectionNumber; i <= kCellCount; ++i) {
+        for (int i = m_route.SectionNumber; i <= kDegitCellCount; ++i) {
             if (i < 1)
                 continue;
             writes.push_back({i, lateNightFare(stop.Columns[static_cast<size_t>(i)], lateNight)});
         }
     } else {
         // Every cell is written, since the page before showed other tickets in it.
-        for (int k = 1; k <= kCellCount; ++k) {
+        for (int k = 1; k <= kDegitCellCount; ++k) {
             const int ticket = ticketNumberOnPage(page, k, largest);
             if (ticket == 0)
                 writes.push_back({.cell = k, .value = {}, .blank = true});
@@ -61,7 +55,7 @@ std::vector<CellWrite> FareLogic::cellWritesOnPage(int n, bool lateNight, int pa
     const DegitInfo &info = m_options.degitInfo;
     const auto put = [&writes](qint16 listIndex, const QVariant &value) {
         const int cell = listIndex + 1;
-        if (cell >= 1 && cell <= kCellCount)
+        if (cell >= 1 && cell <= kDegitCellCount)
             writes.push_back({cell, value});
     };
     if (ticked(info.InfoStopShow))
@@ -86,8 +80,8 @@ int FareLogic::prefixMode() const
 StepSound FareLogic::stepSound() const
 {
     const SoundInfo &sound = m_options.soundInfo;
-    const bool wait = selected(sound.StepSndSync);
-    if (selected(sound.StepSndAlways))
+    const bool wait = isSelected(sound.StepSndSync);
+    if (isSelected(sound.StepSndAlways))
         return {true, sound.StepSnd, wait};
 
     const int entry = m_route.CurrentIndex + 1;
@@ -105,10 +99,23 @@ StepSound FareLogic::stepSound() const
     }
 }
 
+StepSound announcementSound(const SoundInfo &sound, int soundFlag, bool forward)
+{
+    const bool wait = isSelected(sound.TapeSndSync);
+    if (forward && isSelected(sound.TapeSndAlways))
+        return {true, sound.TapeSnd, wait};
+    switch (soundFlag) {
+    case 1: return {true, sound.TapeSnd1, wait};
+    case 2: return {true, sound.TapeSnd2, wait};
+    case 3: return {true, sound.TapeSnd3, wait};
+    default: return {};
+    }
+}
+
 QString FareLogic::ticketDate(const QDateTime &now) const
 {
     const SeirikenInfo &ticket = m_options.seirikenInfo;
-    if (selected(ticket.DateEachPrint) || selected(ticket.DateAtKeitou))
+    if (isSelected(ticket.DateEachPrint) || isSelected(ticket.DateAtKeitou))
         return now.date().toString(QStringLiteral("MM-dd-yyyy"));
     return ticket.FixedDate;
 }

@@ -14,13 +14,10 @@
 
 namespace fare {
 
-// Fare cells of the display panel, Degit(1..23).
-constexpr int kCellCount = kDegitCellCount;
-
 // One value written to a fare cell: a number, or a text (the route text); or the cell made blank
 // (a ticket number past the route's largest on a page of ticket numbers).
 struct CellWrite {
-    int cell = 0; // 1..kCellCount
+    int cell = 0; // 1..kDegitCellCount
     QVariant value;
     bool blank = false;
 
@@ -36,6 +33,12 @@ struct StepSound {
     bool operator==(const StepSound &) const = default;
 };
 
+// The sound before an announcement line whose sound flag is soundFlag, on "送り" (forward) or
+// "戻し": the fixed sound when "常に右記のサウンドを鳴らす" is chosen and the press goes forward,
+// otherwise the sound of flag 1..3 (no sound for any other flag); waited for when "同期再生" is
+// chosen.
+StepSound announcementSound(const SoundInfo &sound, int soundFlag, bool forward);
+
 class FareLogic {
 public:
     FareLogic(const route::RouteState &route, const Options &options)
@@ -49,10 +52,9 @@ public:
     static int lateNightFare(int fare, bool lateNight);
 
     // The writes of the fare display of entry n (1..301), in the order they are made: the fares
-    // of columns SectionNumber..23 into the cells of the same number, then the information digits
-    // that are shown (stop number, ticket number, route text, a chosen column), each over the
-    // fare of its chosen cell. A cell or column outside its range is skipped. Empty for an entry
-    // outside the table.
+    // of columns SectionNumber..kDegitCellCount into the cells of the same number, then the information
+    // digits that are shown (stop number, ticket number, route text, a chosen column), each over the fare of
+    // its chosen cell. A cell or column outside its range is skipped. Empty for an entry outside the table.
     std::vector<CellWrite> cellWrites(int n, bool lateNight) const;
 
     // The same on page `page` of a route whose largest ticket number is `largest`, when the board

@@ -20,8 +20,8 @@ qint16 sectionNumberOf(const QString &sectionText)
     qint64 section = numericValue(sectionText);
     if (section == 0)
         section = 1;
-    if (section >= 301)
-        section = 300;
+    if (section >= route::kMaxStops)
+        section = route::kMaxStops - 1;
     return static_cast<qint16>(section);
 }
 

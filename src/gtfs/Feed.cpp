@@ -20,9 +20,9 @@ const char *const kMarkers[] = {"stops.txt", "routes.txt", "trips.txt"};
 
 // Tables whose every row an import may keep get bounds that keep what it keeps of them, all together,
 // within 256 MB: it keeps about 250 bytes for each stop, route and trip besides their texts (twice
-// their bytes as UTF-16), 24 bytes for each stop time and the first stop's headsign of each trip,
-// and each fare rule of the route with its fare id. Each bound is still far above an operator's
-// feed.
+// their bytes as UTF-16), 28 bytes for each stop time, the first stop's headsign of each trip without
+// a headsign of its own, and each fare rule of the route with its fare id. Each bound is still far
+// above an operator's feed.
 struct TableBounds {
     const char *name;
     qint64 rows;
@@ -254,7 +254,8 @@ void Feed::read(const QString &table, const std::vector<Column> &columns, const 
             throw FeedError(table, 0, 0, QStringLiteral("この表がありません"));
         return;
     }
-    readTable(table, *device, columns, handler, limits, filter);
+    // An optional table that holds nothing (some feeds ship empty files) has no rows.
+    readTable(table, *device, columns, handler, limits, filter, !mustExist);
 }
 
 } // namespace gtfs

@@ -29,7 +29,8 @@ public:
     // True when the feed holds the table ("stops.txt").
     bool has(const QString &table) const;
     // Reads a table row by row; a FeedError when a table that must exist is missing. An optional
-    // table that is missing reads as having no rows. Rows the filter skips never reach the handler.
+    // table that is missing, or holds no header row, reads as having no rows. Rows the filter skips
+    // never reach the handler.
     void read(const QString &table, const std::vector<Column> &columns, const RowHandler &handler,
               bool mustExist = true, const RowFilter &filter = {}) const;
 

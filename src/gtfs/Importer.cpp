@@ -8,11 +8,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <set>
+#include <deque>
+#include <tuple>
 
 namespace gtfs {
 
@@ -38,6 +42,7 @@ struct StopRow {
 };
 
 struct StopTime {
+    qint32 trip = 0; // index into FeedIndex::trips
     qint32 sequence = 0;
     qint32 stop = 0; // index into Stops::rows
     qint32 line = 0;
@@ -75,15 +80,33 @@ qint32 secondsOf(const QByteArray &field)
     return (parts[0] * 60 + parts[1]) * 60 + parts[2];
 }
 
+using StopTimeStore = std::deque<StopTime>;
+const StopTimeStore kNoStopTimes;
+
+// A trip's stop times: a run of the one store of every trip's stop times.
+struct TripTimes {
+    const StopTimeStore *all = &kNoStopTimes;
+    size_t first = 0;
+    size_t count = 0;
+
+    StopTimeStore::const_iterator begin() const { return all->cbegin() + static_cast<qsizetype>(first); }
+    StopTimeStore::const_iterator end() const { return begin() + static_cast<qsizetype>(count); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const StopTime &operator[](size_t i) const { return (*all)[first + i]; }
+    const StopTime &front() const { return (*this)[0]; }
+    const StopTime &back() const { return (*this)[count - 1]; }
+};
+
 struct Trip {
     int route = 0; // index into the routes read
     QByteArray id;
     QString directionId;
     QString headsign;
-    QString firstStopHeadsign;
+    QByteArray firstStopHeadsign; // UTF-8, kept only when the trip has no headsign of its own
     qint32 firstSequence = 0;
     bool hasFirst = false;
-    std::vector<StopTime> times;
+    TripTimes times; // by stop_sequence
 };
 
 struct RouteRow {
@@ -94,11 +117,18 @@ struct RouteRow {
 
 // The tables a pattern needs, read for the routes asked for (all routes when routeId is empty).
 struct FeedIndex {
+    FeedIndex() = default;
+    FeedIndex(FeedIndex &&) = default; // the stop times keep their place: the trips point into them
+    FeedIndex(const FeedIndex &) = delete;
+    FeedIndex &operator=(const FeedIndex &) = delete;
+
     std::vector<RouteRow> routes;
     std::vector<StopRow> stops;
     QHash<QByteArray, int> stopIndex;
     std::vector<Trip> trips;
     QHash<QByteArray, int> tripIndex;
+    // Of every trip read, by trip and stop_sequence; on the heap, so that a move keeps it in place.
+    std::unique_ptr<StopTimeStore> stopTimes = std::make_unique<StopTimeStore>();
 
     // The name shown for a stop: its parent station's name when it has one, else its own.
     const StopRow &shown(int stop) const
@@ -192,6 +222,10 @@ void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
                                 {"stop_headsign", false}};
     if (withTimes)
         columns.insert(columns.end(), {{"arrival_time", false}, {"departure_time", false}});
+    // All stop times in one store that grows in small blocks: no copy while it grows and no slack of
+    // a vector per trip, so the table's 3,000,000 rows take 28 bytes each and no more.
+    StopTimeStore &all = *index.stopTimes;
+    all.clear();
     feed.read(QStringLiteral("stop_times.txt"), columns, [&](const Row &row) {
         const auto t = index.tripIndex.constFind(row.field(TripId));
         if (t == index.tripIndex.cend())
@@ -209,6 +243,7 @@ void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
         if (pickup < 0 || pickup > 3)
             row.fail(Pickup, QStringLiteral("pickup_type は 0～3 です"));
         StopTime st;
+        st.trip = *t;
         st.sequence = static_cast<qint32>(sequence);
         st.stop = *s;
         st.line = static_cast<qint32>(qMin<qint64>(row.line(), std::numeric_limits<qint32>::max()));
@@ -220,19 +255,29 @@ void readStopTimes(const Feed &feed, FeedIndex &index, bool withTimes)
         if (!trip.hasFirst || st.sequence < trip.firstSequence) {
             trip.hasFirst = true;
             trip.firstSequence = st.sequence;
-            trip.firstStopHeadsign = row.text(Headsign).trimmed();
+            // Checked as text; kept only where it may become the headsign.
+            const QString headsign = row.text(Headsign).trimmed();
+            trip.firstStopHeadsign = trip.headsign.isEmpty() ? headsign.toUtf8() : QByteArray();
         }
-        trip.times.push_back(st);
+        all.push_back(st);
     });
-    for (Trip &trip : index.trips) {
-        std::stable_sort(trip.times.begin(), trip.times.end(),
-                         [](const StopTime &a, const StopTime &b) { return a.sequence < b.sequence; });
-        for (size_t i = 1; i < trip.times.size(); ++i)
-            if (trip.times[i].sequence == trip.times[i - 1].sequence)
-                throw FeedError(QStringLiteral("stop_times.txt"), trip.times[i].line, sequenceColumn,
-                                QStringLiteral("便 %1 の stop_sequence %2 が 2 度あります")
-                                    .arg(QString::fromUtf8(trip.id))
-                                    .arg(trip.times[i].sequence));
+    // By trip, then stop_sequence, then line: each trip's stop times in the order a stable sort by
+    // stop_sequence gives.
+    std::sort(all.begin(), all.end(), [](const StopTime &a, const StopTime &b) {
+        return std::tie(a.trip, a.sequence, a.line) < std::tie(b.trip, b.sequence, b.line);
+    });
+    for (size_t i = 1; i < all.size(); ++i)
+        if (all[i].trip == all[i - 1].trip && all[i].sequence == all[i - 1].sequence)
+            throw FeedError(QStringLiteral("stop_times.txt"), all[i].line, sequenceColumn,
+                            QStringLiteral("便 %1 の stop_sequence %2 が 2 度あります")
+                                .arg(QString::fromUtf8(index.trips[static_cast<size_t>(all[i].trip)].id))
+                                .arg(all[i].sequence));
+    for (size_t i = 0; i < all.size();) {
+        size_t end = i;
+        while (end < all.size() && all[end].trip == all[i].trip)
+            ++end;
+        index.trips[static_cast<size_t>(all[i].trip)].times = {&all, i, end - i};
+        i = end;
     }
 }
 
@@ -242,47 +287,59 @@ QString headsignOf(const FeedIndex &index, const Trip &trip, const QString &last
     if (!trip.headsign.isEmpty())
         return trip.headsign;
     if (!trip.firstStopHeadsign.isEmpty())
-        return trip.firstStopHeadsign;
+        return QString::fromUtf8(trip.firstStopHeadsign);
     if (trip.times.empty())
         return {};
     return (lastName.isEmpty() ? index.shown(trip.times.back().stop).name : lastName) +
            QStringLiteral("行き");
 }
 
-struct PatternBuild {
-    Pattern info;
-    int firstTrip = 0;
+// Trips with the same ordered stops: compared in place, without a copy of their stops.
+struct SameStops {
+    bool operator()(const TripTimes &a, const TripTimes &b) const
+    {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](const StopTime &x, const StopTime &y) { return x.stop < y.stop; });
+    }
 };
 
-// The patterns of one route: trips with the same ordered stops, numbered by their first trip.
-std::vector<PatternBuild> patternsOf(const FeedIndex &index, int route)
+// The patterns of one route from its trips (indices in file order): trips with the same ordered
+// stops, numbered by their first trip, whose index goes into firstTrips.
+std::vector<Pattern> patternsOf(const FeedIndex &index, const std::vector<int> &trips,
+                                std::vector<int> &firstTrips)
 {
-    std::vector<PatternBuild> patterns;
-    std::map<std::vector<qint32>, size_t> byStops;
-    for (size_t t = 0; t < index.trips.size(); ++t) {
-        const Trip &trip = index.trips[t];
-        if (trip.route != route || trip.times.empty())
+    std::vector<Pattern> patterns;
+    std::map<TripTimes, size_t, SameStops> byStops;
+    for (const int t : trips) {
+        const Trip &trip = index.trips[static_cast<size_t>(t)];
+        if (trip.times.empty())
             continue;
-        std::vector<qint32> key;
-        key.reserve(trip.times.size());
-        for (const StopTime &st : trip.times)
-            key.push_back(st.stop);
-        const auto [it, added] = byStops.emplace(std::move(key), patterns.size());
+        const auto [it, added] = byStops.emplace(trip.times, patterns.size());
         if (added) {
-            PatternBuild p;
-            p.firstTrip = static_cast<int>(t);
-            p.info.number = static_cast<int>(patterns.size()) + 1;
-            p.info.directionId = trip.directionId;
-            p.info.headsign = headsignOf(index, trip);
-            p.info.stopCount = static_cast<int>(trip.times.size());
-            p.info.firstTripId = QString::fromUtf8(trip.id);
-            p.info.firstStop = index.shown(trip.times.front().stop).name;
-            p.info.lastStop = index.shown(trip.times.back().stop).name;
+            Pattern p;
+            p.number = static_cast<int>(patterns.size()) + 1;
+            p.directionId = trip.directionId;
+            p.headsign = headsignOf(index, trip);
+            p.stopCount = static_cast<int>(trip.times.size());
+            p.firstTripId = QString::fromUtf8(trip.id);
+            p.firstStop = index.shown(trip.times.front().stop).name;
+            p.lastStop = index.shown(trip.times.back().stop).name;
             patterns.push_back(std::move(p));
+            firstTrips.push_back(t);
         }
-        ++patterns[it->second].info.tripCount;
+        ++patterns[it->second].tripCount;
     }
     return patterns;
+}
+
+// Each route's trips, as indices in file order.
+std::vector<std::vector<int>> tripsByRoute(const FeedIndex &index)
+{
+    std::vector<std::vector<int>> byRoute(index.routes.size());
+    for (size_t t = 0; t < index.trips.size(); ++t)
+        byRoute[static_cast<size_t>(index.trips[t].route)].push_back(static_cast<int>(t));
+    return byRoute;
 }
 
 // Readings (ja-Hrkt) from translations.txt, in either layout: the older trans_id,lang,translation
@@ -467,15 +524,20 @@ public:
         }
         readAttributes(feed);
         readRiderCategories(feed);
+        // A screenful of the fare ids without a price, and the count of the rest.
+        qint64 unknown = 0;
         for (const auto &[id, line] : m_firstUse) {
             const Fare &f = m_fares[static_cast<size_t>(m_fareIndex.value(id))];
-            if (!f.known)
+            if (!f.known && ++unknown <= kMissingListed)
                 warnings
                     << QStringLiteral(
                            "fare_rules.txt:%1: fare_id %2 は fare_attributes.txt にありません（使いません）")
                            .arg(line)
                            .arg(QString::fromUtf8(id));
         }
+        if (unknown > kMissingListed)
+            warnings << QStringLiteral("ほか %1 の fare_id も fare_attributes.txt にありません（使いません）")
+                            .arg(unknown - kMissingListed);
         if (!m_hasRules)
             for (size_t i = 0; i < m_fares.size(); ++i)
                 m_routeFares.insert(static_cast<int>(i));
@@ -604,23 +666,29 @@ private:
 
 } // namespace
 
-std::vector<RouteSummary> listRoutes(const Feed &feed)
+void forEachRoute(const Feed &feed, const std::function<void(const RouteSummary &)> &handler)
 {
     FeedIndex index;
     readRoutes(feed, index, {});
     readStops(feed, index);
     readTrips(feed, index);
     readStopTimes(feed, index, false);
-    std::vector<RouteSummary> result;
+    const std::vector<std::vector<int>> byRoute = tripsByRoute(index);
     for (size_t r = 0; r < index.routes.size(); ++r) {
         RouteSummary s;
         s.routeId = QString::fromUtf8(index.routes[r].id);
         s.shortName = index.routes[r].shortName;
         s.longName = index.routes[r].longName;
-        for (PatternBuild &p : patternsOf(index, static_cast<int>(r)))
-            s.patterns.push_back(std::move(p.info));
-        result.push_back(std::move(s));
+        std::vector<int> firstTrips;
+        s.patterns = patternsOf(index, byRoute[r], firstTrips);
+        handler(s);
     }
+}
+
+std::vector<RouteSummary> listRoutes(const Feed &feed)
+{
+    std::vector<RouteSummary> result;
+    forEachRoute(feed, [&](const RouteSummary &s) { result.push_back(s); });
     return result;
 }
 
@@ -629,6 +697,9 @@ namespace {
 // Phase 1: the tables of stops and trips, read for the one route.
 FeedIndex readIndex(const Feed &feed, const QString &routeId)
 {
+    // An empty id would read every route and take the first.
+    if (routeId.isEmpty())
+        throw Refusal(QStringLiteral("系統 (route_id) が空です"));
     FeedIndex index;
     readRoutes(feed, index, routeId);
     if (index.routes.empty())
@@ -643,7 +714,8 @@ FeedIndex readIndex(const Feed &feed, const QString &routeId)
 // number goes into result.
 const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, ImportResult &result)
 {
-    const std::vector<PatternBuild> patterns = patternsOf(index, 0);
+    std::vector<int> firstTrips;
+    const std::vector<Pattern> patterns = patternsOf(index, tripsByRoute(index).front(), firstTrips);
     if (patterns.empty())
         throw Refusal(QStringLiteral("系統 %1 には停留所のある便がありません").arg(options.routeId));
     const Trip *trip = nullptr;
@@ -655,12 +727,12 @@ const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, Imp
         trip = &index.trips[static_cast<size_t>(*t)];
         if (trip->times.empty())
             throw Refusal(QStringLiteral("便 %1 には停留所がありません").arg(options.tripId));
-        for (const PatternBuild &p : patterns) {
-            const Trip &first = index.trips[static_cast<size_t>(p.firstTrip)];
+        for (size_t k = 0; k < patterns.size(); ++k) {
+            const Trip &first = index.trips[static_cast<size_t>(firstTrips[k])];
             if (first.times.size() == trip->times.size() &&
                 std::equal(first.times.begin(), first.times.end(), trip->times.begin(),
                            [](const StopTime &a, const StopTime &b) { return a.stop == b.stop; }))
-                result.patternNumber = p.info.number;
+                result.patternNumber = patterns[k].number;
         }
     } else {
         if (options.pattern < 1 || options.pattern > static_cast<int>(patterns.size()))
@@ -668,9 +740,9 @@ const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, Imp
                               .arg(options.routeId)
                               .arg(patterns.size())
                               .arg(options.pattern));
-        const PatternBuild &p = patterns[static_cast<size_t>(options.pattern - 1)];
-        trip = &index.trips[static_cast<size_t>(p.firstTrip)];
-        result.patternNumber = p.info.number;
+        const size_t k = static_cast<size_t>(options.pattern - 1);
+        trip = &index.trips[static_cast<size_t>(firstTrips[k])];
+        result.patternNumber = patterns[k].number;
     }
     const int n = static_cast<int>(trip->times.size());
     if (n > route::kMaxStops)
@@ -685,7 +757,7 @@ const Trip &chooseTrip(const FeedIndex &index, const ImportOptions &options, Imp
 // The stops of the chosen trip as the route sees them.
 struct TripStops {
     const FeedIndex &index;
-    const std::vector<StopTime> &times;
+    TripTimes times;
     bool keepPoleNames = false;
 
     int size() const { return static_cast<int>(times.size()); }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct RouteSummary {
 
 // Every route of routes.txt in file order, each with its patterns.
 std::vector<RouteSummary> listRoutes(const Feed &feed);
+// The same, each route handed over as soon as its patterns are known and then dropped: what is kept
+// is the feed's index, not the listing.
+void forEachRoute(const Feed &feed, const std::function<void(const RouteSummary &)> &handler);
 
 struct ImportOptions {
     QString routeId{};

@@ -167,6 +167,7 @@ public:
     TableParser &operator=(const TableParser &) = delete;
 
     bool m_allThroughLibcsv = false;
+    bool m_mayBeEmpty = false;
 
     void run(QIODevice &device)
     {
@@ -222,7 +223,7 @@ public:
             throw FeedError(m_file, m_recordOpen ? m_recordStart : m_line, m_fieldPos + 1,
                             QStringLiteral("引用符 \" が閉じていません"));
         rethrow();
-        if (!m_headerSeen)
+        if (!m_headerSeen && !m_mayBeEmpty)
             throw FeedError(m_file, 1, 1, QStringLiteral("見出しの行がありません"));
     }
 
@@ -526,9 +527,11 @@ private:
 };
 
 void readTable(const QString &fileName, QIODevice &device, const std::vector<Column> &columns,
-               const RowHandler &handler, const Limits &limits, const RowFilter &filter)
+               const RowHandler &handler, const Limits &limits, const RowFilter &filter, bool mayBeEmpty)
 {
-    TableParser(fileName, columns, handler, limits, filter).run(device);
+    TableParser parser(fileName, columns, handler, limits, filter);
+    parser.m_mayBeEmpty = mayBeEmpty;
+    parser.run(device);
 }
 
 void readTableBytes(const QString &fileName, const QByteArray &bytes, const std::vector<Column> &columns,

@@ -109,9 +109,11 @@ struct RowFilter {
 
 // Reads a table from a device, row by row: only the current row is held in memory. The header is
 // the first row; a required column that is missing, a fault in the quoting, a limit passed or a row
-// the handler rejects throws a FeedError naming fileName, the line and the column.
+// the handler rejects throws a FeedError naming fileName, the line and the column. A table without a
+// header (empty, or blank lines only) is a fault too, unless mayBeEmpty: then it has no rows.
 void readTable(const QString &fileName, QIODevice &device, const std::vector<Column> &columns,
-               const RowHandler &handler, const Limits &limits = {}, const RowFilter &filter = {});
+               const RowHandler &handler, const Limits &limits = {}, const RowFilter &filter = {},
+               bool mayBeEmpty = false);
 // The same over bytes in memory.
 void readTableBytes(const QString &fileName, const QByteArray &bytes, const std::vector<Column> &columns,
                     const RowHandler &handler, const Limits &limits = {}, const RowFilter &filter = {});

@@ -106,7 +106,7 @@ Form1::Form1(QWidget *parent)
     Degit[0]->setKeta(4);
     Degit[0]->setGeometry(toPixels(kSpareDegit));
     Degit[0]->hide();
-    for (int n = 1; n <= kCellCount; ++n) {
+    for (int n = 1; n <= kDegitCellCount; ++n) {
         M_Degit *cell = new M_Degit(this);
         cell->setKeta(static_cast<qint16>(cellKeta(n)));
         cell->setDegitSize(2);
@@ -118,7 +118,7 @@ Form1::Form1(QWidget *parent)
     }
 
     const QFont font = labelFont();
-    for (int n = 0; n <= kCellCount; ++n) {
+    for (int n = 0; n <= kDegitCellCount; ++n) {
         QLabel *label = new QLabel(this);
         label->setGeometry(n == 0 ? toPixels(kSpareLabel) : labelRect(n));
         label->setFont(font);
@@ -179,7 +179,7 @@ void Form1::setBackgroundPicture(const QImage &picture)
 void Form1::setSeiriNumForeColor(quint32 bgr)
 {
     const QColor color = platform::colorFromBgr(bgr);
-    for (int n = 1; n <= kCellCount; ++n) {
+    for (int n = 1; n <= kDegitCellCount; ++n) {
         QLabel *label = lblSeiriNum[static_cast<std::size_t>(n)];
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, color);
@@ -200,7 +200,7 @@ QColor Form1::faceColor()
 
 void Form1::Degit_DblClick(int index)
 {
-    if (index < 0 || index > kCellCount)
+    if (index < 0 || index > kDegitCellCount)
         return;
     M_Degit *cell = Degit[static_cast<std::size_t>(index)];
     if (!cell->UserSet())
@@ -211,7 +211,7 @@ void Form1::Degit_DblClick(int index)
         const qint16 zeroMode = cell->ZeroMode();
         const qint16 shift = cell->Shift();
         const qint16 fillZero = cell->FillZero();
-        for (int i = 1; i <= kCellCount; ++i) {
+        for (int i = 1; i <= kDegitCellCount; ++i) {
             M_Degit *target = Degit[static_cast<std::size_t>(i)];
             // Each cell normalises the values by its own Keta; assigning Value again redraws it.
             const QVariant value = target->Value();
@@ -566,11 +566,11 @@ void Form1::placeChildren()
     }
     Degit[0]->setZoom(m_zoom);
     Degit[0]->setGeometry(zoomed(toPixels(kSpareDegit), m_zoom));
-    for (int n = 1; n <= kCellCount; ++n) {
+    for (int n = 1; n <= kDegitCellCount; ++n) {
         Degit[static_cast<std::size_t>(n)]->setZoom(m_zoom);
         Degit[static_cast<std::size_t>(n)]->setGeometry(zoomed(cellRect(n), m_zoom));
     }
-    for (int n = 0; n <= kCellCount; ++n)
+    for (int n = 0; n <= kDegitCellCount; ++n)
         lblSeiriNum[static_cast<std::size_t>(n)]->setGeometry(
             zoomed(n == 0 ? toPixels(kSpareLabel) : labelRect(n), m_zoom));
 }

@@ -162,7 +162,7 @@ protected:
 
 private:
     // The panel's own procedures and the tests' view of the widgets reach them directly.
-    friend void mdlModelPanel::SetPanelDefaults(Form1 &, PanelInfo &);
+    friend void mdlModelPanel::SetPanelDefaults(Form1 &);
     friend void mdlModelPanel::SeirikenNumSet(Form1 &, qint16, qint16);
     friend void mdlModelPanel::ApplyBacklight(Form1 &, const PanelInfo &, int);
     friend struct testsupport::PanelWidgets;

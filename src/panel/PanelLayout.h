@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Units.h"
+#include "settingsfile/Records.h"
 
 #include <QRect>
 
@@ -29,8 +30,6 @@ constexpr int kClientHeight = 286;
 constexpr int kPictureWidth = 548;
 constexpr int kPictureHeight = 285;
 
-constexpr int kCellCount = 23;
-
 constexpr TwipRect kChimeiCtl{1185, 270, 6480, 840};
 constexpr std::array<TwipRect, 2> kTimeDegit{{{5445, 30, 390, 300}, {5850, 30, 390, 300}}};
 constexpr TwipRect kSpareDegit{2100, 30, 780, 300};
@@ -41,17 +40,17 @@ constexpr TwipRect kSpareLabel{1185, 45, 780, 240};
 constexpr int kWideCellWidth = 1140;
 constexpr int kNarrowCellWidth = 855;
 constexpr int kCellHeight = 435;
-constexpr std::array<int, 24> kCellLeft{0,   615,  1845, 3075, 4275, 5190, 6105, 7035,
-                                        600, 1515, 2445, 3360, 4290, 5205, 6120, 7035,
-                                        600, 1515, 2445, 3360, 4275, 5190, 6120, 7035};
+constexpr std::array<int, kDegitCellCount + 1> kCellLeft{0,   615,  1845, 3075, 4275, 5190, 6105, 7035,
+                                                         600, 1515, 2445, 3360, 4290, 5205, 6120, 7035,
+                                                         600, 1515, 2445, 3360, 4275, 5190, 6120, 7035};
 constexpr std::array<int, 3> kRowCellTop{1935, 2730, 3525};
 
 // Ticket-number labels 1..23 (index 0 unused), one above each fare cell.
 constexpr int kLabelWidth = 780;
 constexpr int kLabelHeight = 240;
-constexpr std::array<int, 24> kLabelLeft{0,   825,  2070, 3255, 4350, 5265, 6165, 7095,
-                                         660, 1577, 2494, 3411, 4328, 5245, 6162, 7080,
-                                         660, 1579, 2498, 3417, 4336, 5255, 6174, 7095};
+constexpr std::array<int, kDegitCellCount + 1> kLabelLeft{0,   825,  2070, 3255, 4350, 5265, 6165, 7095,
+                                                          660, 1577, 2494, 3411, 4328, 5245, 6162, 7080,
+                                                          660, 1579, 2498, 3417, 4336, 5255, 6174, 7095};
 constexpr std::array<int, 3> kRowLabelTop{1620, 2430, 3225};
 
 // The row (0..2) of fare cell or label n = 1..23.
@@ -95,7 +94,7 @@ constexpr int rowFirst(int r)
 }
 constexpr int rowLast(int r)
 {
-    return r == 0 ? 7 : (r == 1 ? 15 : 23);
+    return r == 0 ? 7 : (r == 1 ? 15 : kDegitCellCount);
 }
 
 } // namespace panellayout

@@ -102,7 +102,7 @@ void paintArrowSign(QPainter &p)
 // fare cell's size so that its positions line up with those of the cell above it.
 void paintSlots(QPainter &p, qreal scale)
 {
-    for (int n = 1; n <= kCellCount; ++n) {
+    for (int n = 1; n <= kDegitCellCount; ++n) {
         p.fillRect(slotField(n), kSlotFieldColor);
         M_Degit cell;
         cell.setKeta(static_cast<qint16>(cellKeta(n)));

@@ -17,6 +17,8 @@ TicketPaging::TicketPaging(Form1 &panel)
     : QObject(&panel)
     , m_panel(panel)
 {
+    // A child, so that a renderer running the board on a clock of its own finds it.
+    m_timer.setParent(this);
     m_timer.setInterval(checkMs());
     connect(&m_timer, &QTimer::timeout, this, &TicketPaging::advance);
 }

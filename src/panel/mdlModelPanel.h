@@ -11,12 +11,9 @@ class Form1;
 // and the backlight pictures.
 namespace mdlModelPanel {
 
-// Value of fare cells 1..23 set to the integer 0, in cell order.
-void ClearFares(Form1 &panel);
-
-// This panel's built-in defaults: labels shown and the three label colours into the options,
-// the built-in picture as background and in all three picture holders.
-void SetPanelDefaults(Form1 &panel, PanelInfo &options);
+// This panel's built-in pictures: the built-in picture as background and in all three picture
+// holders. The label options start as the records' defaults (PanelInfo).
+void SetPanelDefaults(Form1 &panel);
 
 // Writes labels 1..23 for numbering style 0..11; zeroPad != 0 gives numbers below 10 two digits.
 void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad);

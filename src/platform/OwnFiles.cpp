@@ -80,6 +80,35 @@ QString adoptOwnFile(const QString &suffix)
     return target;
 }
 
+QString userRoutesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/miratos/routes");
+}
+
+QStringList routeFolders(const QString &folder)
+{
+    QStringList folders{folder};
+    if (!installedDataFolder().isEmpty())
+        folders << withSeparator(userRoutesFolder());
+    return folders;
+}
+
+QString firstExisting(const QStringList &folders, const std::function<QString(const QString &)> &pathIn,
+                      QStringList *tried)
+{
+    QString found;
+    for (const QString &folder : folders) {
+        const QString path = pathIn(folder);
+        if (tried)
+            *tried << path;
+        // A link to nowhere counts as there too: the reader reports it.
+        if (found.isEmpty() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+            found = path;
+    }
+    return found.isEmpty() && !folders.isEmpty() ? pathIn(folders.first()) : found;
+}
+
 QString installedDataFolder()
 {
     const QString folder = QDir::cleanPath(programFolder() + QStringLiteral("/../share/miratos"));

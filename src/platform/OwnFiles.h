@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Where the program keeps the files it writes for itself: the settings file and its extras file,
 // the voice file and the reading table, all named <program base name><suffix>. The program's folder
@@ -33,6 +36,21 @@ QString ownFileToRead(const QString &suffix);
 // ownFilePath(suffix), after copying ownFileToRead(suffix) there when only that one exists, so that
 // what it held is kept. Creates the configuration folder when needed.
 QString adoptOwnFile(const QString &suffix);
+
+// The user's own folder of route and announcement files: "routes" in the board's data folder
+// (QStandardPaths::AppDataLocation of the board, ~/.local/share/miratos/routes), the same whichever
+// program asks (hy3 gtfs import --user-routes writes there); without a final separator.
+QString userRoutesFolder();
+
+// The folders a route's files are looked for in, in order: folder (an option's folder, with its
+// separator), then, for an installed program, userRoutesFolder() with a separator.
+QStringList routeFolders(const QString &folder);
+
+// pathIn(f) for the first of folders where that file exists (of any kind: its reader says what is
+// wrong with it); pathIn of the first folder when none holds it. tried, when given, receives
+// every path looked at, in order.
+QString firstExisting(const QStringList &folders, const std::function<QString(const QString &)> &pathIn,
+                      QStringList *tried = nullptr);
 
 // The installed program's data (demo routes, announcements, sounds, ticket plug-ins):
 // <program folder>/../share/miratos when that folder exists, an empty text otherwise (the

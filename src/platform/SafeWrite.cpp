@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,9 +61,21 @@ bool isRandomSuffix(const QString &s)
     return true;
 }
 
-// Removes this target's temporary files of either naming that a killed run left a day ago or more.
-// Only regular files of our own user are touched.
-void removeStaleTemporaries(const QString &folder, const QString &fileName)
+// Whether a temporary file is still being written: its writer holds a lock on it until the file
+// is renamed or removed, and a killed writer's lock went with it. A file system without locks
+// answers by age instead.
+bool inUse(int fd, const struct stat &st, time_t now)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return false;
+    if (errno == EWOULDBLOCK)
+        return true;
+    return now - st.st_mtime < kStaleTemporarySeconds;
+}
+
+// Removes this target's temporary files of either naming that no writer holds any more (a killed
+// run's). Only regular files of our own user are touched.
+void removeStrayTemporaries(const QString &folder, const QString &fileName)
 {
     const QString prefixes[] = {fileName + kTemporaryMark, temporaryNamePrefix(fileName, 0)};
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -77,12 +90,16 @@ void removeStaleTemporaries(const QString &folder, const QString &fileName)
             ours = ours || (name.startsWith(prefix) && isRandomSuffix(name.mid(prefix.size())));
         if (!ours)
             continue;
-        struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid())
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (now - st.st_mtime >= kStaleTemporarySeconds)
+        struct stat st {};
+        struct stat named {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !inUse(fd, st, now) &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, named))
             ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd); // releases the lock
     }
     ::closedir(dir);
 }
@@ -223,6 +240,8 @@ SafeWriter::SafeWriter(QString path, QStringList inputs)
 SafeWriter::~SafeWriter()
 {
     discard();
+    if (m_heldFd >= 0)
+        ::close(m_heldFd); // releases the lock of a handed-over temporary file
 }
 
 bool SafeWriter::failWith(WriteError error, int systemError)
@@ -250,7 +269,7 @@ bool SafeWriter::open()
     if (QFile::encodeName(fileName).size() > nameMax)
         return failWith(WriteError::NameTooLong, ENAMETOOLONG);
 
-    removeStaleTemporaries(folder, fileName);
+    removeStrayTemporaries(folder, fileName);
 
     const QString prefix = folder + QLatin1Char('/') + temporaryNamePrefix(fileName, nameMax);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -258,6 +277,14 @@ bool SafeWriter::open()
         const int fd = ::open(QFile::encodeName(candidate).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
+            // Held until the file is renamed or removed: a later writer leaves it alone meanwhile.
+            // When a cleaner removed the new file before the lock was taken, another is made.
+            ::flock(fd, LOCK_EX);
+            struct stat made {};
+            if (::fstat(fd, &made) == 0 && made.st_nlink == 0) {
+                ::close(fd);
+                continue;
+            }
             m_fd = fd;
             m_temporary = candidate;
             break;
@@ -292,20 +319,29 @@ bool SafeWriter::write(const char *data, qint64 size)
     return true;
 }
 
+bool SafeWriter::seek(qint64 offset)
+{
+    if (m_fd < 0)
+        return false;
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return failWith(WriteError::WriteFailed, errno);
+    return true;
+}
+
 bool SafeWriter::commit()
 {
     if (m_fd < 0)
         return false;
     if (g_calls->fsync(m_fd) != 0)
         return failWith(WriteError::FlushFailed, errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        return failWith(WriteError::FlushFailed, errno);
+    // Renamed while still open, so that its lock keeps other writers' clean-up away until then;
+    // the bytes already reached the disk (fsync), so closing cannot lose them.
     if (g_calls->rename(QFile::encodeName(m_temporary).constData(),
                         QFile::encodeName(m_target).constData()) != 0)
         return failWith(WriteError::RenameFailed, errno);
     m_temporary.clear();
+    ::close(m_fd);
+    m_fd = -1;
 
     // Makes the rename itself durable; a folder that cannot be synced still holds the new file.
     const int dirFd = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
@@ -326,12 +362,10 @@ QString SafeWriter::release()
         failWith(WriteError::FlushFailed, errno);
         return {};
     }
-    const int fd = m_fd;
+    // Kept open until the writer goes, so that its lock keeps other writers' clean-up away from the
+    // handed-over file while the caller renames it.
+    m_heldFd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
-        failWith(WriteError::FlushFailed, errno);
-        return {};
-    }
     m_status = {};
     QString temporary;
     temporary.swap(m_temporary);

@@ -6,7 +6,8 @@
 // The bytes go to a temporary file in the target's folder, are flushed to the disk, and the
 // temporary file is renamed over the target. An output that is one of the run's inputs, or that
 // exists and is not a regular file (a FIFO, a device), is refused before anything is touched.
-// Temporary files of the same target left by a killed run are removed once they are a day old.
+// Temporary files of the same target left by a killed run are removed at the next write of that
+// target: a writer holds a lock on its temporary file while it lives, so only leftovers go.
 
 #include <QByteArray>
 #include <QString>
@@ -59,7 +60,8 @@ public:
 // Installs calls for tests (null: the real ones); returns the calls installed before.
 WriterCalls *setWriterCallsForTesting(WriterCalls *calls);
 
-// Temporary files live this long before a later write of the same target removes them.
+// On a file system without locks, temporary files live this long before a later write of the same
+// target removes them.
 inline constexpr qint64 kStaleTemporarySeconds = 24 * 60 * 60;
 
 // Whether path can be written: not one of inputs (same file by device and inode, links followed)
@@ -75,18 +77,21 @@ public:
     SafeWriter(const SafeWriter &) = delete;
     SafeWriter &operator=(const SafeWriter &) = delete;
 
-    // Checks the target, removes its stale temporary files and creates a new one.
+    // Checks the target, removes the temporary files of its killed writers and creates a new one.
     bool open();
     // Appends bytes; false once any write failed (later calls do nothing).
     bool write(const char *data, qint64 size);
     bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    // Moves the write position (for formats that go back to fill in a length); false on failure.
+    bool seek(qint64 offset);
     // Flushes, closes and renames over the target. The temporary file is gone afterwards either way.
     bool commit();
     // Drops the temporary file.
     void discard();
     // Flushes and closes the temporary file and hands it over, for a caller that renames several
     // files in an order of its own (a route with its announcements): its path, or empty when the
-    // flush failed (the temporary file is then removed). The writer forgets it.
+    // flush failed (the temporary file is then removed). The writer forgets it, but holds its lock
+    // until the writer itself goes.
     QString release();
 
     const WriteStatus &status() const { return m_status; }
@@ -101,6 +106,7 @@ private:
     QString m_target;
     QString m_temporary;
     int m_fd = -1;
+    int m_heldFd = -1;
     WriteStatus m_status;
 };
 

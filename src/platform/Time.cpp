@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,25 @@ Operation::~Operation()
 {
     if (--g_depth == 0 && g_hold)
         g_hold->release();
+}
+
+namespace {
+std::atomic<int> g_handedWork{0};
+} // namespace
+
+void beginHandedWork()
+{
+    g_handedWork.fetch_add(1);
+}
+
+void endHandedWork()
+{
+    g_handedWork.fetch_sub(1);
+}
+
+int handedWorkCount()
+{
+    return g_handedWork.load();
 }
 
 bool operationRunning()

@@ -55,6 +55,13 @@ bool operationRunning();
 // User input events held back so far.
 int heldInputCount();
 
+// Work the user-interface thread hands to another thread whose result comes back to it as a
+// posted event (speech synthesis). A clock that runs faster than real time waits until none is out
+// before moving on, so the result lands at the same time of its time line on any machine.
+void beginHandedWork();
+void endHandedWork();
+int handedWorkCount();
+
 // The modal windows the input hold lets input through to. Windows belong to the Widgets layer,
 // which installs its answer at start (platform::installModalInput() in platform/ModalInput.h).
 // Without one all input is held back while an operation runs, so a QApplication that starts an

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Units.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -23,6 +26,8 @@ void moveFrameTo(QWidget *window, const QPoint &framePosition);
 
 // Moves a top-level window so that its frame's bottom-right pixel is at corner.
 void moveFrameBottomRightTo(QWidget *window, const QPoint &corner);
+
+// kUnplacedTwips and isUnplaced, the stored position that names no place: platform/Units.h.
 
 // ---- keeping windows on screen
 

@@ -87,20 +87,30 @@ QStringList PlgInfoLines(const PlgInfo &info)
     return lines;
 }
 
-bool SetPlgin(const QString &path, const PluginInfoView &view, SeirikenPicture &picture, QComboBox *companies)
+bool ShowPlgInfo(const QString &path, const PluginInfoView &view, PlgInfo *info)
 {
     if (path.isEmpty())
         return false;
-    PlgInfo info{};
+    PlgInfo read{};
     PluginCalls &calls = pluginCalls();
-    if (calls.GetPlgInfo(path, info) == 0)
+    if (calls.GetPlgInfo(path, read) == 0)
         return false;
-
     calls.SetPlgComment(path, view.notes);
     if (view.capabilities) {
         view.capabilities->clear();
-        view.capabilities->addItems(PlgInfoLines(info));
+        view.capabilities->addItems(PlgInfoLines(read));
     }
+    if (info)
+        *info = read;
+    return true;
+}
+
+bool SetPlgin(const QString &path, const PluginInfoView &view, SeirikenPicture &picture, QComboBox *companies)
+{
+    PlgInfo info{};
+    if (!ShowPlgInfo(path, view, &info))
+        return false;
+    PluginCalls &calls = pluginCalls();
     picture.setTicketSize(QSize(info.PrevWidth, info.PrevHeight));
     if (info.CorpCount >= 1) {
         // A list box gains no selection from names added to it; Qt's would select the first one.

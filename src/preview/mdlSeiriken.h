@@ -45,6 +45,11 @@ struct PluginInfoView {
     QWidget *notes = nullptr;
 };
 
+// The notes and capability lines of the plug-in at path into view (each part that is there);
+// false, and nothing changed, for an empty path or a file that is not a plug-in. info, when
+// given, receives the plug-in's record.
+bool ShowPlgInfo(const QString &path, const PluginInfoView &view, PlgInfo *info = nullptr);
+
 // Loads the plug-in at path: its notes into view.notes, its capability lines into
 // view.capabilities, the preview picture sized to the ticket, and its company names appended to
 // companies when it has some. An empty path or a file that is not a plug-in returns false and

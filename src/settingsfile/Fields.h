@@ -64,6 +64,18 @@ struct Field {
     int element = -1;
 };
 
+// A visitor that passes over every form; a visitor of some forms derives from it and hides those.
+struct PassOver {
+    template <class V> void check(const Field &, V &) {}
+    template <class V> void choice(const Field &, V &) {}
+    template <class V> void list(const Field &, V &) {}
+    template <class V> void integer(const Field &, V &) {}
+    template <class V> void colour(const Field &, V &) {}
+    template <class V> void longValue(const Field &, V &) {}
+    template <class V> void text(const Field &, V &) {}
+    template <class V> void cellCount(const Field &, V &) {}
+};
+
 template <class B, class T>
 concept BlockOf = std::same_as<std::remove_const_t<B>, T>;
 

@@ -1,6 +1,6 @@
 #include "settingsfile/Records.h"
 
-#include "settingsfile/OptionIndex.h"
+#include "settingsfile/Fields.h"
 
 #include "platform/Failure.h"
 
@@ -20,17 +20,18 @@ const DegitCellInfo &DegitCellArray::operator[](int n) const
 
 QString soundSlot(const SoundInfo &s, int k)
 {
-    switch (k) {
-    case optionindex::SoundKeitou: return s.SndKeitou;
-    case optionindex::SoundReset: return s.SndReset;
-    case optionindex::TapeSndAlways: return s.TapeSnd;
-    case optionindex::TapeSndFlag1: return s.TapeSnd1;
-    case optionindex::TapeSndFlag2: return s.TapeSnd2;
-    case optionindex::TapeSndFlag3: return s.TapeSnd3;
-    case optionindex::StepSndAlways: return s.StepSnd;
-    case optionindex::StepSndColumn1: return s.StepSnd1;
-    case optionindex::StepSndColumn2: return s.StepSnd2;
-    case optionindex::StepSndColumn3: return s.StepSnd3;
-    default: return {};
-    }
+    // The field table says which text is in which slot.
+    struct Find : settingsfields::PassOver {
+        using PassOver::text;
+        void text(const settingsfields::Field &f, const QString &v)
+        {
+            if (f.soundSlot == slot)
+                found = v;
+        }
+        int slot = -1;
+        QString found;
+    } find;
+    find.slot = k < 0 ? -2 : k;
+    settingsfields::visit(find, s);
+    return find.found;
 }

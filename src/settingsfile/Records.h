@@ -11,6 +11,10 @@
 // option -1/0, list position with -1 for none). Defaults are what a first save writes when nothing
 // was changed. The field tables of settingsfile/Fields.h list every field once.
 
+// The board's backlight modes, numbered as the control panel's switch and the per-mode options of
+// block 2 number them.
+enum Backlight : int { BacklightOff = 0, BacklightOn1 = 1, BacklightOn2 = 2 };
+
 // Block 1: data folders.
 struct FolderInfo {
     QString FareDataFolder;
@@ -100,8 +104,9 @@ struct SoundInfo {
     bool operator==(const SoundInfo &) const = default;
 };
 
-// Block 6: ticket preview. FixedDate is empty here; the options dialog puts the date it was
-// created on ("yyyy/mm/dd") into the value it edits, until a load or the user replaces it.
+// Block 6: ticket preview. FixedDate is empty here; the board puts the day it starts on
+// ("yyyy/mm/dd") into its value (a dialog standing alone the day it is made), until a load or the
+// user replaces it.
 struct SeirikenInfo {
     qint16 UseSeiriPrev = 0;
     QString SeiriPlgFile;
@@ -112,6 +117,15 @@ struct SeirikenInfo {
 
     bool operator==(const SeirikenInfo &) const = default;
 };
+
+// The values of the control panel's scroll bars, from the left end to the right: the scroll speed
+// and the scroll start wait, as block 7 stores them.
+struct ScrollRange {
+    int left;
+    int right;
+};
+constexpr ScrollRange kScrollSpeedRange{2000, 1};
+constexpr ScrollRange kScrollWaitRange{3000, 0};
 
 // Block 7: control panel state. Positions are twips.
 struct CtrlDataInfo {
@@ -138,7 +152,8 @@ struct FormInfo {
 constexpr int kCustColorCount = 17;
 using CustColors = std::array<qint32, kCustColorCount>;
 
-// Block 10 always holds this count; on reading it is skipped.
+// The fare cells of the display panel, Degit(1..23): the one count of them everywhere. Block 10
+// always holds it (on reading it is skipped) and block 11 has one entry per cell.
 constexpr qint16 kDegitCellCount = 23;
 
 // Block 11 entry: per-cell options of a fare cell.

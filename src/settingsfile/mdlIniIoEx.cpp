@@ -10,12 +10,15 @@
 #include "platform/OwnFiles.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
+
+#include <cstring>
 
 namespace mdlIniIoEx {
 
@@ -252,7 +255,11 @@ QString extrasPath(const QString &settingsFilePath)
     return settingsFilePath + QLatin1Char('x');
 }
 
-QByteArray encodeExtras(const SettingsRecords &records, const BoardView &view)
+namespace {
+
+// The texts and the view of one settings file, as an extras file keeps them; empty when there is
+// nothing to keep.
+QJsonObject extrasOf(const SettingsRecords &records, const BoardView &view)
 {
     SettingsRecords copy = records;
     QJsonObject texts;
@@ -264,15 +271,24 @@ QByteArray encodeExtras(const SettingsRecords &records, const BoardView &view)
     if (texts.isEmpty() && view.isDefault())
         return {};
     QJsonObject doc;
-    doc.insert(QStringLiteral("format"), kExtrasFormat);
-    doc.insert(QStringLiteral("version"), 1);
     doc.insert(QStringLiteral("texts"), texts);
     if (!view.isDefault())
         doc.insert(QStringLiteral("board"), boardViewJson(view));
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    return doc;
 }
 
-BoardView boardViewOfExtras(const QByteArray &json)
+QJsonObject extrasDocument(const QJsonObject &current)
+{
+    QJsonObject doc = current;
+    doc.insert(QStringLiteral("format"), kExtrasFormat);
+    doc.insert(QStringLiteral("version"), 1);
+    if (!doc.contains(QStringLiteral("texts")))
+        doc.insert(QStringLiteral("texts"), QJsonObject());
+    return doc;
+}
+
+// The extras file's top object when it is one of ours, empty otherwise.
+QJsonObject extrasTop(const QByteArray &json)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
@@ -282,19 +298,84 @@ BoardView boardViewOfExtras(const QByteArray &json)
     if (top.value(QStringLiteral("format")).toString() != kExtrasFormat ||
         top.value(QStringLiteral("version")).toInt() != 1)
         return {};
-    return boardViewFrom(top.value(QStringLiteral("board")).toObject());
+    return top;
+}
+
+const QString kSettingsKey = QStringLiteral("settings");
+const QString kPreviousKey = QStringLiteral("previous");
+
+// The part of an extras file that belongs to the settings file with this digest: the current one,
+// or the one before it (a save killed between its two renames); for a file that names no settings
+// file (an older program's), the current one; nothing
+// when neither part matches (the settings file was edited elsewhere, or the pair is not one).
+QJsonObject extrasFor(const QJsonObject &top, const QString &digest)
+{
+    if (!top.contains(kSettingsKey))
+        return top;
+    if (top.value(kSettingsKey).toString() == digest)
+        return top;
+    const QJsonObject previous = top.value(kPreviousKey).toObject();
+    if (previous.value(kSettingsKey).toString() == digest)
+        return previous;
+    return {};
+}
+
+// Puts the texts of part into records, each only where the settings file holds its lossy form.
+QStringList applyTexts(const QJsonObject &part, SettingsRecords &records,
+                       const std::vector<QByteArray> &storedTexts);
+
+} // namespace
+
+QString settingsDigest(const QByteArray &settingsBytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(settingsBytes, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray encodeExtras(const SettingsRecords &records, const BoardView &view)
+{
+    const QJsonObject current = extrasOf(records, view);
+    if (current.isEmpty())
+        return {};
+    return QJsonDocument(extrasDocument(current)).toJson(QJsonDocument::Indented);
+}
+
+BoardView boardViewOfExtras(const QByteArray &json)
+{
+    return boardViewFrom(extrasTop(json).value(QStringLiteral("board")).toObject());
 }
 
 QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
                         const std::vector<QByteArray> &storedTexts)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {};
-    const QJsonObject top = doc.object();
-    if (top.value(QStringLiteral("format")).toString() != kExtrasFormat ||
-        top.value(QStringLiteral("version")).toInt() != 1 || !top.value(QStringLiteral("texts")).isObject())
+    return applyTexts(extrasTop(json), records, storedTexts);
+}
+
+namespace {
+
+// Whether stored is text's code page 932 form. Converted one character at a time, stopping at the
+// first difference: a long text of characters code page 932 cannot hold costs no more than any
+// other (converting it whole makes iconv redo the rest of the text at every such character).
+bool isCp932FormOf(const QString &text, const QByteArray &stored)
+{
+    if (stored.size() < text.size() / 2 || stored.size() > 2 * text.size())
+        return false;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = platform::toCp932(text.mid(i, len));
+        if (at + bytes.size() > stored.size() ||
+            std::memcmp(stored.constData() + at, bytes.constData(), static_cast<size_t>(bytes.size())) != 0)
+            return false;
+        at += bytes.size();
+        i += len;
+    }
+    return at == stored.size();
+}
+
+QStringList applyTexts(const QJsonObject &top, SettingsRecords &records,
+                       const std::vector<QByteArray> &storedTexts)
+{
+    if (!top.value(QStringLiteral("texts")).isObject())
         return {};
     const QJsonObject texts = top.value(QStringLiteral("texts")).toObject();
     QStringList replaced;
@@ -305,7 +386,7 @@ QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
             continue;
         const QString full = value.toString();
         // Only the lossy form of this very text counts: "?" for "ü", not some other text.
-        if (platform::toCp932(full) != storedTexts[i])
+        if (!isCp932FormOf(full, storedTexts[i]))
             continue;
         fields[i].field(records) = full;
         replaced << QLatin1String(fields[i].name);
@@ -313,25 +394,53 @@ QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
     return replaced;
 }
 
+} // namespace
+
 void saveRecordsFile(const QString &path, const SettingsRecords &records, const BoardView &view)
 {
-    const QByteArray extras = encodeExtras(records, view);
-    writeFileSafely(path, [&records](QIODevice &device) { writeRecords(device, records); });
+    // The two files change together: the extras file is written first and keeps, beside the new
+    // settings file's part, the part of the settings file it replaces, each under its settings
+    // file's digest. A reader after a kill between the renames finds the old settings file and its
+    // old part; after the second rename, the new pair. An extras file with nothing left to keep
+    // goes only after the new settings file is in place.
+    const QByteArray settingsBytes = encodeRecords(records);
+    const QString digest = settingsDigest(settingsBytes);
     const QString extra = extrasPath(path);
-    if (extras.isEmpty()) {
-        if (QFileInfo(extra).isFile() && !QFile::remove(extra))
-            throw platform::Failure(platform::PathFileAccessFailure);
-        return;
-    }
-    writeFileSafely(extra, [&extras](QIODevice &device) {
-        qint64 written = 0;
-        while (written < extras.size()) {
-            const qint64 n = device.write(extras.constData() + written, extras.size() - written);
-            if (n <= 0)
-                throw platform::Failure(platform::DeviceIoFailure);
-            written += n;
+    QJsonObject current = extrasOf(records, view);
+    const bool extrasLeft = QFileInfo(extra).isFile();
+    if (!current.isEmpty() || extrasLeft) {
+        QJsonObject doc = extrasDocument(current);
+        doc.insert(kSettingsKey, digest);
+        const platform::DocumentBytes old = platform::readDocument(path, platform::caps::kSettingsFile);
+        if (old.ok()) {
+            SettingsRecords before;
+            BoardView beforeView;
+            try {
+                loadRecordsFile(path, before, &beforeView);
+                QJsonObject previous = extrasOf(before, beforeView);
+                previous.insert(kSettingsKey, settingsDigest(old.bytes));
+                doc.insert(kPreviousKey, previous);
+            } catch (const platform::Failure &) {
+                // A settings file a reader cannot take has no part to keep.
+            }
         }
+        const QByteArray extras = QJsonDocument(doc).toJson(QJsonDocument::Indented);
+        writeFileSafely(extra, [&extras](QIODevice &device) {
+            qint64 written = 0;
+            while (written < extras.size()) {
+                const qint64 n = device.write(extras.constData() + written, extras.size() - written);
+                if (n <= 0)
+                    throw platform::Failure(platform::DeviceIoFailure);
+                written += n;
+            }
+        });
+    }
+    writeFileSafely(path, [&settingsBytes](QIODevice &device) {
+        if (device.write(settingsBytes) != settingsBytes.size())
+            throw platform::Failure(platform::DeviceIoFailure);
     });
+    if (current.isEmpty() && QFileInfo(extra).isFile() && !QFile::remove(extra))
+        throw platform::Failure(platform::PathFileAccessFailure);
 }
 
 void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *view)
@@ -342,12 +451,15 @@ void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *v
         platform::readForReading(path, platform::caps::kSettingsFile, {.sayNameTooLong = true});
     std::vector<QByteArray> stored;
     decodeRecords(bytes, records, &stored);
-    // Only after a complete read: the extras belong to the whole file.
+    // Only after a complete read: the extras belong to the whole file, and only the part kept
+    // for these very bytes.
     const platform::DocumentBytes extras = platform::readDocument(extrasPath(path), kMaxExtrasBytes);
-    if (extras.ok() && !extras.bytes.isEmpty())
-        applyExtras(extras.bytes, records, stored);
+    const QString digest = settingsDigest(bytes);
+    const QJsonObject part =
+        extras.ok() && !extras.bytes.isEmpty() ? extrasFor(extrasTop(extras.bytes), digest) : QJsonObject();
+    applyTexts(part, records, stored);
     if (view)
-        *view = extras.ok() ? boardViewOfExtras(extras.bytes) : BoardView{};
+        *view = boardViewFrom(part.value(QStringLiteral("board")).toObject());
 }
 
 QString failureMessage(const platform::Failure &failure)

@@ -85,8 +85,14 @@ BoardView boardViewOfExtras(const QByteArray &json);
 QStringList applyExtras(const QByteArray &json, SettingsRecords &records,
                         const std::vector<QByteArray> &storedTexts);
 
-// Writes records to path with writeFileSafely, then the extras file beside it in the same way; with
-// nothing to keep there, an extras file left from before is removed. A failure of either throws.
+// The digest of a settings file's bytes that its extras file names it by (SHA-256, hexadecimal).
+QString settingsDigest(const QByteArray &settingsBytes);
+
+// Writes the extras file beside path and then records to path, both with writeFileSafely, so that
+// a reader sees the old pair or the new one whenever the save is cut short: the extras file keeps
+// the part of the new settings file under its digest ("settings") and the part of the settings
+// file it replaces under "previous"; an extras file with nothing left to keep is removed after the
+// new settings file is in place. A failure of either throws.
 void saveRecordsFile(const QString &path, const SettingsRecords &records, const BoardView &view = {});
 
 // Reads path, at most platform::caps::kSettingsFile bytes, into records. A missing file throws
@@ -94,8 +100,10 @@ void saveRecordsFile(const QString &path, const SettingsRecords &records, const 
 // anything that is not a readable regular file within the cap (a folder, a FIFO, a device, no
 // permission) PathFileAccessFailure without being read or waited on; then as readRecords.
 // After a complete read the texts of the extras file beside it are applied (applyExtras) and, when
-// view is given, the board's view it holds is put there; a missing, unreadable or damaged extras
-// file is passed over (the view then is the default).
+// view is given, the board's view it holds is put there: the part kept for this settings file's
+// digest (or the one part of an older program's extras file, which names no digest), each text
+// as applyExtras accepts it. The extras of another settings file (one edited elsewhere), a
+// missing, unreadable or damaged extras file are passed over (the view then is the default).
 void loadRecordsFile(const QString &path, SettingsRecords &records, BoardView *view = nullptr);
 
 // The text of the settings failure message: "エラー Code:" code CR LF "内容:" description.

@@ -32,6 +32,9 @@ AudioOutput::~AudioOutput()
 
 bool AudioOutput::openDevice()
 {
+    // SDL's own SIGINT and SIGTERM handlers would only post an SDL quit event nobody reads: the
+    // program's handlers (platform::EndSignals) stay in place.
+    libSdl().SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (libSdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want{};

@@ -127,6 +127,23 @@ quint64 Mixer::framesReady(const QString &alias) const
     return wave ? wave->framesReady() : std::numeric_limits<quint64>::max();
 }
 
+bool Mixer::readyToMix(int frames) const
+{
+    std::lock_guard guard(m_lock);
+    for (const auto &entry : m_slots) {
+        const auto *wave = dynamic_cast<const WaveSource *>(entry.second.source.get());
+        if (wave && entry.second.playing && !wave->decodedToEnd() && wave->framesReady() < quint64(frames))
+            return false;
+    }
+    return true;
+}
+
+void Mixer::setTap(Tap tap)
+{
+    std::lock_guard guard(m_tapLock);
+    m_tap = std::move(tap);
+}
+
 bool Mixer::decodedToEnd(const QString &alias) const
 {
     std::lock_guard guard(m_lock);
@@ -300,6 +317,13 @@ void Mixer::mix(float *out, int frames)
 {
     if (frames <= 0)
         return;
+    // The tap hears the block once it is whole, after the lock below is released.
+    struct TapAtEnd {
+        Mixer &mixer;
+        const float *out;
+        int frames;
+        ~TapAtEnd() { mixer.tapBlock(out, frames); }
+    } tapAtEnd{*this, out, frames};
     const size_t count = size_t(frames) * kChannels;
     std::memset(out, 0, count * sizeof(float));
     // Idle: nothing to render, no lock taken; the limiter starts afresh with the next sound.
@@ -343,6 +367,13 @@ void Mixer::mix(float *out, int frames)
     limit(out, frames);
     countActive();
     m_framesMixed.store(blockEnd, std::memory_order_relaxed);
+}
+
+void Mixer::tapBlock(const float *out, int frames)
+{
+    std::lock_guard guard(m_tapLock);
+    if (m_tap)
+        m_tap(out, frames);
 }
 
 } // namespace sound

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -91,10 +92,21 @@ public:
     // Writes frames of interleaved stereo into out (2 * frames floats), overwriting it. With
     // nothing playing it only clears out.
     void mix(float *out, int frames);
+    // True when nothing plays and no faded end is left to mix.
+    bool idle() const { return m_active.load(std::memory_order_acquire) == 0; }
     // Frames written by mix() so far; a waiting caller watches it to notice a stalled output.
     quint64 framesMixed() const { return m_framesMixed.load(std::memory_order_relaxed); }
     // Frames the output holds between mix() and the loudspeaker; 0 for a mixer nobody pulls.
     void setOutputLatency(int frames) { m_latency.store(frames > 0 ? frames : 0); }
+
+    // True when every playing wave file can give frames more now without waiting for its decoding.
+    // A mixer pulled faster than real time waits for it before each block, so that a long file's
+    // samples never come late.
+    bool readyToMix(int frames) const;
+    // Called at the end of every mix() with the block just written (on the pulling thread); a live
+    // recording listens there. Set it while nobody pulls, or from the pulling thread.
+    using Tap = std::function<void(const float *samples, int frames)>;
+    void setTap(Tap tap);
 
     // True when the alias's wave file has been decoded to its end since its last play() (a long
     // file is decoded while it plays); true for any other source.
@@ -131,6 +143,7 @@ private:
     void fadeOut(Slot &slot);
     void limit(float *samples, int frames);
     void countActive();
+    void tapBlock(const float *out, int frames);
 
     const int m_sampleRate;
     // Declared first so it goes last: the synthesisers and sources use its font.
@@ -148,6 +161,8 @@ private:
     std::atomic<int> m_active{0};
     std::atomic<int> m_latency{0};
     std::atomic<quint64> m_framesMixed{0};
+    std::mutex m_tapLock;
+    Tap m_tap;
 };
 
 } // namespace sound

@@ -2,6 +2,8 @@
 
 #include "speech/VoiceDialog.h"
 
+#include "platform/Time.h"
+
 #include <QMetaObject>
 
 std::unique_ptr<JapaneseSpeech> JapaneseSpeech::create(SpeechOutput output, const Paths &paths)
@@ -35,6 +37,21 @@ JapaneseSpeech::~JapaneseSpeech()
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+    // Requests whose results die with the engine.
+    for (int left = m_handed.exchange(0); left > 0; --left)
+        platform::endHandedWork();
+}
+
+void JapaneseSpeech::handOut()
+{
+    ++m_handed;
+    platform::beginHandedWork();
+}
+
+void JapaneseSpeech::handedBack()
+{
+    --m_handed;
+    platform::endHandedWork();
 }
 
 void JapaneseSpeech::Speak(const QString &sentence)
@@ -56,6 +73,9 @@ void JapaneseSpeech::speakWith(const QString &sentence, const VoiceSettings &voi
     m_status = 0;
     {
         std::lock_guard lock(m_mutex);
+        // A request the worker has not taken yet is replaced: it never comes back.
+        if (!m_pending)
+            handOut();
         m_pending = Request{generation, sentence, voice, std::move(table)};
     }
     m_wake.notify_one();
@@ -89,12 +109,15 @@ void JapaneseSpeech::run()
         const QString kana =
             request.table ? m_frontEnd.kana(request.text, *request.table) : m_frontEnd.kana(request.text);
         std::vector<float> samples = m_synth.synthesize(kana, request.voice, stale);
-        if (stale() || samples.empty())
+        if (stale() || samples.empty()) {
+            handedBack();
             continue;
+        }
         const int rate = m_synth.sampleRate();
         QMetaObject::invokeMethod(
             this,
             [this, generation = request.generation, samples = std::move(samples), rate]() mutable {
+                handedBack();
                 // A newer sentence or a stop may have come while the audio was made.
                 if (m_generation.load() != generation)
                     return;

@@ -75,6 +75,9 @@ signals:
 private:
     JapaneseSpeech(SpeechOutput output, const Paths &paths);
     void run();
+    // A request handed to the worker, and its result back (platform::beginHandedWork).
+    void handOut();
+    void handedBack();
     void speakWith(const QString &sentence, const VoiceSettings &voice, std::optional<ReadingTable> table);
 
     struct Request {
@@ -99,5 +102,6 @@ private:
     std::optional<Request> m_pending;
     bool m_quit = false;
     std::atomic<quint64> m_generation{0};
+    std::atomic<int> m_handed{0};
     std::thread m_worker;
 };

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/OwnFiles.h"
 
+#include <QHash>
 #include <QStringDecoder>
 
 namespace {
@@ -58,6 +59,9 @@ ReadingTable::LoadResult ReadingTable::load(const QString &path)
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // "\#" and "\\" at the start of a line stand for a word that starts with "#" or "\".
+        if (line.startsWith(QLatin1String("\\#")) || line.startsWith(QLatin1String("\\\\")))
+            line.remove(0, 1);
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab <= 0) {
             ++skipped;
@@ -72,23 +76,24 @@ ReadingTable::LoadResult ReadingTable::load(const QString &path)
 int ReadingTable::setEntries(const QList<Entry> &entries)
 {
     QList<Entry> kept;
+    QHash<QString, qsizetype> where; // surface -> its index in kept
     int dropped = 0;
     for (const Entry &e : entries) {
         const QString surface = e.surface.trimmed();
         const QString kana = e.kana.trimmed();
-        if (surface.isEmpty() || surface.contains(QLatin1Char('\t')) || !isKanaReading(kana)) {
+        // A tab or a line break would split the entry's line in the file.
+        if (surface.isEmpty() || surface.contains(QLatin1Char('\t')) || surface.contains(QLatin1Char('\n')) ||
+            surface.contains(QLatin1Char('\r')) || !isKanaReading(kana)) {
             ++dropped;
             continue;
         }
-        bool replaced = false;
-        for (Entry &k : kept) {
-            if (k.surface == surface) {
-                k.kana = kana;
-                replaced = true;
-            }
+        const auto found = where.constFind(surface);
+        if (found != where.constEnd()) {
+            kept[*found].kana = kana;
+            continue;
         }
-        if (!replaced)
-            kept.append({surface, kana});
+        where.insert(surface, kept.size());
+        kept.append({surface, kana});
     }
     m_entries = kept;
     return dropped;
@@ -98,8 +103,11 @@ platform::WriteStatus ReadingTable::saveFile(const QString &path) const
 {
     QString text =
         QStringLiteral("# 読み方の表（UTF-8）：1 行に 1 語。表記、タブ、読み（カタカナかひらがな）。\n");
-    for (const Entry &e : m_entries)
+    for (const Entry &e : m_entries) {
+        if (e.surface.startsWith(QLatin1Char('#')) || e.surface.startsWith(QLatin1Char('\\')))
+            text += QLatin1Char('\\');
         text += e.surface + QLatin1Char('\t') + e.kana + QLatin1Char('\n');
+    }
     return platform::writeDocument(path, text.toUtf8());
 }
 

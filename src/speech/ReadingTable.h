@@ -8,7 +8,8 @@
 // The user's own readings: words (stop names, place names) and the kana they are said as,
 // applied before the dictionary. Kept in a UTF-8 text file next to the program,
 // "<program base name>.yomi": one word a line, the written form, a tab, and the reading in
-// katakana or hiragana; lines starting with "#" and blank lines are ignored.
+// katakana or hiragana; lines starting with "#" and blank lines are ignored. A word that starts
+// with "#" or "\" is written with a "\" before it ("\#1番のりば"), which reading takes off again.
 class ReadingTable {
 public:
     struct Entry {
@@ -34,8 +35,9 @@ public:
     static constexpr qint64 kMaxFileSize = 1 << 20;
 
     const QList<Entry> &entries() const { return m_entries; }
-    // Replaces the entries; entries with an empty surface or a reading that is not kana are
-    // dropped, a later entry for the same surface wins. Returns how many were dropped.
+    // Replaces the entries; entries with an empty surface, one holding a tab or a line break, or
+    // a reading that is not kana are dropped, a later entry for the same surface wins (in the
+    // place of the first). Returns how many were dropped.
     int setEntries(const QList<Entry> &entries);
     int skippedLines() const { return m_skipped; }
 

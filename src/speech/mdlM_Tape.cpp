@@ -3,7 +3,6 @@
 #include "companion/Companion.h"
 #include "platform/Documents.h"
 #include "platform/Failure.h"
-#include "settingsfile/OptionIndex.h"
 #include "sound/Mixer.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/JapaneseSpeech.h"
@@ -39,24 +38,15 @@ std::unique_ptr<SpeechEngine> mdlM_Tape::makeDefaultEngine()
     return JapaneseSpeech::create(std::move(output));
 }
 
-// Plays the pre-announcement sound on channel, if one was chosen.
-void mdlM_Tape::playSound(const QString &path, const QString &channel)
-{
-    if (path.isEmpty() || !m_host)
-        return;
-    m_sound.SndPlayFile(path, channel, m_host->waitForSound(), 0);
-}
-
-QString mdlM_Tape::flagSound(qint32 index) const
+// Plays the sound the options choose before line index on channel, if they choose one.
+void mdlM_Tape::playSound(qint32 index, bool forward, const QString &channel)
 {
     if (!m_host)
-        return {};
-    switch (GetTapeSoundFlag(index)) {
-    case 1: return m_host->soundPath(optionindex::TapeSndFlag1);
-    case 2: return m_host->soundPath(optionindex::TapeSndFlag2);
-    case 3: return m_host->soundPath(optionindex::TapeSndFlag3);
-    default: return {};
-    }
+        return;
+    const Host::Sound sound = m_host->soundBefore(GetTapeSoundFlag(index), forward);
+    if (sound.path.isEmpty())
+        return;
+    m_sound.SndPlayFile(sound.path, channel, sound.wait, 0);
 }
 
 void mdlM_Tape::InitSpeech()
@@ -123,12 +113,7 @@ void mdlM_Tape::TapeNext()
             m_index = m_count;
             return;
         }
-        QString sound;
-        if (m_host && m_host->alwaysPlaySound())
-            sound = m_host->soundPath(optionindex::TapeSndAlways);
-        else
-            sound = flagSound(m_index);
-        playSound(sound, QStringLiteral("S3"));
+        playSound(m_index, true, QStringLiteral("S3"));
         SpeakTapeLine(m_index);
     } catch (const platform::Failure &) {
         // An error while playing or speaking ends the press silently.
@@ -143,7 +128,7 @@ void mdlM_Tape::TapeBack()
             m_index = 1;
             return;
         }
-        playSound(flagSound(m_index), QStringLiteral("S2"));
+        playSound(m_index, false, QStringLiteral("S2"));
         SpeakTapeLine(m_index);
     } catch (const platform::Failure &) {
     }

@@ -26,12 +26,13 @@ public:
         virtual void setGroupCaption(const QString &caption) = 0;
         // Enables "送り", "戻し", "■" and "調整", in this order.
         virtual void enableTapeButtons() = 0;
-        // "常に右記のサウンドを鳴らす" is selected.
-        virtual bool alwaysPlaySound() const = 0;
-        // "同期再生" is selected: the sound plays to its end before speech starts.
-        virtual bool waitForSound() const = 0;
-        // The path in the options dialog's sound box i (3: always, 4..6: flags 1..3).
-        virtual QString soundPath(int index) const = 0;
+        // The sound before a line with this sound flag, on "送り" (forward) or "戻し": its path,
+        // empty for none, and whether it plays to its end before speech starts.
+        struct Sound {
+            QString path;
+            bool wait = false;
+        };
+        virtual Sound soundBefore(qint16 soundFlag, bool forward) const = 0;
         // Owner of the voice dialog.
         virtual QWidget *dialogOwner() const = 0;
     };
@@ -73,8 +74,7 @@ public:
 
 private:
     std::unique_ptr<SpeechEngine> makeDefaultEngine();
-    void playSound(const QString &path, const QString &channel);
-    QString flagSound(qint32 index) const;
+    void playSound(qint32 index, bool forward, const QString &channel);
 
     mdlSndAPI &m_sound;
     Host *m_host = nullptr;

@@ -46,6 +46,8 @@ ChimeiCtl_DX::ChimeiCtl_DX(QWidget *parent)
     m_scratch.pixelSize = scratchPixels(14.25);
     resize(kViewWidth, kCanvasHeight);
 
+    // A child, so that a renderer running the board on a clock of its own finds it.
+    m_frameTimer.setParent(this);
     m_frameTimer.setInterval(frameMs());
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &ChimeiCtl_DX::advanceScroll);

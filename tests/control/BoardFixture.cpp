@@ -72,6 +72,7 @@ void BoardTest::SetUp()
     board->start();
     folder = testsupport::tempFolder();
     options().Text2[0]->setText(folder);
+    takeOptions();
     clearSoundLog();
     messages.clear();
     clock.clearRecords();

@@ -5,7 +5,7 @@
 #include "panel/Form1.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "speech/SpeechEngine.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
@@ -64,6 +64,9 @@ protected:
     frmCtl &ctl() { return board->control(); }
     Form1 &panel() { return board->panel(); }
     frmOption &options() { return board->optionsDialog(); }
+    // What the options dialog's "OK" copies: its controls into the board's options. A test that
+    // sets options through the dialog's controls takes them so, as "OK" would.
+    void takeOptions() { options().GetOptionInfo(board->optionValues()); }
     route::RouteState &routeState() { return board->route(); }
 
     // Writes the route and sets it on the keypad: "系統" route, "区間" section, "リセット".

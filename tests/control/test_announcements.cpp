@@ -32,6 +32,7 @@ protected:
     {
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
+        takeOptions();
         boardtest::writeRoute(folder, QStringLiteral("1"), boardtest::numberedStops(5));
     }
     void writeTape(const QString &text)
@@ -107,6 +108,7 @@ TEST_F(AnnouncementTest, PreAnnouncementSoundsUseTheirChannels)
     options().txtSelectSound[3]->setText(always);
     options().txtSelectSound[4]->setText(flag1);
     options().Option2[2]->setChecked(true);
+    takeOptions();
     writeTape(QStringLiteral("a,0,1\r\nb,0,1\r\n"));
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     clearSoundLog();
@@ -153,6 +155,7 @@ TEST_F(RealSpeechTest, NextSpeaksTheDemoRoutesFirstSentence)
     const QString demo = QStringLiteral(MIRATOS_BINARY_DIR "/demo");
     options().Text2[0]->setText(demo);
     options().Text2[1]->setText(demo);
+    takeOptions();
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     ASSERT_TRUE(board->tape().SpeechAvailable());
     ASSERT_TRUE(ctl().cmdTapeNext->isEnabled());

@@ -55,6 +55,7 @@ protected:
         BoardTest::SetUp();
         // Each mode its own picture, so the board shows which mode it switched to.
         options().Option3[1]->setChecked(true);
+        takeOptions();
         static const int userOption[3] = {6, 2, 5};
         for (int m = 0; m < 3; ++m) {
             QImage picture(548, 286, QImage::Format_RGB32);
@@ -63,6 +64,7 @@ protected:
             ASSERT_TRUE(picture.save(path));
             options().Option3[static_cast<std::size_t>(userOption[m])]->setChecked(true);
             options().txtSelectPanel[static_cast<std::size_t>(m)]->setText(path);
+            takeOptions();
         }
         ctl().show();
         QApplication::setActiveWindow(&ctl());

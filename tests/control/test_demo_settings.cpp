@@ -6,7 +6,7 @@
 #include "platform/Time.h"
 #include "preview/SeirikenPicture.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/mdlM_Tape.h"
 #include "widgets/ChimeiCtl_DX.h"

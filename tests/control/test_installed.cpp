@@ -7,7 +7,7 @@
 #include "platform/Time.h"
 #include "preview/SeirikenPicture.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "sound/mdlSndAPI.h"
 #include "speech/ReadingTable.h"

@@ -184,6 +184,7 @@ protected:
         options().txtSelectSound[0]->setText(routeSound);
         options().txtSelectSound[1]->setText(keySound);
         options().txtSelectSound[7]->setText(stepSound);
+        takeOptions();
         boardtest::writeRoute(folder, QStringLiteral("12"), boardtest::numberedStops(5));
         QFile tape(folder + QStringLiteral("/12tp.csv"));
         ASSERT_TRUE(tape.open(QIODevice::WriteOnly | QIODevice::Truncate));

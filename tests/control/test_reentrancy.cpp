@@ -92,6 +92,7 @@ public:
     using BoardTest::ctl;
     using BoardTest::options;
     using BoardTest::panel;
+    using BoardTest::takeOptions;
 
     void click(QWidget *w, QPoint at = {})
     {
@@ -168,6 +169,7 @@ public:
     {
         BoardTest::SetUp();
         options().Text2[1]->setText(folder);
+        takeOptions();
         QList<TestStop> stops = boardtest::numberedStops(kStops);
         // The starting stop's name is too long for the display, so it scrolls.
         stops[kSection - 1].name = QStringLiteral("市役所前中央通り東口北");
@@ -204,6 +206,7 @@ public:
             options().txtSelectSound[k]->setText(QString());
         options().Option6[1]->setChecked(true);
         options().Option7[1]->setChecked(true);
+        takeOptions();
         pressKeys(QStringLiteral("K1S%1").arg(kSection));
         ctl().Command1[1]->click();
         settle();
@@ -255,6 +258,7 @@ void waitedStepSound(ReentrancyTest &t)
 {
     t.options().txtSelectSound[7]->setText(t.sound);
     t.options().Option6[0]->setChecked(true);
+    t.takeOptions();
 }
 
 void waitedTapeSound(ReentrancyTest &t)
@@ -263,6 +267,7 @@ void waitedTapeSound(ReentrancyTest &t)
     t.options().txtSelectSound[3]->setText(t.sound);
     t.options().txtSelectSound[4]->setText(t.sound);
     t.options().Option7[0]->setChecked(true);
+    t.takeOptions();
 }
 
 void clearFirst(ReentrancyTest &t)

@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 
+#include "speech/mdlM_Tape.h"
+
 #include "control/Controls.h"
 #include "platform/Failure.h"
 #include "route/RouteData.h"
@@ -29,6 +31,12 @@ const QString kM2 = QStringLiteral("指定した系統はデータの数が0(未
 const QString kM3 =
     QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
 
+// The message for a missing route file names the file it looked for.
+QString missingRoute(const QString &path)
+{
+    return kM1 + QStringLiteral("\r\n") + QDir::toNativeSeparators(path);
+}
+
 class RouteSettingTest : public BoardTest {};
 
 TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
@@ -41,7 +49,10 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
     struct Case {
         QString route, section, folderText, text;
     } cases[] = {
-        {.route = QStringLiteral("1"), .section = QStringLiteral("1"), .folderText = folder, .text = kM1},
+        {.route = QStringLiteral("1"),
+         .section = QStringLiteral("1"),
+         .folderText = folder,
+         .text = missingRoute(folder + QStringLiteral("/1.hy3"))},
         {.route = QStringLiteral("2"), .section = QStringLiteral("1"), .folderText = folder, .text = kM2},
         {.route = QStringLiteral("3"), .section = QStringLiteral("10"), .folderText = folder, .text = kM3},
         {.route = QStringLiteral("4"),
@@ -60,6 +71,7 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
     for (const Case &c : cases) {
         messages.clear();
         options().Text2[0]->setText(c.folderText);
+        takeOptions();
         setRouteOnKeypad(c.route, c.section);
         ASSERT_EQ(messages.entries().size(), 1) << c.route.toStdString();
         const auto &entry = messages.entries().first();
@@ -74,6 +86,7 @@ TEST_F(RouteSettingTest, RefusalsAndFailuresShowTheirMessages)
 TEST_F(RouteSettingTest, NonFilesInPlaceOfRouteAndAnnouncementFiles)
 {
     options().Text2[1]->setText(folder);
+    takeOptions();
     int number = 40;
     for (const testsupport::NotADocument kind : testsupport::kNotDocuments) {
         const std::string what = testsupport::nameOf(kind);
@@ -112,6 +125,7 @@ TEST_F(RouteSettingTest, FolderWithOrWithoutSeparatorReadsTheSameFile)
     for (const QString &text : {folder, folder + QLatin1Char('/')}) {
         messages.clear();
         options().Text2[0]->setText(text);
+        takeOptions();
         setRouteOnKeypad(QStringLiteral("7"), QStringLiteral("1"));
         EXPECT_TRUE(messages.entries().isEmpty()) << text.toStdString();
         EXPECT_EQ(routeState().StopCount, 3);
@@ -122,6 +136,7 @@ TEST_F(RouteSettingTest, KeypadLimitsAndTargets)
 {
     const QString keySound = boardtest::writeWav(folder, QStringLiteral("key.wav"));
     options().txtSelectSound[1]->setText(keySound);
+    takeOptions();
 
     // Digits before any "系統" or "区間" key go to the section display.
     pressKeys(QStringLiteral("42"));
@@ -178,6 +193,7 @@ TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
     const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(routeSound);
     options().txtSelectSound[1]->setText(resetSound);
+    takeOptions();
     ctl().List2[1]->setCurrentRow(3);
     ctl().List3[0]->setCurrentRow(2);
     EXPECT_EQ(opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));
@@ -203,17 +219,29 @@ TEST_F(RouteSettingTest, SectionsAreClamped)
 TEST_F(RouteSettingTest, LeadingZerosNameTheFileButStayInTheRouteText)
 {
     writeRoute(folder, QStringLiteral("12"), numberedStops(3));
-    QStringList tapeCalls;
-    ctl().hooks.LoadTapeData = [&](const QString &f, const QString &r) { tapeCalls << f << r; };
-    options().Text2[1]->setText(QStringLiteral("/announcements"));
+    // The announcements of route 12, in a folder named without its separator; a file named as the
+    // folder's name and the route's run together would be read if the separator were left out.
+    const QString tapeFolder = testsupport::tempFolder() + QStringLiteral("/announcements");
+    ASSERT_TRUE(QDir().mkpath(tapeFolder));
+    for (const auto &[path, line] :
+         {std::pair{tapeFolder + QStringLiteral("/12tp.csv"), "route12,0,0\r\n"},
+          std::pair{tapeFolder + QStringLiteral("12tp.csv"), "no separator,0,0\r\n"}}) {
+        QFile tape(path);
+        ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
+        tape.write(line);
+    }
+    options().Text2[1]->setText(tapeFolder);
     options().Check3[2]->setChecked(true);
     options().Combo4[2]->setCurrentIndex(6);
+    takeOptions();
 
     setRouteOnKeypad(QStringLiteral("00012"), QStringLiteral("1"));
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(routeState().RouteText, QStringLiteral("00012"));
     EXPECT_EQ(routeState().StopCount, 3);
-    EXPECT_EQ(tapeCalls, (QStringList{QStringLiteral("/announcements/"), QStringLiteral("12")}));
+    // The announcements are those of route 12 in the announcement folder.
+    ASSERT_EQ(board->tape().GetTapeCount(), 1);
+    EXPECT_EQ(board->tape().TapeData().front().Text, QStringLiteral("route12"));
     // The route-number digit shows the text as entered (a 3-position cell shows its last three).
     EXPECT_EQ(testsupport::widgets(panel()).Degit[7]->Value().toString(), QStringLiteral("00012"));
 }
@@ -242,7 +270,7 @@ TEST_F(RouteSettingTest, RefusedFileLeavesTheBoardAsItWas)
     // A missing file too; stepping then goes on along the old route from cell 4 on.
     messages.clear();
     setRouteOnKeypad(QStringLiteral("9"), QStringLiteral("4"));
-    EXPECT_EQ(messages.texts(), QStringList{kM1});
+    EXPECT_EQ(messages.texts(), QStringList{missingRoute(folder + QStringLiteral("/9.hy3"))});
     EXPECT_EQ(cellValues(), before);
     ctl().Command2[1]->click();
     EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->accessibleName(), QStringLiteral("停留所4"));
@@ -269,6 +297,7 @@ TEST_F(RouteSettingTest, LampTestLightsEverythingAndHidesThePrefix)
 {
     writeRoute(folder, QStringLiteral("1"), numberedStops(4));
     options().Combo6->setCurrentIndex(2);
+    takeOptions();
     testsupport::widgets(panel()).ChimeiCtl->setTsugiwaMode(2);
 
     bool seen = false;
@@ -313,11 +342,13 @@ TEST_F(RouteSettingTest, TicketDateFollowsTheDateOption)
     writeRoute(folder, QStringLiteral("1"), numberedStops(3));
     clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(8, 0)));
     options().Option4[1]->setChecked(true);
+    takeOptions();
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_EQ(ctl().TicketDate, QStringLiteral("12-19-2026"));
 
     options().Option4[2]->setChecked(true);
     options().Label10->setText(QStringLiteral("2024/03/07"));
+    takeOptions();
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_EQ(ctl().TicketDate, QStringLiteral("2024/03/07"));
 }
@@ -326,9 +357,11 @@ TEST_F(RouteSettingTest, RouteSoundPlaysEvenWhenTheFileIsMissing)
 {
     const QString routeSound = boardtest::writeWav(folder, QStringLiteral("route.wav"));
     options().txtSelectSound[0]->setText(routeSound);
+    takeOptions();
     ctl().Command1[1]->click();
     EXPECT_EQ(opensOn(QStringLiteral("S1")), QStringList{routeSound});
-    EXPECT_EQ(messages.texts(), QStringList{kM1});
+    // An empty keypad asks for route 0.
+    EXPECT_EQ(messages.texts(), QStringList{missingRoute(folder + QStringLiteral("/0.hy3"))});
 }
 
 } // namespace

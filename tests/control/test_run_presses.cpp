@@ -46,6 +46,7 @@ TEST_F(RunPresses, SampleRouteStepsAndSpeaksEachNextStop)
     ASSERT_TRUE(hy3.waitForFinished(30000));
     ASSERT_EQ(hy3.exitCode(), 0) << hy3.readAllStandardError().toStdString();
     options().Text2[1]->setText(folder);
+    takeOptions();
     ctl().show();
     panel().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel()));

@@ -10,7 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
 #include "TestSupport.h"
@@ -62,6 +62,9 @@ protected:
     QString root;
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
+    // The dialog's controls into the board's options, as its "OK" copies them.
+    void takeOptions() { board->optionsDialog().GetOptionInfo(board->optionValues()); }
+
     std::unique_ptr<Board> board;
 };
 
@@ -87,6 +90,7 @@ TEST_F(ExtrasOnTheBoard, RouteSettingFindsTheFolderAfterARestart)
 
         restart();
         board->optionsDialog().Text2[0]->setText(folder);
+        takeOptions();
         mdlIniIoEx::SaveSettings(*board);
         ASSERT_TRUE(messages.entries().isEmpty())
             << row.what << messages.texts().join(QLatin1Char('\n')).toStdString();

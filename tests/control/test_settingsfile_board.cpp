@@ -16,7 +16,7 @@
 #include "platform/OwnFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
@@ -207,6 +207,8 @@ void changeEverything(Board &board, const QString &folder)
     o.txtSeiriPlgDir->setText(folder + QStringLiteral("/整理券.4SP"));
     o.Option4[2]->setChecked(true);
     o.Label10->setText(QStringLiteral("1999/12/31"));
+    // As the dialog's "OK" leaves them.
+    o.GetOptionInfo(board.optionValues());
 
     frmCtl &c = board.control();
     c.move(123, 456);
@@ -291,6 +293,9 @@ protected:
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;
+    // The dialog's controls into the board's options, as its "OK" copies them.
+    void takeOptions() { board->optionsDialog().GetOptionInfo(board->optionValues()); }
+
     std::unique_ptr<Board> board;
     QString folder;
     QString path;
@@ -417,6 +422,7 @@ TEST_F(SettingsFileBoard, ListIndicesOfMinusOneComeBack)
     // Never-touched lists hold -1, and other windows' values in the file put them back to -1.
     start();
     board->optionsDialog().Combo3->setCurrentIndex(4);
+    takeOptions();
     closeWithYes();
     QByteArray bytes = fileBytes(path);
     ASSERT_EQ(bytes.mid(84, 2), QByteArray("\x04\x00", 2));
@@ -433,6 +439,7 @@ TEST_F(SettingsFileBoard, ARouteFolderNamedInKanjiKeepsItsByteCount)
 {
     start();
     board->optionsDialog().Text2[0]->setText(QStringLiteral("系統"));
+    takeOptions();
     closeWithYes();
     const QByteArray bytes = fileBytes(path);
     EXPECT_EQ(bytes.left(6), QByteArray("\x04\x00\x8C\x6E\x93\x9D", 6));
@@ -509,6 +516,7 @@ TEST_F(SettingsFileBoard, AFailingApplyStepStopsTheRest)
     start();
     board->optionsDialog().Check1->setChecked(false);
     board->optionsDialog().Command8[0]->setBackColor(0x00111111);
+    takeOptions();
     board->control().move(50, 60);
     board->panel().move(70, 80);
     closeWithYes();
@@ -553,6 +561,7 @@ TEST_F(SettingsFileBoard, ASaveFailingMidwayKeepsThePreviousFile)
 
     start();
     board->optionsDialog().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+    takeOptions();
     messages.clear();
 
     struct rlimit saved {};
@@ -654,6 +663,7 @@ TEST_F(SettingsFileBoard, SaveFailuresAtEachStep)
                 std::string(testsupport::nameOf(step)) + "/" + testsupport::errorName(error);
             start();
             board->optionsDialog().Text2[0]->setText(QStringLiteral("/別の/フォルダ"));
+            takeOptions();
             messages.clear();
             {
                 testsupport::FailingCalls calls(step, error);
@@ -754,6 +764,7 @@ TEST_F(SettingsFileBoard, AReadOnlyProgramFolder)
         EXPECT_EQ(storedState(*board), shippedState) << "the file in the program's folder is read";
         // A path code page 932 cannot hold needs the extras file beside the settings file.
         board->optionsDialog().Text2[0]->setText(QStringLiteral("/home/müller/運賃"));
+        takeOptions();
         closeWithYes();
         EXPECT_TRUE(messagesAfterQuestion().isEmpty()) << messages.texts().join(u'|').toStdString();
         EXPECT_TRUE(QFileInfo(inConfig).isFile());
@@ -796,4 +807,28 @@ TEST_F(SettingsFileBoard, TheSavedFileLoadsIntoTheRecords)
     EXPECT_EQ(board->control().frameGeometry().topLeft(), QPoint(400, 300));
     EXPECT_EQ(board->optionValues().seirikenInfo.FixedDate, QStringLiteral("2024/03/05"));
     EXPECT_EQ(board->optionValues().cellCount, 23);
+}
+
+// The options dialog is built when it is first asked for: a start with a settings file reloads
+// the ticket plug-in into the preview at once, and the dialog built afterwards shows the value
+// and the plug-in's page as if it had been there all along.
+TEST_F(SettingsFileBoard, TheDialogIsBuiltAtItsFirstUseAndShowsWhatTheLoadDid)
+{
+    Options stored;
+    stored.seirikenInfo.UseSeiriPrev = 1;
+    stored.seirikenInfo.SeiriPlgFile = QStringLiteral(MIRATOS_BINARY_DIR "/demo/plugins/Classic.4SP");
+    stored.chimeiInfo.ChimeiFontMode = 3;
+    mdlIniIoEx::saveRecordsFile(path, stored);
+    start();
+    EXPECT_TRUE(messages.entries().isEmpty());
+    EXPECT_FALSE(board->hasOptionsDialog()) << "nothing at start waits for the dialog";
+    EXPECT_EQ(board->control().Combo1->count(), 1) << "the company list came with the load";
+    EXPECT_EQ(board->control().Combo1->currentIndex(), -1);
+
+    frmOption &dialog = board->optionsDialog();
+    EXPECT_EQ(dialog.List1->count(), 6);
+    EXPECT_FALSE(dialog.txtPlginComment->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.txtSeiriPlgDir->text(), stored.seirikenInfo.SeiriPlgFile);
+    EXPECT_EQ(dialog.Combo3->currentIndex(), 3);
+    EXPECT_EQ(board->control().Combo1->count(), 1) << "building the dialog loads no plug-in again";
 }

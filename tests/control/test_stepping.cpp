@@ -40,6 +40,7 @@ TEST_F(SteppingTest, BoundsAreSilent)
 {
     const QString chime = boardtest::writeWav(folder, QStringLiteral("step.wav"));
     options().txtSelectSound[7]->setText(chime);
+    takeOptions();
     setRoute(numberedStops(4), QStringLiteral("3"));
 
     // Back from entry 3 to entry 1, each step with its sound.
@@ -72,6 +73,7 @@ TEST_F(SteppingTest, StepSoundChannelAndWaiting)
 {
     const QString chime = boardtest::writeWav(folder, QStringLiteral("step.wav"));
     options().txtSelectSound[7]->setText(chime);
+    takeOptions();
     setRoute(numberedStops(4), QStringLiteral("1"));
 
     ctl().Command2[1]->click();
@@ -81,6 +83,7 @@ TEST_F(SteppingTest, StepSoundChannelAndWaiting)
     EXPECT_FALSE(plays.first().endsWith(QStringLiteral(" wait"))) << "asynchronous by default";
 
     options().Option6[0]->setChecked(true);
+    takeOptions();
     clearSoundLog();
     ctl().Command2[1]->click();
     ASSERT_EQ(playsOn(QStringLiteral("S2")).size(), 1);
@@ -93,10 +96,12 @@ TEST_F(SteppingTest, FlagColumnChoosesTheSound)
     for (int k = 8; k <= 10; ++k) {
         sounds << boardtest::writeWav(folder, QStringLiteral("flag%1.wav").arg(k - 7));
         options().txtSelectSound[k]->setText(sounds.last());
+        takeOptions();
     }
     options().txtSelectSound[7]->setText(boardtest::writeWav(folder, QStringLiteral("always.wav")));
     options().Option2[1]->setChecked(true);
     options().Combo1->setCurrentIndex(39); // column 40
+    takeOptions();
 
     QList<TestStop> stops = numberedStops(7);
     const qint16 flags[7] = {0, 1, 2, 3, 4, 0, -1};
@@ -218,6 +223,7 @@ TEST_F(SteppingTest, InformationDigitsOverwriteInTheirOrder)
         options().Combo4[1]->setCurrentIndex(c.ticketCell - 1);
         options().Combo4[2]->setCurrentIndex(c.routeCell - 1);
         options().Combo4[3]->setCurrentIndex(c.columnCell - 1);
+        takeOptions();
         ctl().DispData(3);
         for (const auto &[cell, value] : c.expected)
             EXPECT_EQ(testsupport::widgets(panel()).Degit[cell]->Value(), value) << "cell " << cell;
@@ -246,6 +252,7 @@ TEST_F(SteppingTest, NoFareCellAboveSectionTwentyThree)
 TEST_F(SteppingTest, PrefixIsNeverShownAtEntryOne)
 {
     options().Combo6->setCurrentIndex(1);
+    takeOptions();
     setRoute(numberedStops(4), QStringLiteral("1"));
     EXPECT_EQ(shownName(), QStringLiteral("停留所1"));
     EXPECT_EQ(testsupport::widgets(panel()).ChimeiCtl->TsugiwaMode(), 1)
@@ -262,6 +269,7 @@ TEST_F(SteppingTest, PrefixIsNeverShownAtEntryOne)
 
     // The option is read at every stop.
     options().Combo6->setCurrentIndex(0);
+    takeOptions();
     ctl().Command2[1]->click();
     EXPECT_EQ(shownName(), QStringLiteral("停留所4"));
 }
@@ -292,6 +300,7 @@ TEST_F(SteppingTest, DisplayClearLocksAndRestores)
     // Options changed meanwhile apply when the stop is shown again.
     options().Check3[0]->setChecked(true);
     options().Combo4[0]->setCurrentIndex(22);
+    takeOptions();
     ctl().Check1->click();
     ASSERT_FALSE(ctl().Check1->isChecked());
     for (QWidget *w : std::initializer_list<QWidget *>{ctl().Frame1[0], ctl().Frame1[1], ctl().Command2[0],
@@ -309,7 +318,9 @@ TEST_F(SteppingTest, DisplayRestoreStartsAVisibleClockAndAsksForSpeech)
 {
     setRoute(numberedStops(2), QStringLiteral("1"));
     testsupport::widgets(panel()).TimeDegit[0]->show();
-    ctl().hooks.SpeechAvailable = [] { return true; };
+    QStringList said;
+    board->tape().setEngineFactory([&] { return std::make_unique<boardtest::RecordingEngine>(&said); });
+    board->tape().InitSpeech();
     ctl().Check1->click();
     ctl().Check1->click();
     EXPECT_TRUE(testsupport::widgets(panel()).Timer1->isActive());

@@ -1,5 +1,7 @@
 #include "BoardFixture.h"
 
+#include "speech/mdlM_Tape.h"
+
 #include "companion/Companion.h"
 #include "companion/DialogHook.h"
 #include "control/Controls.h"
@@ -8,7 +10,7 @@
 #include "platform/Failure.h"
 #include "platform/Files.h"
 #include "route/RouteData.h"
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "settingsfile/Records.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "widgets/M_Degit.h"
@@ -104,6 +106,7 @@ TEST(BoardStartUp, SettingsAreReadLastBeforeThePanelShows)
                   QGuiApplication::primaryScreen()->geometry().bottomRight());
         // The options dialog is hooked to the board already.
         b.optionsDialog().Check1->setChecked(false);
+        b.optionsDialog().GetOptionInfo(b.optionValues());
         b.optionsDialog().SetProp();
         EXPECT_TRUE(testsupport::widgets(b.panel()).lblSeiriNum[3]->isHidden());
         b.control().move(40, 50);
@@ -171,11 +174,24 @@ TEST_F(WindowTest, CloseAnsweredYesShutsDownInOrder)
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     clearSoundLog();
     QStringList steps;
-    ctl().hooks.ReleaseSpeech = [&] {
-        steps << QStringLiteral("ReleaseSpeech:") +
-                     testsupport::widgets(panel()).ChimeiCtl->accessibleName() + QLatin1Char(':') +
-                     QString::number(soundLog().size());
+    // A speech engine that notes the board's state when it is released.
+    class ReleasedEngine : public boardtest::RecordingEngine {
+    public:
+        using RecordingEngine::RecordingEngine;
+        ~ReleasedEngine() override { released(); }
+        std::function<void()> released;
     };
+    QStringList said;
+    board->tape().setEngineFactory([&]() -> std::unique_ptr<SpeechEngine> {
+        auto engine = std::make_unique<ReleasedEngine>(&said);
+        engine->released = [&] {
+            steps << QStringLiteral("ReleaseSpeech:") +
+                         testsupport::widgets(panel()).ChimeiCtl->accessibleName() + QLatin1Char(':') +
+                         QString::number(soundLog().size());
+        };
+        return engine;
+    });
+    board->tape().InitSpeech();
     ctl().hooks.SaveSettings = [&] { steps << QStringLiteral("SaveSettings"); };
     ctl().hooks.EndProgram = [&] { steps << QStringLiteral("End"); };
 
@@ -448,6 +464,7 @@ TEST_F(WindowTest, OptionsButtonShowsTheDialogModallyAndRedrawsTheName)
     QTimer::singleShot(0, &options(), [&] {
         sawDisabled = options().isVisible() && !panel().isEnabled() && !ctl().isEnabled();
         options().Combo6->setCurrentIndex(1);
+        takeOptions();
         options().Command4->click();
     });
     ctl().Command4->click();
@@ -476,6 +493,7 @@ TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
     options().Check5->setChecked(true);
     options().Combo2->setCurrentIndex(1);
     options().Command5[2]->setBackColor(0x000000FF);
+    takeOptions();
     options().SetProp();
 
     for (int n = 1; n <= 23; ++n) {
@@ -504,12 +522,14 @@ TEST_F(WindowTest, SetPropAppliesTheDialogToTheBoard)
     ctl().Option4[2]->click();
     EXPECT_EQ(panel().seiriNumForeColor(5), 0x000000FFu);
     options().Command5[2]->setBackColor(0x0000FF00);
+    takeOptions();
     EXPECT_EQ(panel().seiriNumForeColor(5), 0x000000FFu) << "nothing before the apply";
     options().SetProp();
     EXPECT_EQ(panel().seiriNumForeColor(5), 0x0000FF00u);
 
     // Labels shown again.
     options().Check1->setChecked(true);
+    takeOptions();
     options().SetProp();
     EXPECT_FALSE(testsupport::widgets(panel()).lblSeiriNum[7]->isHidden());
 }

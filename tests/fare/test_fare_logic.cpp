@@ -50,7 +50,7 @@ route::RouteState routeOf(int count, qint16 section = 1)
 std::vector<CellWrite> faresOf(int e, int from, bool lateNight = false)
 {
     std::vector<CellWrite> writes;
-    for (int k = from; k <= fare::kCellCount; ++k)
+    for (int k = from; k <= kDegitCellCount; ++k)
         writes.push_back({k, lateNight ? 2 * (10 * e + k) : 10 * e + k});
     return writes;
 }
@@ -372,6 +372,42 @@ TEST(StepSound, FixedOrChosenByTheStopsFlag)
         s.StepSnd2 = QStringLiteral("flag2.wav");
         s.StepSnd3 = QStringLiteral("flag3.wav");
         EXPECT_EQ(FareLogic(state, options).stepSound(), c.expected);
+    }
+}
+
+// The sound before an announcement: the fixed one going forward when chosen, else by the line's flag.
+TEST(AnnouncementSound, FixedGoingForwardOrChosenByTheLinesFlag)
+{
+    SoundInfo sound;
+    sound.TapeSnd = QStringLiteral("always.wav");
+    sound.TapeSnd1 = QStringLiteral("1.wav");
+    sound.TapeSnd2 = QStringLiteral("2.mid");
+    sound.TapeSnd3 = QStringLiteral("3.wav");
+    struct Case {
+        const char *what;
+        bool always;
+        bool waited;
+        int flag;
+        bool forward;
+        fare::StepSound expected;
+    };
+    const Case cases[] = {
+        {"always, forward", true, false, 2, true, {true, QStringLiteral("always.wav"), false}},
+        {"always, waited", true, true, 0, true, {true, QStringLiteral("always.wav"), true}},
+        {"always, back: by the flag", true, false, 3, false, {true, QStringLiteral("3.wav"), false}},
+        {"by flag 1", false, false, 1, true, {true, QStringLiteral("1.wav"), false}},
+        {"by flag 2, waited", false, true, 2, true, {true, QStringLiteral("2.mid"), true}},
+        {"by flag 3, back", false, true, 3, false, {true, QStringLiteral("3.wav"), true}},
+        {"flag 0", false, true, 0, true, {}},
+        {"flag 4", false, false, 4, false, {}},
+        {"flag -1", false, false, -1, true, {}},
+    };
+    for (const Case &c : cases) {
+        sound.TapeSndAlways = c.always ? -1 : 0;
+        sound.TapeSndByFlag = c.always ? 0 : -1;
+        sound.TapeSndSync = c.waited ? -1 : 0;
+        sound.TapeSndAsync = c.waited ? 0 : -1;
+        EXPECT_EQ(fare::announcementSound(sound, c.flag, c.forward), c.expected) << c.what;
     }
 }
 

@@ -153,8 +153,8 @@ TEST(TicketPages, PageShownAtATimeInTurn)
 std::vector<CellWrite> pageFares(int e, int page, int largest, bool lateNight = false)
 {
     std::vector<CellWrite> writes;
-    for (int k = 1; k <= fare::kCellCount; ++k) {
-        const int ticket = (page - 1) * fare::kCellCount + k;
+    for (int k = 1; k <= kDegitCellCount; ++k) {
+        const int ticket = (page - 1) * kDegitCellCount + k;
         if (ticket > largest) {
             writes.push_back({.cell = k, .value = {}, .blank = true});
             continue;

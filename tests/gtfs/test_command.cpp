@@ -1,5 +1,7 @@
 #include "FeedFixtures.h"
 #include "TestSupport.h"
+#include "gtfs/Feed.h"
+#include "gtfs/Importer.h"
 #include "hy3/GtfsCommand.h"
 
 #include <QDir>
@@ -49,6 +51,10 @@ TEST(GtfsCommand, ExitStatusOfEachOutcome)
         {.label = "TwoFeeds", .args = {"routes", feed, feed}, .status = 2, .err = "1 つ"},
         {.label = "NoRoute",
          .args = {"import", feed, "--pattern", "1", "--number", "5", "-o", out},
+         .status = 2,
+         .err = "--route"},
+        {.label = "EmptyRoute",
+         .args = {"import", feed, "--route", "", "--pattern", "1", "--number", "5", "-o", out},
          .status = 2,
          .err = "--route"},
         {.label = "PatternAndTrip",
@@ -183,6 +189,129 @@ TEST(GtfsCommand, ListsRoutesAsJson)
     EXPECT_EQ(pattern.value("headsign").toString(), QStringLiteral("終点行き"));
     EXPECT_EQ(pattern.value("first_stop").toString(), QStringLiteral("甲駅"));
     EXPECT_EQ(pattern.value("last_stop").toString(), QStringLiteral("乙町"));
+}
+
+// The pair's journal N.pair as a link to a table of the feed, or as a FIFO: refused before anything
+// is written, the table as it was.
+TEST(GtfsCommand, RefusesAJournalThatIsAFileOfTheFeedOrNotAFile)
+{
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "link to stops.txt");
+        const QString feed = smallFeed();
+        const QString stops = QDir(feed).filePath(QStringLiteral("stops.txt"));
+        const QByteArray before = readFile(stops);
+        const QString out = testsupport::tempFolder();
+        const QString journal = QDir(out).filePath(QStringLiteral("5.pair"));
+        if (fifo)
+            ASSERT_EQ(mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(stops, journal));
+        hy3::CommandOutput output;
+        EXPECT_EQ(hy3::gtfsCommand({"import", feed, "--route", "R1", "--pattern", "1", "--number", "5", "-o",
+                                    out, "--force"},
+                                   output),
+                  1);
+        EXPECT_TRUE(output.err.contains(QStringLiteral("5.pair: 書きません（"))) << output.err.toStdString();
+        EXPECT_EQ(readFile(stops), before);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"5.pair"});
+    }
+}
+
+// Stop names so long that the announcement file would pass the size the board reads: refused with
+// nothing written; just under it, imported.
+TEST(GtfsCommand, RefusesAnAnnouncementFileLargerThanTheBoardReads)
+{
+    const struct {
+        int stops;
+        int nameChars;
+        int status;
+    } cases[] = {{60, 15000, 0}, {70, 16000, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stops);
+        QByteArray stops = "stop_id,stop_name\n";
+        QStringList ids;
+        for (int i = 0; i < c.stops; ++i) {
+            ids << QStringLiteral("S%1").arg(i);
+            stops += "S" + QByteArray::number(i) + "," + QByteArray(c.nameChars, char('a' + i % 26)) + "\n";
+        }
+        const QString out = testsupport::tempFolder();
+        hy3::CommandOutput output;
+        EXPECT_EQ(hy3::gtfsCommand({"import", fixtures::writeFolder(fixtures::feed(stops, ids)), "--route",
+                                    "R1", "--pattern", "1", "--number", "5", "-o", out},
+                                   output),
+                  c.status)
+            << output.err.toStdString();
+        const QFileInfo tape(QDir(out).filePath(QStringLiteral("5tp.csv")));
+        if (c.status == 0) {
+            EXPECT_GT(tape.size(), 800 * 1024);
+            EXPECT_LE(tape.size(), 1024 * 1024);
+        } else {
+            EXPECT_TRUE(output.err.contains(QStringLiteral("5tp.csv: 書きません（")));
+            EXPECT_TRUE(output.err.contains(QStringLiteral("表示器が読むのは 1048576 バイトまでです")));
+            EXPECT_TRUE(QDir(out).isEmpty());
+        }
+    }
+}
+
+// The JSON listing, written route by route and pattern by pattern, is byte for byte what
+// QJsonDocument writes for the whole document: routes without patterns, no routes at all, texts
+// that need escapes, several routes and patterns, and the sample feed.
+TEST(GtfsCommand, JsonListingIsTheDocumentQJsonWrites)
+{
+    fixtures::Tables mixed =
+        fixtures::feed("stop_id,stop_name\nA,\"甲\"\"駅\"\nB,乙\\町\nC,丙/\t橋\n", {"A", "B", "C"});
+    mixed[QStringLiteral("routes.txt")] =
+        "route_id,route_short_name,route_long_name\nR0,,空\nR1,甲1,\"本\"\"線\"\nR2,\u0001,\n";
+    mixed[QStringLiteral("trips.txt")] =
+        "route_id,trip_id,trip_headsign,direction_id\nR1,T1,終点行き,0\nR1,T2,,1\nR1,T3,x,0\nR2,T4,y,\n";
+    mixed[QStringLiteral("stop_times.txt")] =
+        "trip_id,stop_id,stop_sequence\nT1,A,1\nT1,B,2\nT2,C,1\nT2,A,2\n"
+        "T3,A,1\nT3,B,2\nT4,B,5\nT4,C,6\n";
+    fixtures::Tables empty = fixtures::feed("stop_id,stop_name\nA,a\n", {});
+    empty[QStringLiteral("routes.txt")] = "route_id,route_short_name\n";
+    const struct {
+        const char *label;
+        QString feed;
+    } cases[] = {
+        {"Mixed", fixtures::writeFolder(mixed)},
+        {"NoRoutes", fixtures::writeFolder(empty)},
+        {"Sample", QStringLiteral(MIRATOS_SOURCE_DIR "/data/gtfs/kawasaki-sample")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QJsonArray routes;
+        for (const gtfs::RouteSummary &r : gtfs::listRoutes(gtfs::Feed(c.feed))) {
+            QJsonArray patterns;
+            for (const gtfs::Pattern &p : r.patterns)
+                patterns.append(QJsonObject{{"pattern", p.number},
+                                            {"direction_id", p.directionId},
+                                            {"headsign", p.headsign},
+                                            {"stops", p.stopCount},
+                                            {"trips", p.tripCount},
+                                            {"first_trip", p.firstTripId},
+                                            {"first_stop", p.firstStop},
+                                            {"last_stop", p.lastStop}});
+            routes.append(QJsonObject{{"route_id", r.routeId},
+                                      {"short_name", r.shortName},
+                                      {"long_name", r.longName},
+                                      {"patterns", patterns}});
+        }
+        const QByteArray whole =
+            QJsonDocument(QJsonObject{{"routes", routes}}).toJson(QJsonDocument::Indented);
+        hy3::CommandOutput output;
+        ASSERT_EQ(hy3::gtfsCommand({"routes", c.feed, "--json"}, output), 0) << output.err.toStdString();
+        EXPECT_EQ(output.out.toUtf8(), whole);
+        // Written straight to a stream, the same bytes.
+        const QString path = QDir(testsupport::tempFolder()).filePath(QStringLiteral("routes.json"));
+        FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        hy3::CommandOutput streamed;
+        streamed.outStream = file;
+        ASSERT_EQ(hy3::gtfsCommand({"routes", c.feed, "--json"}, streamed), 0);
+        std::fclose(file);
+        EXPECT_TRUE(streamed.out.isEmpty());
+        EXPECT_EQ(readFile(path), whole);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,8 +32,9 @@ struct ChildRun {
     QString err;
 };
 
-// Runs hy3 with args, standard error into a file, and takes its exit status and peak resident size.
-ChildRun runHy3(const QStringList &args)
+// Runs hy3 with args, standard error into a file (standard output into outPath, /dev/null without
+// one), and takes its exit status and peak resident size.
+ChildRun runHy3(const QStringList &args, const QString &outPath = QString())
 {
     ChildRun run;
     const QString errPath = QDir(testsupport::tempFolder()).filePath(QStringLiteral("err.txt"));
@@ -47,9 +49,22 @@ ChildRun runHy3(const QStringList &args)
     posix_spawn_file_actions_init(&actions);
     const QByteArray errName = QFile::encodeName(errPath);
     posix_spawn_file_actions_addopen(&actions, 2, errName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray outName = outPath.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(outPath);
+    posix_spawn_file_actions_addopen(&actions, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Under the address checks freed memory waits in a quarantine of 256 MB and stays resident; a
+    // small one leaves the program's own peak.
+    std::vector<QByteArray> environment;
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*e);
+    environment.push_back("ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=8");
+    std::vector<char *> envp;
+    for (QByteArray &e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << argv[0];
     if (spawned != 0)
@@ -232,6 +247,69 @@ TEST(HostileFeed, ManyReplacedCharactersListAScreenful)
     EXPECT_LT(run.peakKb, kPeakBoundKb);
     std::printf("[ peak RSS ] %-26s %6.1f MB\n", "ReplacedCharacters",
                 static_cast<double>(run.peakKb) / 1024.0);
+}
+
+// A feed of about a megabyte whose listing is far larger: 4,830 patterns (every ordered pair of 70
+// stops), each naming two stops of 16,000 characters, so about 155 MB of text. The listing, in text
+// and in JSON, goes out as it is made: the child's peak stays under the bound, far below the output.
+TEST(HostileFeed, ListingsLargerThanTheBoundAreWrittenAsTheyAreMade)
+{
+    constexpr int kStops = 70;
+    constexpr int kNameChars = 16000;
+    QByteArray stops = "stop_id,stop_name\n";
+    for (int s = 0; s < kStops; ++s)
+        stops += "S" + QByteArray::number(s) + "," + QByteArray(kNameChars, char('a' + s % 26)) + "\n";
+    QByteArray trips = "route_id,trip_id,trip_headsign\n";
+    QByteArray times = "trip_id,stop_id,stop_sequence\n";
+    int patterns = 0;
+    for (int a = 0; a < kStops; ++a)
+        for (int b = 0; b < kStops; ++b) {
+            if (a == b)
+                continue;
+            const QByteArray trip = "T" + QByteArray::number(patterns++);
+            trips += "R1," + trip + ",h\n";
+            times +=
+                trip + ",S" + QByteArray::number(a) + ",1\n" + trip + ",S" + QByteArray::number(b) + ",2\n";
+        }
+    fixtures::Tables tables;
+    tables[QStringLiteral("routes.txt")] = "route_id,route_short_name\nR1,甲\n";
+    tables[QStringLiteral("stops.txt")] = stops;
+    tables[QStringLiteral("trips.txt")] = trips;
+    tables[QStringLiteral("stop_times.txt")] = times;
+    const QString feed = fixtures::writeZip(tables, QString());
+    const qint64 leastOutput = qint64(patterns) * 2 * kNameChars;
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const QString outPath = QDir(testsupport::tempFolder()).filePath(QStringLiteral("out.txt"));
+        QStringList args{"gtfs", "routes", feed};
+        if (json)
+            args << QStringLiteral("--json");
+        const ChildRun run = runHy3(args, outPath);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        QFile out(outPath);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_GT(out.size(), leastOutput);
+        EXPECT_LT(run.peakKb, kPeakBoundKb);
+        // The end of the listing: its last pattern (S69 → S68) and, in JSON, the closing of the document.
+        out.seek(out.size() - 4 * kNameChars);
+        const QByteArray tail = out.readAll();
+        const QByteArray last = QByteArray(kNameChars, char('a' + 68 % 26));
+        EXPECT_TRUE(tail.contains(last)) << "the last stop of the last pattern";
+        if (json) {
+            EXPECT_TRUE(tail.contains("\"pattern\": " + QByteArray::number(patterns) + ",\n"));
+            EXPECT_TRUE(tail.endsWith("\n            ],\n            \"route_id\": \"R1\",\n"
+                                      "            \"short_name\": \"甲\"\n        }\n    ]\n}\n"));
+        } else {
+            EXPECT_TRUE(tail.contains("  パターン " + QByteArray::number(patterns) +
+                                      "  方向 -  h  2 停留所  1 便  "));
+            EXPECT_TRUE(tail.endsWith(last + "\n"));
+        }
+        std::printf("[ peak RSS ] Listing%-19s %6.1f MB (zip %lld bytes, output %lld bytes)\n",
+                    json ? "Json" : "Text", static_cast<double>(run.peakKb) / 1024.0,
+                    static_cast<long long>(QFile(feed).size()), static_cast<long long>(out.size()));
+        out.close();
+        QFile::remove(outPath);
+    }
 }
 
 // An output that resolves through a link to a file of the feed is refused, --force or not, and the

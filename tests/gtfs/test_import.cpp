@@ -454,6 +454,105 @@ TEST(Import, RefusesWhatARouteFileCannotHold)
     // 150 numbers still fit.
     ids.removeLast();
     EXPECT_EQ(importTables(fixtures::feed(stops, ids)).ticketCount, 150);
+    // An empty route id names no route (it took the first one).
+    try {
+        gtfs::importRoute(gtfs::Feed(fixtures::writeFolder(fixtures::feed(kFourPoles, kABCD))),
+                          {.pattern = 1});
+        ADD_FAILURE() << "not refused";
+    } catch (const gtfs::Refusal &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("系統 (route_id) が空です"));
+    }
+}
+
+// Stop times of several trips mixed in the file and out of stop_sequence order: each trip takes its
+// own in stop_sequence order; a stop_sequence twice is reported at its later line, in the trip it
+// belongs to.
+TEST(Import, StopTimesOfTripsMixedInTheFile)
+{
+    Tables t = fixtures::feed(kFourPoles, {});
+    t[QStringLiteral("trips.txt")] =
+        "route_id,service_id,trip_id,trip_headsign,direction_id\nR1,S,T1,終点行き,0\nR1,S,T2,甲駅行き,1\n";
+    t[QStringLiteral("stop_times.txt")] = "trip_id,stop_id,stop_sequence,departure_time\nT2,B,7,9:02:00\n"
+                                          "T1,C,3,8:03:00\nT2,D,5,9:00:00\nT1,A,1,8:01:00\nT2,A,9,9:04:00\n"
+                                          "T1,B,2,8:02:00\nT1,D,4,8:04:00\n";
+    const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(gtfs::Feed(fixtures::writeFolder(t)));
+    ASSERT_EQ(routes.size(), 1u);
+    ASSERT_EQ(routes[0].patterns.size(), 2u);
+    EXPECT_EQ(routes[0].patterns[0].firstStop, QStringLiteral("甲駅"));
+    EXPECT_EQ(routes[0].patterns[0].lastStop, QStringLiteral("丁台"));
+    EXPECT_EQ(routes[0].patterns[1].firstStop, QStringLiteral("丁台"));
+    EXPECT_EQ(routes[0].patterns[1].stopCount, 3);
+    const ImportResult r = importTables(t, {.routeId = "R1", .pattern = 2});
+    EXPECT_EQ(r.stopNames, (QStringList{"丁台", "乙町", "甲駅"}));
+    ASSERT_EQ(r.times.size(), 3u);
+    EXPECT_EQ(r.times[0].departure, 9 * 3600);
+    EXPECT_EQ(r.times[0].line, 4);
+    EXPECT_EQ(r.times[2].departure, 9 * 3600 + 4 * 60);
+    EXPECT_EQ(importTables(t).stopNames, (QStringList{"甲駅", "乙町", "丙橋", "丁台"}));
+
+    t[QStringLiteral("stop_times.txt")] += "T2,C,5,9:01:00\nT1,C,9,8:05:00\n";
+    try {
+        importTables(t);
+        ADD_FAILURE() << "no error";
+    } catch (const gtfs::FeedError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("stop_times.txt:9:3: 便 T2 の stop_sequence 5 が 2 度あります"));
+    }
+}
+
+// Optional tables shipped empty (no bytes, or blank lines) have no rows, as if they were missing; a
+// table the import needs must have its header.
+TEST(Import, EmptyOptionalTablesHaveNoRows)
+{
+    const Tables base = withFares(fixtures::feed(kFourPoles, kABCD), kOdRules,
+                                  "F170,170,JPY,0,0\nF190,190,JPY,0,0\nF210,210,JPY,0,0\n");
+    const std::vector<std::vector<int>> fares = faresOf(importTables(base));
+    for (const char *table : {"translations.txt", "fare_rider_categories.txt"})
+        for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\r\n  \n"), QByteArray("\xEF\xBB\xBF")}) {
+            SCOPED_TRACE(std::string(table) + " of " + std::to_string(bytes.size()) + " bytes");
+            Tables t = base;
+            t[QString::fromLatin1(table)] = bytes;
+            EXPECT_EQ(faresOf(importTables(t)), fares);
+        }
+    for (const char *table : {"stops.txt", "stop_times.txt"}) {
+        SCOPED_TRACE(table);
+        Tables t = base;
+        t[QString::fromLatin1(table)] = QByteArray();
+        try {
+            importTables(t);
+            ADD_FAILURE() << "no error";
+        } catch (const gtfs::FeedError &e) {
+            EXPECT_EQ(e.text(), QString::fromLatin1(table) + QStringLiteral(":1:1: 見出しの行がありません"));
+        }
+    }
+}
+
+// Fare ids of the route's rules that fare_attributes.txt lacks: each named with its first line, up to
+// a screenful, and the rest counted.
+TEST(Import, FareIdsWithoutAPriceAreListedToAScreenful)
+{
+    for (const int unknown : {1, 20, 21, 500}) {
+        SCOPED_TRACE(unknown);
+        QByteArray rules = "F170,R1,ZA,ZB,\n";
+        for (int i = 0; i < unknown; ++i)
+            rules += "G" + QByteArray::number(1000 + i) + ",R1,ZB,ZC,\n";
+        const ImportResult r =
+            importTables(withFares(fixtures::feed(kFourPoles, kABCD), rules, "F170,170,JPY,0,0\n"));
+        const int listed = qMin(unknown, 20);
+        ASSERT_EQ(r.warnings.size(), listed + (unknown > 20 ? 1 : 0)) << r.warnings.join('\n').toStdString();
+        EXPECT_EQ(r.warnings.first(),
+                  QStringLiteral(
+                      "fare_rules.txt:3: fare_id G1000 は fare_attributes.txt にありません（使いません）"));
+        EXPECT_EQ(r.warnings[listed - 1],
+                  QStringLiteral("fare_rules.txt:%1: fare_id G%2 は fare_attributes.txt "
+                                 "にありません（使いません）")
+                      .arg(listed + 2)
+                      .arg(1000 + listed - 1));
+        if (unknown > 20) {
+            EXPECT_EQ(r.warnings.last(),
+                      QStringLiteral("ほか %1 の fare_id も fare_attributes.txt にありません（使いません）")
+                          .arg(unknown - 20));
+        }
+    }
 }
 
 TEST(Import, NamesTheFileLineAndColumnOfAMalformedTable)

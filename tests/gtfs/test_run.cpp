@@ -239,6 +239,33 @@ TEST(RunFromTimetable, OptionsThatDoNotFit)
     }
 }
 
+// A run file that is a link to the route or announcement file already there is refused before
+// anything is written, --force or not: the route stays whole.
+TEST(RunFromTimetable, RunLinkedToAnOutputOfThePairIsRefused)
+{
+    const QString feed = fixtures::writeFolder(
+        fixtures::feed("stop_id,stop_name,zone_id\nA,甲駅,ZA\nB,乙町,ZB\n", {"A", "B"}));
+    for (const char *target : {"4.hy3", "4tp.csv"}) {
+        SCOPED_TRACE(target);
+        const QString dir = testsupport::tempFolder();
+        for (const char *name : {"4.hy3", "4tp.csv"}) {
+            QFile old(QDir(dir).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const QString run = QDir(dir).filePath(QStringLiteral("4.run"));
+        ASSERT_TRUE(QFile::link(QDir(dir).filePath(QString::fromLatin1(target)), run));
+        hy3::CommandOutput output;
+        EXPECT_EQ(hy3::gtfsCommand({"import", feed, "--route", "R1", "--pattern", "1", "--number", "4", "-o",
+                                    dir, "--run", run, "--force"},
+                                   output),
+                  2);
+        EXPECT_TRUE(output.err.contains("--run のファイルが運賃データか")) << output.err.toStdString();
+        EXPECT_EQ(readFile(QDir(dir).filePath(QStringLiteral("4.hy3"))), QByteArray("old"));
+        EXPECT_EQ(readFile(QDir(dir).filePath(QStringLiteral("4tp.csv"))), QByteArray("old"));
+    }
+}
+
 TEST(RunFromTimetable, TimesAsTheRunFileWritesThem)
 {
     const std::pair<double, const char *> cases[] = {{0, "0:00"},        {5, "0:05"},

@@ -35,7 +35,7 @@ class Backlight : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlModelPanel::SetPanelDefaults(panel, options);
+        mdlModelPanel::SetPanelDefaults(panel);
         folder = testsupport::tempFolder();
     }
 
@@ -98,16 +98,16 @@ protected:
 
 TEST_F(Backlight, DefaultsGiveTheBuiltInPictureToEveryMode)
 {
-    options.AutoSeiriNum = 0;
-    options.SeiriNumColorOff = options.SeiriNumColorOn1 = options.SeiriNumColorOn2 = 0;
     testsupport::widgets(panel).imgRes[1] = patterned(10, 10);
     panel.setBackgroundPicture(QImage());
-    mdlModelPanel::SetPanelDefaults(panel, options);
+    mdlModelPanel::SetPanelDefaults(panel);
 
-    EXPECT_EQ(options.AutoSeiriNum, 1);
-    EXPECT_EQ(options.SeiriNumColorOff, 0xFFFFFF);
-    EXPECT_EQ(options.SeiriNumColorOn1, 0xC0FFC0);
-    EXPECT_EQ(options.SeiriNumColorOn2, 0xC0FFC0);
+    // The label options the panel starts with are the records' own defaults.
+    const PanelInfo defaults;
+    EXPECT_EQ(defaults.AutoSeiriNum, 1);
+    EXPECT_EQ(defaults.SeiriNumColorOff, 0xFFFFFF);
+    EXPECT_EQ(defaults.SeiriNumColorOn1, 0xC0FFC0);
+    EXPECT_EQ(defaults.SeiriNumColorOn2, 0xC0FFC0);
     EXPECT_EQ(panel.backgroundPicture(), panelpicture::builtInPicture());
     for (const QImage &holder : testsupport::widgets(panel).imgRes)
         EXPECT_EQ(holder, panelpicture::builtInPicture());

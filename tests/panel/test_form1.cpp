@@ -160,7 +160,7 @@ TEST(Form1Fares, ClearFaresSetsEveryFareCellToTheIntegerZero)
     Form1 panel;
     for (int n = 0; n <= 23; ++n)
         cell(panel, n)->setValue(QVariant(QStringLiteral("12")));
-    mdlModelPanel::ClearFares(panel);
+    panel.clearFares();
     for (int n = 1; n <= 23; ++n) {
         EXPECT_EQ(cell(panel, n)->Value(), QVariant(0)) << n;
         EXPECT_TRUE(cell(panel, n)->shownText().trimmed().isEmpty()) << n;

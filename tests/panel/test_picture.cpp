@@ -153,7 +153,7 @@ TEST(PanelRender, FareCellsSitOnTheGreySlotsOfThePicture)
 {
     Form1 panel;
     panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[0]);
-    mdlModelPanel::ClearFares(panel);
+    panel.clearFares();
     testsupport::widgets(panel).Degit[1]->setValue(QVariant(230));
     testsupport::widgets(panel).Degit[12]->setValue(QVariant(1450));
     const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);

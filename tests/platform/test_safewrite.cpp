@@ -9,10 +9,13 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList entries(const QString &dir)
@@ -248,9 +257,9 @@ void age(const QString &path, qint64 seconds)
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
-// A later write of the same target removes the temporaries a killed run left a day ago; nothing
-// else, however alike its name.
-TEST(SafeWrite, RemovesStaleTemporariesOfTheSameTarget)
+// A later write of the same target removes the temporaries killed runs left, however young; a
+// temporary a live writer holds (locked), and nothing else however alike its name, stays.
+TEST(SafeWrite, RemovesStrayTemporariesOfTheSameTarget)
 {
     const QString dir = testsupport::tempFolder();
     const QString longName = QString(250, QLatin1Char('x')) + QStringLiteral(".in4");
@@ -259,10 +268,17 @@ TEST(SafeWrite, RemovesStaleTemporariesOfTheSameTarget)
         QString name;
         qint64 ageSeconds;
         bool removed;
+        bool held = false; // a writer that still runs holds it
     } cases[] = {
         {.name = QStringLiteral("miratos.in4.tmp-Ab3dE9"), .ageSeconds = 2 * 86400, .removed = true},
         {.name = QStringLiteral("miratos.in4.tmp-zzzzzz"), .ageSeconds = 86400 + 60, .removed = true},
-        {.name = QStringLiteral("miratos.in4.tmp-Young1"), .ageSeconds = 3600, .removed = false},
+        {.name = QStringLiteral("miratos.in4.tmp-Young1"), .ageSeconds = 0, .removed = true},
+        {.name = QStringLiteral("miratos.in4.tmp-Young2"), .ageSeconds = 3600, .removed = true},
+        {.name = QStringLiteral("miratos.in4.tmp-Held01"), .ageSeconds = 0, .removed = false, .held = true},
+        {.name = QStringLiteral("miratos.in4.tmp-Held02"),
+         .ageSeconds = 2 * 86400,
+         .removed = false,
+         .held = true},
         {.name = QStringLiteral("miratos.in4.tmp-abc"), .ageSeconds = 2 * 86400, .removed = false},
         {.name = QStringLiteral("miratos.in4.tmp-abcdefg"), .ageSeconds = 2 * 86400, .removed = false},
         {.name = QStringLiteral("miratos.in4.tmp-ab_d.f"), .ageSeconds = 2 * 86400, .removed = false},
@@ -273,18 +289,48 @@ TEST(SafeWrite, RemovesStaleTemporariesOfTheSameTarget)
          .ageSeconds = 2 * 86400,
          .removed = false}, // another target's short name
     };
+    std::vector<int> holds;
     for (const Case &c : cases) {
-        writeFile(dir + QLatin1Char('/') + c.name, "left");
-        age(dir + QLatin1Char('/') + c.name, c.ageSeconds);
+        const QString path = dir + QLatin1Char('/') + c.name;
+        writeFile(path, "left");
+        age(path, c.ageSeconds);
+        if (c.held) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            holds.push_back(fd);
+        }
     }
     ASSERT_TRUE(platform::writeDocument(dir + QStringLiteral("/miratos.in4"), "new").ok());
     for (const Case &c : cases)
         EXPECT_EQ(!QFileInfo::exists(dir + QLatin1Char('/') + c.name), c.removed) << c.name.toStdString();
+    for (const int fd : holds)
+        ::close(fd);
+
+    // Once its writer is gone, the next write removes it too.
+    ASSERT_TRUE(platform::writeDocument(dir + QStringLiteral("/miratos.in4"), "newer").ok());
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/miratos.in4.tmp-Held01")));
 
     // The short form is cleaned by a write of its own target.
     writeFile(dir + QLatin1Char('/') + longName, "old");
     ASSERT_TRUE(platform::writeDocument(dir + QLatin1Char('/') + longName, "new").ok());
     EXPECT_FALSE(QFileInfo::exists(dir + QLatin1Char('/') + shortPrefix + QStringLiteral("Ab3dE9")));
+}
+
+// A writer's own temporary file is locked while it is open, so that another writer of the same
+// target leaves it alone, and is gone after commit or discard.
+TEST(SafeWrite, AnOpenWritersTemporaryIsLockedAndKept)
+{
+    const QString dir = testsupport::tempFolder();
+    const QString target = dir + QStringLiteral("/miratos.voice");
+    platform::SafeWriter first(target);
+    ASSERT_TRUE(first.open());
+    ASSERT_TRUE(first.write(QByteArray("first")));
+    ASSERT_TRUE(platform::writeDocument(target, "second").ok());
+    EXPECT_TRUE(QFileInfo::exists(first.temporaryPath())) << "a live writer's file was removed";
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(readFile(target), QByteArray("first"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("miratos.voice")});
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "FilePick.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
 
@@ -72,6 +72,9 @@ protected:
         mdlSeiriken::DrawSeirikenPrev(n, options->value().seirikenInfo, *picture, companies, ticketDate,
                                       routeState);
     }
+
+    // The dialog's controls into its value, as its "OK" copies them.
+    void takeOptions() { options->GetOptionInfo(options->value()); }
 
     platform::FakeClock clock;
     platform::MessageBoxRecorder messages;

@@ -55,6 +55,7 @@ protected:
         board = std::make_unique<Board>();
         board->start();
         board->optionsDialog().Text2[0]->setText(QStringLiteral(MIRATOS_BINARY_DIR "/demo"));
+        takeOptions();
         messages.clear();
     }
     ~BoardPreview() override
@@ -65,6 +66,8 @@ protected:
 
     frmCtl &ctl() { return board->control(); }
     frmOption &options() { return board->optionsDialog(); }
+    // The dialog's controls into the board's options, as its "OK" copies them.
+    void takeOptions() { options().GetOptionInfo(board->optionValues()); }
     route::RouteState &routeState() { return board->route(); }
 
     // The operator's way: route and section on the keypad, then "リセット".
@@ -101,8 +104,10 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
 {
     const QString path = samplePlugin("Minimal.4SP");
     options().chkUseSeiriPrev->click();
+    takeOptions();
     companion::setDialogHook(pickFile(path));
     options().Command1->click();
+    takeOptions();
     ASSERT_EQ(options().txtSeiriPlgDir->text(), path);
     ASSERT_EQ(ctl().picSeirikenPrev->size(), QSize(150, 115));
     ctl().Check4->click();
@@ -179,6 +184,7 @@ TEST_F(BoardPreview, EveryStopChangeRedrawsTheTicketOfThatStop)
 TEST_F(BoardPreview, SwitchedOffTheBoardOnlyClearsThePreview)
 {
     options().txtSeiriPlgDir->setText(samplePlugin("Classic.4SP"));
+    takeOptions();
     ASSERT_TRUE(options().SetPlgin(options().txtSeiriPlgDir->text()));
     ctl().picSeirikenPrev->image().fill(Qt::red);
     setRoute(QStringLiteral("1"), QStringLiteral("1"));
@@ -202,6 +208,7 @@ TEST_F(BoardPreview, ADesignOfAnySizeShowsWholeInThePreviewArea)
         {.design = {120, 120}, .shown = {118, 118}}, {.design = {150, 115}, .shown = {150, 115}},
     };
     options().chkUseSeiriPrev->click();
+    takeOptions();
     ctl().Check4->click();
     setRoute(QStringLiteral("1"), QStringLiteral("1"));
     ASSERT_TRUE(messages.entries().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
@@ -222,6 +229,7 @@ TEST_F(BoardPreview, ADesignOfAnySizeShowsWholeInThePreviewArea)
                        .toUtf8());
         file.close();
         options().txtSeiriPlgDir->setText(path);
+        takeOptions();
         ASSERT_TRUE(options().SetPlgin(path)) << label;
         ctl().Command2[1]->click();
         ctl().Command2[0]->click();

@@ -60,6 +60,7 @@ TEST_F(PreviewTest, DateTextFollowsTheDateOption)
     ticketDate = QStringLiteral("01-02-2025");
     options->Label10->setText(QStringLiteral("2024/03/07"));
     options->chkUseSeiriPrev->click();
+    takeOptions();
     fillRoute(3);
     struct Case {
         int option;
@@ -73,6 +74,7 @@ TEST_F(PreviewTest, DateTextFollowsTheDateOption)
     for (const Case &c : cases) {
         clock.setNow(QDateTime(QDate(2026, 12, 19), QTime(23, 5, 9)));
         options->Option4[c.option]->setChecked(true);
+        takeOptions();
         EXPECT_EQ(mdlSeiriken::TicketDateText(options->value().seirikenInfo, ticketDate),
                   QString::fromUtf8(c.date));
         calls.draws.clear();
@@ -91,6 +93,7 @@ TEST_F(PreviewTest, SwitchedOffClearsAndDrawsNothing)
 {
     fillRoute(2);
     options->txtSeiriPlgDir->setText(samplePlugin("Classic.4SP"));
+    takeOptions();
     ASSERT_EQ(options->chkUseSeiriPrev->checkState(), Qt::Unchecked);
     picture->image().fill(Qt::red);
     draw(1);
@@ -100,6 +103,7 @@ TEST_F(PreviewTest, SwitchedOffClearsAndDrawsNothing)
     // Switched on, a forgotten plug-in is still handed over (empty) and leaves the picture white.
     options->chkUseSeiriPrev->click();
     options->txtSeiriPlgDir->clear();
+    takeOptions();
     picture->image().fill(Qt::red);
     draw(2);
     ASSERT_EQ(calls.draws.size(), 1);
@@ -111,8 +115,10 @@ TEST_F(PreviewTest, DrawingCallCarriesTheStop)
 {
     fillRoute(6);
     options->chkUseSeiriPrev->click();
+    takeOptions();
     const QString path = samplePlugin("Nw7Barcode.4SP");
     options->txtSeiriPlgDir->setText(path);
+    takeOptions();
     ASSERT_TRUE(options->SetPlgin(path));
     routeState.RouteText = QStringLiteral("00012");
     ASSERT_EQ(companies->currentIndex(), -1);
@@ -172,8 +178,10 @@ TEST_F(PreviewTest, TicketOfTheStopAppearsInThePicture)
     fillRoute(4);
     routeState.RouteText = QStringLiteral("00012");
     options->chkUseSeiriPrev->click();
+    takeOptions();
     const QString path = samplePlugin("Classic.4SP");
     options->txtSeiriPlgDir->setText(path);
+    takeOptions();
     ASSERT_TRUE(options->SetPlgin(path));
     ASSERT_EQ(picture->image().size(), QSize(220, 115));
 
@@ -211,8 +219,10 @@ TEST_F(PreviewTest, EveryStopChangeRedrawsItsTicket)
     fillRoute(3);
     routeState.RouteText = QStringLiteral("7");
     options->chkUseSeiriPrev->click();
+    takeOptions();
     const QString path = samplePlugin("Minimal.4SP");
     options->txtSeiriPlgDir->setText(path);
+    takeOptions();
     ASSERT_TRUE(options->SetPlgin(path));
 
     QList<QImage> tickets;

@@ -177,15 +177,18 @@ TEST_F(PreviewTest, RefusedPluginChangesNothing)
 TEST_F(PreviewTest, PickerCancelFailureAndSuccess)
 {
     options->chkUseSeiriPrev->click();
+    takeOptions();
     const QString classic = samplePlugin("Classic.4SP");
     const QString barcode = samplePlugin("Nw7Barcode.4SP");
     ASSERT_TRUE(options->SetPlgin(classic));
     options->txtSeiriPlgDir->setText(classic);
+    takeOptions();
     ASSERT_EQ(companies->count(), 1);
 
     // Cancelled: nothing changes and nothing is said.
     companion::setDialogHook(pickFile(QString()));
     options->Command1->click();
+    takeOptions();
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(options->txtSeiriPlgDir->text(), classic);
     EXPECT_EQ(comboItems(companies), QStringList{QStringLiteral("ミラトス交通")});
@@ -197,6 +200,7 @@ TEST_F(PreviewTest, PickerCancelFailureAndSuccess)
     QStringList filters;
     companion::setDialogHook(pickFile(bogus, &title, &filters));
     options->Command1->click();
+    takeOptions();
     EXPECT_EQ(title, QStringLiteral("プラグインの選択"));
     ASSERT_EQ(filters.size(), 1);
     EXPECT_TRUE(filters[0].startsWith(QStringLiteral("整理券プラグイン(*.4SP)")));
@@ -215,6 +219,7 @@ TEST_F(PreviewTest, PickerCancelFailureAndSuccess)
     companies->addItem(QStringLiteral("残り"));
     companion::setDialogHook(pickFile(barcode));
     options->Command1->click();
+    takeOptions();
     EXPECT_EQ(messages.entries().size(), 1);
     EXPECT_EQ(options->txtSeiriPlgDir->text(), barcode);
     EXPECT_EQ(listLines(options->List1), kBarcodeLines);
@@ -226,10 +231,12 @@ TEST_F(PreviewTest, PickerCancelFailureAndSuccess)
 TEST_F(PreviewTest, ForgettingKeepsThePictureSizeAndCompanies)
 {
     options->chkUseSeiriPrev->click();
+    takeOptions();
     const QString path = samplePlugin("Nw7Barcode.4SP");
     ASSERT_TRUE(options->SetPlgin(path));
     options->txtSeiriPlgDir->setText(path);
     options->Command11->click();
+    takeOptions();
     EXPECT_TRUE(options->txtSeiriPlgDir->text().isEmpty());
     EXPECT_EQ(options->List1->count(), 0);
     EXPECT_TRUE(options->txtPlginComment->toPlainText().isEmpty());

@@ -7,7 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "settingsfile/Records.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/Fields.h"
 #include "settingsfile/TakeOptions.h"
 #include "test_settingsfile_support.h"
@@ -31,9 +31,9 @@
 #include <set>
 #include <utility>
 
-using settings::checkValue;
-using settings::listIndex;
-using settings::optionValue;
+using optionsdialog::checkValue;
+using optionsdialog::listIndex;
+using optionsdialog::optionValue;
 using settingstest::loadIntoDialog;
 
 namespace {
@@ -114,7 +114,7 @@ TEST_F(OptionDialog, DefaultsAfterLoad)
         QVariant expected;
     };
     const frmOption &d = *dlg;
-    auto colour = [](const settings::ColorButton *b) { return QVariant(b->BackColor()); };
+    auto colour = [](const optionsdialog::ColorButton *b) { return QVariant(b->BackColor()); };
     const std::vector<Row> rows = {
         {.what = "caption",
          .actual = [&] { return d.windowTitle(); },
@@ -608,11 +608,11 @@ TEST_F(OptionDialog, ColourButtonsUseTheChooser)
 {
     int applied = 0;
     dlg->onSetProp = [&] { ++applied; };
-    std::vector<settings::ColorButton *> all;
+    std::vector<optionsdialog::ColorButton *> all;
     for (const auto &group : {dlg->Command5, dlg->Command8, dlg->Command9})
         all.insert(all.end(), group.begin(), group.end());
     int n = 0;
-    for (settings::ColorButton *b : all) {
+    for (optionsdialog::ColorButton *b : all) {
         const QColor chosen(10 + n, 20, 200 - n);
         companion::setDialogHook(colourPick(chosen));
         b->click();
@@ -1021,7 +1021,7 @@ TEST_F(OptionDialog, EveryControlIsNamedForScreenReaders)
              {.control = d.List1, .name = QStringLiteral("上記プラグインのプロパティ：")},
              {.control = d.txtPlginComment, .name = QStringLiteral("上記プラグインの特記事項：")},
              {.control = d.Label10, .name = QStringLiteral("2024/03/07")},
-             {.control = d.Command11, .name = QStringLiteral("r")},
+             {.control = d.Command11, .name = QStringLiteral("プラグインの指定を解除")},
          })
         EXPECT_EQ(qobject_cast<QComboBox *>(p.control) ? p.control->accessibleName() : name(p.control),
                   p.name);
@@ -1066,11 +1066,11 @@ public:
             EXPECT_EQ(list->count(), f.count) << f.name;
         }
     }
-    void colour(Field f, const qint32 &) { expect<settings::ColorButton>(f); }
+    void colour(Field f, const qint32 &) { expect<optionsdialog::ColorButton>(f); }
     void text(Field f, const QString &)
     {
         QWidget *w = m_d.control(f);
-        EXPECT_TRUE(qobject_cast<QLineEdit *>(w) || qobject_cast<settings::TextLabel *>(w)) << f.name;
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(w) || qobject_cast<QLabel *>(w)) << f.name;
         // The load cuts a text where its text box would, and names the text boxes for the user.
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             EXPECT_EQ(edit->maxLength(), f.length) << f.name;
@@ -1119,7 +1119,7 @@ public:
     void choice(Field f, const qint16 &)
     {
         auto *button = qobject_cast<QAbstractButton *>(m_d.control(f));
-        settings::setOptionValue(button, button->isChecked() ? 0 : -1);
+        optionsdialog::setOptionValue(button, button->isChecked() ? 0 : -1);
         m_after(f.name);
     }
     void list(Field f, const qint16 &)
@@ -1130,7 +1130,7 @@ public:
     }
     void colour(Field f, const qint32 &v)
     {
-        qobject_cast<settings::ColorButton *>(m_d.control(f))
+        qobject_cast<optionsdialog::ColorButton *>(m_d.control(f))
             ->setBackColor(static_cast<quint32>(v) ^ 0x00123456);
         m_after(f.name);
     }
@@ -1140,7 +1140,7 @@ public:
         if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
             edit->setText(text);
         else
-            qobject_cast<settings::TextLabel *>(m_d.control(f))->setText(QStringLiteral("2030/01/02"));
+            qobject_cast<QLabel *>(m_d.control(f))->setText(QStringLiteral("2030/01/02"));
         m_after(f.name);
     }
 
@@ -1159,12 +1159,14 @@ TEST_F(OptionDialog, EveryStoredOptionHasAControlOfItsOwn)
     EXPECT_EQ(check.controls.size(), 65u);
 }
 
-TEST_F(OptionDialog, EveryChangeOfAControlReachesTheEditedValue)
+TEST_F(OptionDialog, EveryChangeOfAControlReachesTheEditedValueAtOk)
 {
     int changes = 0;
     Options before = dlg->value();
     ControlChange change(*dlg, [&](const char *name) {
         ++changes;
+        EXPECT_TRUE(before == dlg->value()) << name << ": the value waits for OK";
+        dlg->Command4->click();
         Options collected = dlg->value();
         dlg->GetOptionInfo(collected);
         EXPECT_TRUE(collected == dlg->value()) << name << ": the value is what the controls hold";

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "FakeClock.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "settingsfile/Records.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
@@ -314,8 +314,8 @@ TEST(OptionDialogOk, WarnsAboutTextsTheSettingsFileCannotHold)
     dlg.onSetProp = [&] { ++applied; };
     for (const Row &row : rows) {
         messages.clear();
-        row.edit(dlg);
         dlg.show();
+        row.edit(dlg);
         dlg.Command4->click();
         EXPECT_FALSE(dlg.isVisible()) << row.what << ": OK still closes the dialog";
         if (!row.warns) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/TakeOptions.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FailDevice.h"

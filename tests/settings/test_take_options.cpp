@@ -142,3 +142,29 @@ TEST(TakeOptions, ARefusedFieldStopsTheLoadThere)
 }
 
 } // namespace
+
+namespace {
+
+// Each sound slot of the dialog holds its own text; slot 2 does not exist.
+TEST(SoundSlots, EachSlotHoldsItsText)
+{
+    SoundInfo s;
+    s.SndKeitou = QStringLiteral("keitou");
+    s.SndReset = QStringLiteral("reset");
+    s.TapeSnd = QStringLiteral("tape");
+    s.TapeSnd1 = QStringLiteral("tape1");
+    s.TapeSnd2 = QStringLiteral("tape2");
+    s.TapeSnd3 = QStringLiteral("tape3");
+    s.StepSnd = QStringLiteral("step");
+    s.StepSnd1 = QStringLiteral("step1");
+    s.StepSnd2 = QStringLiteral("step2");
+    s.StepSnd3 = QStringLiteral("step3");
+    const char *const expected[] = {"keitou", "reset", "",      "tape",  "tape1", "tape2",
+                                    "tape3",  "step",  "step1", "step2", "step3"};
+    for (int k = 0; k < 11; ++k)
+        EXPECT_EQ(soundSlot(s, k), QString::fromLatin1(expected[k])) << k;
+    EXPECT_TRUE(soundSlot(s, -1).isEmpty());
+    EXPECT_TRUE(soundSlot(s, 11).isEmpty());
+}
+
+} // namespace

@@ -43,9 +43,14 @@ public:
     void setGroupEnabled(bool e) override { enabled = e; }
     void setGroupCaption(const QString &c) override { caption = c; }
     void enableTapeButtons() override { ++buttonEnables; }
-    bool alwaysPlaySound() const override { return always; }
-    bool waitForSound() const override { return wait; }
-    QString soundPath(int i) const override { return sounds[i]; }
+    // The options' choice as the control panel's host makes it (fare::announcementSound), over
+    // the sound boxes 3 (always) and 4..6 (flags 1..3).
+    Sound soundBefore(qint16 flag, bool forward) const override
+    {
+        if (forward && always)
+            return {sounds[3], wait};
+        return {flag >= 1 && flag <= 3 ? sounds[3 + flag] : QString(), wait};
+    }
     QWidget *dialogOwner() const override { return nullptr; }
 };
 

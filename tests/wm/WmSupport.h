@@ -2,6 +2,7 @@
 
 #include "control/Board.h"
 #include "control/frmCtl.h"
+#include "optionsdialog/frmOption.h"
 #include "platform/Files.h"
 #include "TestSupport.h"
 
@@ -71,6 +72,9 @@ protected:
     }
 
     QString folder;
+    // The dialog's controls into the board's options, as its "OK" copies them.
+    void takeOptions() { board->optionsDialog().GetOptionInfo(board->optionValues()); }
+
     std::unique_ptr<Board> board;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
@@ -64,6 +64,7 @@ protected:
             o.Option3[static_cast<std::size_t>(userOption[m])]->setChecked(true);
             o.txtSelectPanel[static_cast<std::size_t>(m)]->setText(path);
         }
+        takeOptions();
     }
 
     int shownMode() const

@@ -1,6 +1,7 @@
 // The modal options dialog under a window manager: it offers no minimise or maximise, it is the
 // control panel's transient, and one that was minimised anyway comes back when the operator
-// activates the control panel, instead of leaving every window disabled.
+// activates the control panel or clicks either window or the control panel's title bar, instead of
+// leaving every window disabled.
 
 #include "TestSupport.h"
 #include "WmSupport.h"
@@ -11,7 +12,7 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "FakeClock.h"
 #include "MessageBoxRecorder.h"
@@ -29,7 +30,14 @@
 namespace {
 
 enum class Minimise { ByQt, ByWindowManager };
-enum class Activate { ControlPanelByWindowManager, ControlPanelByQt };
+enum class Activate {
+    ControlPanelByWindowManager,
+    ControlPanelByQt,
+    // Real clicks from the X server (xdotool): inside a window, or on the control panel's title bar.
+    ClickControlPanel,
+    ClickControlPanelTitleBar,
+    ClickDisplayPanel,
+};
 
 struct DialogCase {
     const char *name;
@@ -79,6 +87,29 @@ protected:
         });
         board->control().Command4_Click();
         return ran && !dialog.isVisible() && board->control().isEnabled() && board->panel().isEnabled();
+    }
+
+    // The client window's place on the screen, from the X server.
+    static QRect serverClient(QWidget *window)
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                       QString::number(window->winId())});
+        xdotool.waitForFinished(5000);
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const QString &line : QString::fromLocal8Bit(xdotool.readAllStandardOutput()).split(u'\n')) {
+            const int value = line.section(u'=', 1).toInt();
+            if (line.startsWith(QLatin1String("X=")))
+                x = value;
+            else if (line.startsWith(QLatin1String("Y=")))
+                y = value;
+            else if (line.startsWith(QLatin1String("WIDTH=")))
+                width = value;
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                height = value;
+        }
+        return QRect(x, y, width, height);
     }
 
     QString property(QWidget *window, const char *name)
@@ -152,6 +183,34 @@ TEST_P(MinimisedOptionsDialog, ComesBackWhenItsOwnerIsActivated)
             board->control().raise();
             board->control().activateWindow();
             break;
+        case Activate::ClickControlPanel:
+        case Activate::ClickControlPanelTitleBar:
+        case Activate::ClickDisplayPanel: {
+            QWidget *window = c.activate == Activate::ClickDisplayPanel
+                                  ? static_cast<QWidget *>(&board->panel())
+                                  : &board->control();
+            // Both places as the X server has them (Qt may not have heard of the last move yet).
+            QRect frame, client;
+            const bool framed = QTest::qWaitFor(
+                [&] {
+                    frame = wmtest::serverFrame(window);
+                    client = serverClient(window);
+                    return c.activate == Activate::ClickDisplayPanel || frame.top() < client.top() - 4;
+                },
+                3000);
+            ASSERT_TRUE(framed) << "the control panel has a title bar: frame top " << frame.top()
+                                << ", client top " << client.top();
+            // The middle of the client area, or of the strip above it that the frame draws.
+            const QPoint at = c.activate == Activate::ClickControlPanelTitleBar
+                                  ? QPoint(frame.center().x(), (frame.top() + client.top()) / 2)
+                                  : client.center();
+            EXPECT_EQ(
+                wmtest::run(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+                0);
+            break;
+        }
         }
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -174,7 +233,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  .activate = Activate::ControlPanelByWindowManager},
                       DialogCase{.name = "QtMinimisesAndActivatesControlPanel",
                                  .minimise = Minimise::ByQt,
-                                 .activate = Activate::ControlPanelByQt}),
+                                 .activate = Activate::ControlPanelByQt},
+                      DialogCase{.name = "WindowManagerMinimisesClickOnControlPanel",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ClickControlPanel},
+                      DialogCase{.name = "WindowManagerMinimisesClickOnTitleBar",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ClickControlPanelTitleBar},
+                      DialogCase{.name = "WindowManagerMinimisesClickOnDisplayPanel",
+                                 .minimise = Minimise::ByWindowManager,
+                                 .activate = Activate::ClickDisplayPanel},
+                      DialogCase{.name = "QtMinimisesClickOnControlPanel",
+                                 .minimise = Minimise::ByQt,
+                                 .activate = Activate::ClickControlPanel}),
     [](const ::testing::TestParamInfo<DialogCase> &param) { return std::string(param.param.name); });
 
 } // namespace

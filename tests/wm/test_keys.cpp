@@ -15,7 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 #include "route/RouteData.h"
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/ChimeiCtl_DX.h"
 #include "PanelWidgets.h"
@@ -76,6 +76,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(writeRoute(folder));
         ASSERT_NO_FATAL_FAILURE(start());
         board->optionsDialog().Text2[0]->setText(folder);
+        takeOptions();
     }
 
     platform::FakeClock clock;

@@ -1,24 +1,23 @@
 // demo_settings FILE: writes a settings file that selects the demo's sounds, the names without the
-// "次は" prefix and a sample ticket plug-in, with the control panel at the bottom-right corner of this
-// screen. Paths are relative: the board runs inside build/demo, where the sounds and plug-ins lie;
-// --data-dir DIR names them under DIR instead and makes DIR the route and announcement folder.
-#include "settings/DemoSettings.h"
+// "次は" prefix and a sample ticket plug-in. The windows' places are left to the board's first start,
+// which puts the control panel at the bottom-right corner of the screen it starts on (the screen
+// this tool sees, if any, may be another one). Paths are relative: the board runs inside build/demo,
+// where the sounds and plug-ins lie; --data-dir DIR names them under DIR instead and makes DIR the
+// route and announcement folder.
+#include "settingsfile/DemoSettings.h"
 #include "settingsfile/mdlIniIoEx.h"
 
 #include "MiratosVersion.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCoreApplication>
+#include <QRect>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
-    // Without a display there is no screen to place the windows on; the offscreen one will do.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRATOS_VERSION));
 
     QCommandLineParser parser;
@@ -37,9 +36,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const mdlIniIoEx::SettingsRecords r =
-        mdlIniIoEx::demoRecords(parser.value(dataDir), screen ? screen->geometry() : QRect());
+    const mdlIniIoEx::SettingsRecords r = mdlIniIoEx::demoRecords(parser.value(dataDir), QRect());
     try {
         mdlIniIoEx::saveRecordsFile(parser.positionalArguments().first(), r);
     } catch (const std::exception &e) {

@@ -32,9 +32,9 @@ const char kHelp[] = R"(使い方:
   hy3 export N.hy3 [--bom]          運賃データを CSV (UTF-8) にして標準出力に出す
   hy3 check N.hy3                   運賃データを調べる
   hy3 gtfs routes FEED [--json]     公開のバス情報 (GTFS-JP) の系統と停留所パターンを示す
-  hy3 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o DIR]
-                  [--ticket-per-stop] [--keep-pole-names] [--sentences FILE]
-                  [--run FILE [--speed K]] [--force]
+  hy3 gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N
+                  [-o DIR | --user-routes] [--ticket-per-stop] [--keep-pole-names]
+                  [--sentences FILE] [--run FILE [--speed K]] [--force]
                                     系統のパターンを運賃データ N.hy3 と放送データ Ntp.csv にする
   hy3 --help                        この説明
   hy3 --version                     版を示す
@@ -55,6 +55,10 @@ check
   停留所の数、ファイルが途中で終わっていないか・余分なバイトがないか、最高運賃（列 1～23）、
   系統設定で断られる区間を示します。整理券番号が 23 を超えていれば、そのことと表示器での見せ方を
   示します。問題がなければ終了コード 0、あれば 1 です。
+gtfs import
+  -o を省くと今のフォルダーに書きます。--user-routes を付けると、インストールした盤が
+  オプションのフォルダーの次に探す利用者のフォルダー (~/.local/share/miratos/routes) に書き
+  （なければ作ります）、書いたフォルダーを標準出力に示します。
 
 CSV の形式
   文字コードは UTF-8（BOM があってもなくてもよい）か CP932 (Shift_JIS) で、自動で見分けます。
@@ -287,6 +291,7 @@ int dispatch(QStringList args)
     if (args.first() == QStringLiteral("gtfs") && !args.contains(QStringLiteral("--help")) &&
         !args.contains(QStringLiteral("-h"))) {
         hy3::CommandOutput output;
+        output.outStream = g_out; // the routes' listing is written as it is made
         const int status = hy3::gtfsCommand(args.mid(1), output);
         print(g_out, output.out);
         print(g_err, output.err);

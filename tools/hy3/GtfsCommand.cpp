@@ -6,8 +6,11 @@
 #include "hy3/ImportExtras.h"
 #include "hy3/OptionProblem.h"
 #include "hy3/TicketPaging.h"
+#include "platform/Documents.h"
+#include "platform/OwnFiles.h"
 #include "platform/SafeWrite.h"
 #include "route/RouteFile.h"
+#include "route/RoutePair.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -18,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace hy3 {
 
@@ -78,6 +82,72 @@ QJsonObject patternJson(const gtfs::Pattern &p)
         {QStringLiteral("first_stop"), p.firstStop}, {QStringLiteral("last_stop"), p.lastStop}};
 }
 
+// A JSON string as QJsonDocument writes it.
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// An object as QJsonDocument writes it indented, each line moved right by levels of four spaces and
+// without the last line break: the same bytes as inside a document holding it at that depth.
+QByteArray nestedJson(const QJsonObject &object, int levels)
+{
+    const QByteArray indent(4 * levels, ' ');
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (text.endsWith('\n'))
+        text.chop(1);
+    QByteArray out;
+    out.reserve(text.size() + text.count('\n') * indent.size() + indent.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype nl = text.indexOf('\n', from);
+        out += indent;
+        out += QByteArrayView(text).sliced(from, (nl < 0 ? text.size() : nl + 1) - from);
+        if (nl < 0)
+            break;
+        from = nl + 1;
+    }
+    return out;
+}
+
+// One route of the JSON listing, two levels deep ({"routes": [ … ]}), written pattern by pattern. The
+// keys come in the order QJsonObject keeps them (sorted), so the whole is what QJsonDocument writes
+// for the document of every route.
+void writeRouteJson(const gtfs::RouteSummary &r, CommandOutput &output)
+{
+    const QByteArray in2(8, ' ');
+    const QByteArray in3(12, ' ');
+    output.write(in2 + "{\n" + in3 + "\"long_name\": " + jsonString(r.longName) + ",\n" + in3 +
+                 "\"patterns\": [\n");
+    for (size_t i = 0; i < r.patterns.size(); ++i)
+        output.write(nestedJson(patternJson(r.patterns[i]), 4) + (i + 1 < r.patterns.size() ? ",\n" : "\n"));
+    output.write(in3 + "],\n" + in3 + "\"route_id\": " + jsonString(r.routeId) + ",\n" + in3 +
+                 "\"short_name\": " + jsonString(r.shortName) + "\n" + in2 + "}");
+}
+
+void writeRouteText(const gtfs::RouteSummary &r, CommandOutput &output)
+{
+    QString text = QStringLiteral("%1  %2  %3\n").arg(r.routeId, r.shortName, r.longName);
+    if (r.patterns.empty())
+        text += QStringLiteral("  （停留所のある便がありません）\n");
+    for (const gtfs::Pattern &p : r.patterns) {
+        text += QStringLiteral("  パターン %1  方向 %2  %3  %4 停留所  %5 便  %6 → %7\n")
+                    .arg(p.number)
+                    .arg(p.directionId.isEmpty() ? QStringLiteral("-") : p.directionId, p.headsign)
+                    .arg(p.stopCount)
+                    .arg(p.tripCount)
+                    .arg(p.firstStop, p.lastStop);
+        // A route of many patterns goes out in parts.
+        if (text.size() > 64 * 1024) {
+            output.write(text.toUtf8());
+            text.clear();
+        }
+    }
+    output.write(text.toUtf8());
+}
+
+// The listing goes out route by route as the routes are made, in text or in JSON.
 int routesCommand(const QStringList &args, CommandOutput &output)
 {
     QCommandLineParser parser;
@@ -87,34 +157,18 @@ int routesCommand(const QStringList &args, CommandOutput &output)
     const std::unique_ptr<gtfs::Feed> feed = openFeed(parser.positionalArguments().first(), output);
     if (!feed)
         return 2;
-    const std::vector<gtfs::RouteSummary> routes = gtfs::listRoutes(*feed);
-    if (parser.isSet(json)) {
-        QJsonArray list;
-        for (const gtfs::RouteSummary &r : routes) {
-            QJsonArray patterns;
-            for (const gtfs::Pattern &p : r.patterns)
-                patterns.append(patternJson(p));
-            list.append(QJsonObject{{QStringLiteral("route_id"), r.routeId},
-                                    {QStringLiteral("short_name"), r.shortName},
-                                    {QStringLiteral("long_name"), r.longName},
-                                    {QStringLiteral("patterns"), patterns}});
-        }
-        output.out += QString::fromUtf8(
-            QJsonDocument(QJsonObject{{QStringLiteral("routes"), list}}).toJson(QJsonDocument::Indented));
+    if (!parser.isSet(json)) {
+        gtfs::forEachRoute(*feed, [&](const gtfs::RouteSummary &r) { writeRouteText(r, output); });
         return 0;
     }
-    for (const gtfs::RouteSummary &r : routes) {
-        output.out += QStringLiteral("%1  %2  %3\n").arg(r.routeId, r.shortName, r.longName);
-        if (r.patterns.empty())
-            output.out += QStringLiteral("  （停留所のある便がありません）\n");
-        for (const gtfs::Pattern &p : r.patterns)
-            output.out += QStringLiteral("  パターン %1  方向 %2  %3  %4 停留所  %5 便  %6 → %7\n")
-                              .arg(p.number)
-                              .arg(p.directionId.isEmpty() ? QStringLiteral("-") : p.directionId, p.headsign)
-                              .arg(p.stopCount)
-                              .arg(p.tripCount)
-                              .arg(p.firstStop, p.lastStop);
-    }
+    // The opening is held back until the first route, so that a faulty feed prints nothing.
+    bool first = true;
+    gtfs::forEachRoute(*feed, [&](const gtfs::RouteSummary &r) {
+        output.write(first ? QByteArray("{\n    \"routes\": [\n") : QByteArray(",\n"));
+        first = false;
+        writeRouteJson(r, output);
+    });
+    output.write(first ? QByteArray("{\n    \"routes\": [\n    ]\n}\n") : QByteArray("\n    ]\n}\n"));
     return 0;
 }
 
@@ -182,12 +236,14 @@ int importCommand(const QStringList &args, CommandOutput &output)
                                     QStringLiteral("FILE"));
     const QCommandLineOption speedOpt(QStringLiteral("speed"), QStringLiteral("走行の速さ（倍）"),
                                       QStringLiteral("K"));
+    const QCommandLineOption userRoutesOpt(QStringLiteral("user-routes"),
+                                           QStringLiteral("利用者の運賃データのフォルダーに書く"));
     if (!parse(parser,
                {routeOpt, patternOpt, tripOpt, numberOpt, outOpt, perStopOpt, forceOpt, keepPoleOpt,
-                sentencesOpt, runOpt, speedOpt},
+                sentencesOpt, runOpt, speedOpt, userRoutesOpt},
                QStringLiteral("import"), args, output))
         return 2;
-    if (!parser.isSet(routeOpt))
+    if (parser.value(routeOpt).isEmpty())
         return usage(output, QStringLiteral("--route で系統 (route_id) を指定してください"));
     if (parser.isSet(patternOpt) == parser.isSet(tripOpt))
         return usage(output, QStringLiteral("--pattern か --trip のどちらか 1 つを指定してください"));
@@ -228,7 +284,14 @@ int importCommand(const QStringList &args, CommandOutput &output)
             return status;
     }
 
-    const QString dirText = parser.isSet(outOpt) ? parser.value(outOpt) : QStringLiteral(".");
+    // --user-routes: the folder an installed board looks in after the options' folders.
+    if (parser.isSet(userRoutesOpt) && parser.isSet(outOpt))
+        return usage(output, QStringLiteral("-o と --user-routes は一緒に使えません"));
+    if (parser.isSet(userRoutesOpt) && !QDir().mkpath(platform::userRoutesFolder()))
+        return usage(output, QStringLiteral("フォルダーを作れません: %1").arg(platform::userRoutesFolder()));
+    const QString dirText = parser.isSet(userRoutesOpt) ? platform::userRoutesFolder()
+                            : parser.isSet(outOpt)      ? parser.value(outOpt)
+                                                        : QStringLiteral(".");
     if (!QFileInfo(dirText).isDir())
         return usage(output, QStringLiteral("出力フォルダーがありません: %1").arg(dirText));
     const QDir dir(dirText);
@@ -237,8 +300,10 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const QString runPath = parser.value(runOpt);
     QStringList outputs{hy3Path, tapePath};
     if (!runPath.isEmpty()) {
+        // The same path, or a link to the route or announcement file that is already there.
         if (QFileInfo(runPath).absoluteFilePath() == QFileInfo(hy3Path).absoluteFilePath() ||
-            QFileInfo(runPath).absoluteFilePath() == QFileInfo(tapePath).absoluteFilePath())
+            QFileInfo(runPath).absoluteFilePath() == QFileInfo(tapePath).absoluteFilePath() ||
+            platform::checkOutput(runPath, {hy3Path, tapePath}).error == platform::WriteError::SameAsInput)
             return usage(
                 output,
                 QStringLiteral("--run のファイルが運賃データか放送データと同じです: %1").arg(runPath));
@@ -247,7 +312,9 @@ int importCommand(const QStringList &args, CommandOutput &output)
     // An output that is a file of the feed (through links too) or is not a regular file (a FIFO, a
     // device) is refused before anything is read, even with --force.
     const QStringList inputs = gtfs::Feed::files(parser.positionalArguments().first());
-    for (const QString &path : outputs) {
+    // The pair's journal is written too (usually absent, so --force does not ask for it).
+    const QString journalPath = dir.filePath(route::pairJournalName(QString::number(number)));
+    for (const QString &path : outputs + QStringList{journalPath}) {
         const platform::WriteStatus allowed = platform::checkOutput(path, inputs);
         if (allowed.error == platform::WriteError::SameAsInput ||
             allowed.error == platform::WriteError::NotRegular) {
@@ -271,6 +338,18 @@ int importCommand(const QStringList &args, CommandOutput &output)
     const gtfs::ImportResult result = gtfs::importRoute(*feed, options);
     const QByteArray route = route::writeRouteBytes(result.stops);
     const QByteArray tape = tapefile::write(result.announcements);
+    // Files larger than the board reads would be written but never shown or played.
+    for (const auto &[path, bytes, cap] :
+         {std::tuple(hy3Path, route.size(), platform::caps::kRouteFile),
+          std::tuple(tapePath, tape.size(), platform::caps::kAnnouncementFile)})
+        if (bytes > cap) {
+            output.err += QStringLiteral("%1: 書きません（%2 バイトになります。表示器が読むのは %3 バイトまで"
+                                         "です。停留所名が長すぎます）\n")
+                              .arg(path)
+                              .arg(bytes)
+                              .arg(cap);
+            return 1;
+        }
     // The run is made before anything is written: a trip without times refuses the whole import.
     const std::optional<gtfs::RunPlan> run =
         runPath.isEmpty() ? std::nullopt : std::optional(gtfs::makeRun(result, number, speed));
@@ -279,10 +358,20 @@ int importCommand(const QStringList &args, CommandOutput &output)
     output.err += summary(result, hy3Path, tapePath);
     if (run && !writeRun(runPath, *run, speed, inputs, output))
         return 2;
+    if (parser.isSet(userRoutesOpt))
+        output.out += QStringLiteral("%1\n").arg(QDir::toNativeSeparators(dir.absolutePath()));
     return 0;
 }
 
 } // namespace
+
+void CommandOutput::write(const QByteArray &utf8)
+{
+    if (outStream)
+        std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), outStream);
+    else
+        out += QString::fromUtf8(utf8);
+}
 
 int gtfsCommand(const QStringList &args, CommandOutput &output)
 {
@@ -346,6 +435,7 @@ gtfs import FEED --route ROUTE_ID (--pattern K | --trip TRIP_ID) --number N [-o 
   CP932 にない文字は 〓 にして一覧にします（初めの 20 文字まで、残りは数だけ）。まとめを標準エラーに出します。
   表には上限があります（1 行 16 KiB・1000 欄まで、表の大きさと行の数は表ごと、zip は展開して元の 100 倍まで）。
   超えると「表:行: 理由」を出して止めます（終了コード 1）。出力がフィードのファイル（リンクの先も）なら断ります。
+  表示器が読む大きさ（運賃データ 20 MiB、放送データ 1 MiB）を超えるファイルは書きません（終了コード 1）。
   終了コード: 0 成功、1 フィードや系統や文の形の誤り・あるファイル、2 使い方の誤りや読み書きの失敗
 )");
 }

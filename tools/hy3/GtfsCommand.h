@@ -7,11 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace hy3 {
 
 struct CommandOutput {
-    QString out; // standard output
+    QString out; // standard output, gathered when outStream is null
     QString err; // standard error
+    // Where long standard output (the routes' listing) goes as it is made; null gathers it in out.
+    FILE *outStream = nullptr;
+
+    // Writes UTF-8 text to standard output.
+    void write(const QByteArray &utf8);
 };
 
 // Runs the subcommand after "gtfs" (args starts with "routes" or "import"). Returns the exit status:

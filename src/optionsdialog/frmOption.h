@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 #include "settingsfile/Fields.h"
 #include "settingsfile/Records.h"
 #include "widgets/M_Degit.h"
@@ -29,9 +29,7 @@ class QStackedWidget;
 
 // The options dialog "オプション": the editor of an Options value (blocks 1-6), which the board
 // owns and every other window reads. The value is copied into the controls when the dialog is
-// shown (and after a load); each change of a control reaches the value at once, so an option read
-// at the moment of use is the one the dialog shows; what "OK" pushes to the display panel
-// (onSetProp) changes there only at "OK". The
+// shown and out of them at "OK", which then pushes it to the display panel (onSetProp). The
 // dialog pairs each field of the field tables (settingsfile/Fields.h) with its control by the
 // field's name (control()). The dialog is created hidden once and only hidden again by "OK".
 //
@@ -43,10 +41,10 @@ class QStackedWidget;
 class frmOption : public QDialog {
     Q_OBJECT
 public:
-    // Edits value, which must outlive the dialog. The controls start as the value holds them; the
-    // fixed ticket date becomes the day the dialog is made.
+    // Edits value, which must outlive the dialog. The controls start as the value holds them.
     explicit frmOption(Options &value, QWidget *parent = nullptr);
-    // A dialog standing alone edits a value of its own.
+    // A dialog standing alone edits a value of its own, whose fixed ticket date is the day the
+    // dialog is made.
     explicit frmOption(QWidget *parent = nullptr);
     ~frmOption() override;
 
@@ -68,7 +66,7 @@ public:
     // Folder picker; empty when cancelled.
     QString GetPathString();
     // Colour chooser for one colour button; its colour changes only when a colour was chosen.
-    void GetBtnColor(settings::ColorButton *button);
+    void GetBtnColor(optionsdialog::ColorButton *button);
     // Runs onSetProp.
     void SetProp();
     // Copies the controls into blocks 1-6 of into.
@@ -87,7 +85,7 @@ public:
     void AddComboItem();
 
     // Page selector and pages.
-    std::array<settings::OptionPushButton *, 6> Option1{};
+    std::array<optionsdialog::OptionPushButton *, 6> Option1{};
     std::array<QGroupBox *, 6> Frame1{};
     QPushButton *Command4 = nullptr; // "OK"
 
@@ -102,7 +100,7 @@ public:
     QGroupBox *Frame3 = nullptr;
     QLabel *Label15 = nullptr;
     std::array<QLabel *, 6> Label4{}; // 1..5
-    std::array<settings::ColorButton *, 3> Command5{};
+    std::array<optionsdialog::ColorButton *, 3> Command5{};
     QComboBox *Combo2 = nullptr;
     QCheckBox *Check2 = nullptr;
     QGroupBox *Frame4 = nullptr;
@@ -116,7 +114,7 @@ public:
     // Page 2: digit cells and information digits.
     std::array<QGroupBox *, 2> Frame5{};
     std::array<QLabel *, 4> Label6{};
-    std::array<settings::ColorButton *, 3> Command8{};
+    std::array<optionsdialog::ColorButton *, 3> Command8{};
     M_Degit *M_Degit1 = nullptr;
     std::array<QCheckBox *, 5> Check3{};
     std::array<QComboBox *, 5> Combo4{};
@@ -125,7 +123,7 @@ public:
     // Page 3: stop-name display.
     QGroupBox *Frame11 = nullptr;
     std::array<QLabel *, 3> Label8{};
-    std::array<settings::ColorButton *, 3> Command9{};
+    std::array<optionsdialog::ColorButton *, 3> Command9{};
     QLabel *Label9 = nullptr;
     QComboBox *Combo3 = nullptr;
     QCheckBox *Check4 = nullptr;
@@ -140,7 +138,7 @@ public:
     std::array<QLabel *, 12> Label1{};
     std::array<QLineEdit *, 11> txtSelectSound{};
     std::array<QPushButton *, 11> cmdSelectSound{};
-    std::array<settings::OptionPushButton *, 2> Option5{};
+    std::array<optionsdialog::OptionPushButton *, 2> Option5{};
     std::array<QGroupBox *, 2> Frame2{};
     QGroupBox *Frame8 = nullptr;
     QGroupBox *Frame9 = nullptr;
@@ -163,7 +161,7 @@ public:
     QGroupBox *Frame7 = nullptr;
     std::array<QRadioButton *, 3> Option4{};
     QLabel *Label14 = nullptr;
-    settings::TextLabel *Label10 = nullptr; // the fixed date, "yyyy/mm/dd"
+    QLabel *Label10 = nullptr; // the fixed date, "yyyy/mm/dd"
     QPushButton *Command7 = nullptr;
 
 public slots:
@@ -175,8 +173,6 @@ protected:
 
 private:
     void bindControls();
-    // Has every change of a control reach the edited value at once.
-    void trackValue();
     void buildPage0();
     void buildPage1();
     void buildPage2();
@@ -197,13 +193,11 @@ private:
     void pickPlugin();
     void forgetPlugin();
     void pickDate();
-    void chooseColor(settings::ColorButton *button);
+    void chooseColor(optionsdialog::ColorButton *button);
     void updateSampleCell();
 
     std::unique_ptr<Options> m_ownValue;
     Options *m_value = nullptr;
-    // The context of the connections that carry each change into the value.
-    QObject *m_tracker = nullptr;
     // The stored options' controls, by field name.
     std::vector<std::pair<const char *, QWidget *>> m_controls;
     // Where the folder picker of GetPathString opens while a folder button runs it.

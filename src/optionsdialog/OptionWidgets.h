@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtGlobal>
@@ -9,7 +8,7 @@ class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 
-namespace settings {
+namespace optionsdialog {
 
 // A push button whose background colour is the stored value of a colour option. The face is
 // painted in that colour; the colour is kept as 0x00BBGGRR.
@@ -20,9 +19,6 @@ public:
 
     quint32 BackColor() const { return m_color; }
     void setBackColor(quint32 bgr);
-
-signals:
-    void BackColorChanged(quint32 bgr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -54,18 +50,6 @@ protected:
     bool hitButton(const QPoint &pos) const override;
 };
 
-// A label that tells when its text changes, so that a stored text shown in a label (the fixed
-// date) follows it like a text box's. setText hides QLabel's; set the text through this type.
-class TextLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-    void setText(const QString &text);
-
-signals:
-    void textChanged(const QString &text);
-};
-
 // Option values in the form of their controls.
 // Check box: 0 unchecked, 1 checked, 2 greyed; any other state throws Failure(IndexOutOfRange).
 qint16 checkValue(const QCheckBox *box);
@@ -79,4 +63,4 @@ void setOptionValue(QAbstractButton *button, qint16 value);
 qint16 listIndex(const QComboBox *list);
 void setListIndex(QComboBox *list, qint16 index);
 
-} // namespace settings
+} // namespace optionsdialog

@@ -18,8 +18,7 @@ enum Page : int {
 // Text2, Command3, Command10: the data folders.
 enum Folder : int { FolderRoutes = 0, FolderTape = 1 };
 
-// Command5, txtSelectPanel, Command6: one per backlight mode.
-enum Backlight : int { BacklightOff = 0, BacklightOn1 = 1, BacklightOn2 = 2 };
+// Command5, txtSelectPanel, Command6: one per backlight mode (Backlight, settingsfile/Records.h).
 
 // Option3: how the panel pictures are chosen, and per mode built-in or the user's picture.
 enum PanelChoice : int {

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
@@ -185,7 +189,8 @@ TEST(Hy3Outputs, StandardOutputThatCannotBeWritten)
     }
 }
 
-// Temporary files a killed import left a day ago go with the next import of the same output.
+// Temporary files a killed import left go with the next import of the same output; one that a run
+// still going holds (locked) stays.
 TEST(Hy3Outputs, StaleTemporaryFilesAreRemoved)
 {
     const QString dir = testsupport::tempFolder();
@@ -198,11 +203,15 @@ TEST(Hy3Outputs, StaleTemporaryFilesAreRemoved)
     const time_t dayAndAHalf = std::time(nullptr) - 36 * 3600;
     const utimbuf times{dayAndAHalf, dayAndAHalf};
     ASSERT_EQ(::utime(QFile::encodeName(stale).constData(), &times), 0);
+    const int held = ::open(QFile::encodeName(young).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_EQ(runTool({QStringLiteral("import"), csv, QStringLiteral("-o"), dir + QStringLiteral("/5.hy3")})
                   .exitCode,
               0);
     EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_TRUE(QFileInfo::exists(young)) << "a temporary file of a run that may still be going was removed";
+    EXPECT_TRUE(QFileInfo::exists(young)) << "a temporary file of a run that is still going was removed";
+    ::close(held);
 }
 
 // The text a stream of the command received.

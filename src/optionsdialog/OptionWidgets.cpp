@@ -1,4 +1,4 @@
-#include "settings/OptionWidgets.h"
+#include "optionsdialog/OptionWidgets.h"
 
 #include "platform/Failure.h"
 #include "platform/Colors.h"
@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-namespace settings {
+namespace optionsdialog {
 
 ColorButton::ColorButton(QWidget *parent)
     : QPushButton(parent)
@@ -25,15 +25,6 @@ void ColorButton::setBackColor(quint32 bgr)
         return;
     m_color = bgr;
     update();
-    emit BackColorChanged(bgr);
-}
-
-void TextLabel::setText(const QString &text)
-{
-    if (text == QLabel::text())
-        return;
-    QLabel::setText(text);
-    emit textChanged(text);
 }
 
 void ColorButton::paintEvent(QPaintEvent *)
@@ -166,4 +157,4 @@ void setListIndex(QComboBox *list, qint16 index)
     list->setCurrentIndex(index);
 }
 
-} // namespace settings
+} // namespace optionsdialog

@@ -1,4 +1,4 @@
-#include "settings/DemoSettings.h"
+#include "settingsfile/DemoSettings.h"
 
 #include "platform/Files.h"
 #include "platform/Units.h"
@@ -44,6 +44,9 @@ SettingsRecords demoRecords(const QString &dataFolder, const QRect &screen)
     // The board at the top-left corner, the control panel (353 × 173 inside a dialog frame)
     // at the bottom-right, as a first start without settings places them.
     r.formInfo = {};
+    // Without a screen, the first start places the control panel on the screen it starts on.
+    r.ctrlDataInfo.CtlLeft = platform::kUnplacedTwips;
+    r.ctrlDataInfo.CtlTop = platform::kUnplacedTwips;
     if (!screen.isEmpty()) {
         const int outerWidth = 353 + 2 * 3;
         const int outerHeight = 173 + 3 + 28;

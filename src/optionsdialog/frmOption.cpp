@@ -1,4 +1,4 @@
-#include "settings/frmOption.h"
+#include "optionsdialog/frmOption.h"
 
 #include "companion/Companion.h"
 #include "platform/Cp932.h"
@@ -7,7 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Colors.h"
 #include "settingsfile/Fields.h"
-#include "settingsfile/OptionIndex.h"
+#include "optionsdialog/OptionIndex.h"
 #include "settingsfile/Records.h"
 #include "settingsfile/mdlIniIoEx.h"
 #include "widgets/M_Degit.h"
@@ -34,12 +34,11 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
-using settings::ColorButton;
-using settings::OptionPushButton;
+using optionsdialog::ColorButton;
+using optionsdialog::OptionPushButton;
 
 using namespace optionindex;
 
@@ -217,6 +216,9 @@ frmOption::frmOption(QWidget *parent)
     : frmOption(*new Options, parent)
 {
     m_ownValue.reset(m_value);
+    // The fixed ticket date of a dialog standing alone starts as the day it was made.
+    m_value->seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
+    loadValue();
 }
 
 frmOption::frmOption(Options &value, QWidget *parent)
@@ -279,18 +281,11 @@ frmOption::frmOption(Options &value, QWidget *parent)
     connectReactions();
     load();
     bindControls();
-    // The fixed ticket date starts as the day the dialog was made, until a load or the user
-    // replaces it; every other option starts as the value holds it.
-    m_value->seirikenInfo.FixedDate = platform::clock().now().toString(QStringLiteral("yyyy/MM/dd"));
+    // Every option starts as the value holds it.
     loadValue();
-    trackValue();
 }
 
-frmOption::~frmOption()
-{
-    // The controls go after the value of a dialog standing alone: they stop telling it first.
-    delete m_tracker;
-}
+frmOption::~frmOption() = default;
 
 void frmOption::buildPage0()
 {
@@ -483,7 +478,7 @@ void frmOption::buildPage4()
     groupOptions(this, {Option6[0], Option6[1]});
     Option2[0] = makeRadio(step, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
     slot(step, StepSndAlways, Option2[0]->text(), QRect(190, 70, 298, 20));
-    Option2[1] = makeRadio<settings::WrapRadioButton>(
+    Option2[1] = makeRadio<optionsdialog::WrapRadioButton>(
         step,
         QStringLiteral("運賃データ(*.hy3)"
                        "の特定の列のデータから判断して、以下の指定したサウンドを鳴らす"
@@ -512,7 +507,7 @@ void frmOption::buildPage4()
     groupOptions(this, {Option7[0], Option7[1]});
     Option2[2] = makeRadio(tape, QStringLiteral("常に右記のサウンドを鳴らす"), QRect(6, 70, 184, 20));
     slot(tape, TapeSndAlways, Option2[2]->text(), QRect(190, 70, 298, 20));
-    Option2[3] = makeRadio<settings::WrapRadioButton>(
+    Option2[3] = makeRadio<optionsdialog::WrapRadioButton>(
         tape,
         QStringLiteral("放送データ(*.Tp.csv)"
                        "内のフラグから判断して、以下の指定したサウンドを鳴らす"
@@ -550,7 +545,7 @@ void frmOption::buildPage5()
     Command1 = makeButton(Frame10, QStringLiteral("..."), QRect(432, 36, 26, 20), Label2->text());
     Command11 = makeButton(Frame10, QString(), QRect(462, 36, 24, 20));
     Command11->setIcon(crossIcon());
-    Command11->setAccessibleName(QStringLiteral("r"));
+    Command11->setAccessibleName(QStringLiteral("プラグインの指定を解除"));
     Command11->setAccessibleDescription(QStringLiteral("プラグインの指定を解除"));
     Command11->setToolTip(Command11->accessibleDescription());
     Label11 = makeLabel(Frame10, QStringLiteral("上記プラグインのプロパティ："), QRect(8, 60, 234, 16));
@@ -583,7 +578,7 @@ void frmOption::buildPage5()
                         QRect(26, 52, 460, 28), true);
     Option4[2] = makeRadio(Frame7, QStringLiteral("右記の日付に固定"), QRect(8, 82, 130, 18));
     groupOptions(this, {Option4[0], Option4[1], Option4[2]});
-    Label10 = new settings::TextLabel(Frame7);
+    Label10 = new QLabel(Frame7);
     Label10->setGeometry(140, 80, 90, 20);
     Label10->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Label10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -734,7 +729,8 @@ void frmOption::AddComboItem()
         u"「無券」、1,2...",   u"「無券」、2,3...",   u"「券なし」、1,2...", u"「券なし」、2,3...",
         u"「券無し」、1,2...", u"「券無し」、2,3...", u"(無地)、1,2...",     u"(無地)、2,3..."};
     for (int i = 0; i < settingsfields::kNumberingStyles; ++i) {
-        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? 23 : 22;
+        // The number the last label shows under the style.
+        const int last = (i == 0 || (i >= 3 && i % 2 == 1)) ? kDegitCellCount : kDegitCellCount - 1;
         QString item = QString::fromUtf16(prefixes[i]) + QLatin1Char(' ') + QString::number(last);
         if (i == 0)
             item += QStringLiteral(" （既定の表示）");
@@ -748,12 +744,9 @@ void frmOption::reject() {}
 namespace {
 
 // The texts of the dialog's blocks that the settings file stores, each with its name for the user.
-class StoredTexts {
+class StoredTexts : public settingsfields::PassOver {
 public:
-    void check(const settingsfields::Field &, const qint16 &) {}
-    void choice(const settingsfields::Field &, const qint16 &) {}
-    void list(const settingsfields::Field &, const qint16 &) {}
-    void colour(const settingsfields::Field &, const qint32 &) {}
+    using PassOver::text;
     void text(const settingsfields::Field &f, const QString &v)
     {
         if (f.caption != nullptr)
@@ -805,7 +798,7 @@ void frmOption::okClicked()
             QString(), platform::MsgIcon::Warning, platform::MsgButtons::Ok);
     }
     m_warnedTexts = outside;
-    // The value follows every change already; copying once more keeps it so whatever happened.
+    // The controls' values go into the value here, and only here.
     *m_value = shown;
     SetProp();
     accept();
@@ -934,235 +927,6 @@ void frmOption::updateSampleCell()
     M_Degit1->setBackColor(Command8[CellBack]->BackColor());
     M_Degit1->setBaseForeColor(Command8[CellUnlit]->BackColor());
     M_Degit1->setDegitForeColor(Command8[CellLit]->BackColor());
-}
-
-void frmOption::bindControls()
-{
-    // Each stored option of blocks 1-6 and the control that holds it, by the field's name.
-    m_controls = {
-        {"FareDataFolder", Text2[FolderRoutes]},
-        {"TapeDataFolder", Text2[FolderTape]},
-        {"AutoSeiriNum", Check1},
-        {"SeiriNumColorOff", Command5[BacklightOff]},
-        {"SeiriNumColorOn1", Command5[BacklightOn1]},
-        {"SeiriNumColorOn2", Command5[BacklightOn2]},
-        {"SeiriNumStyle", Combo2},
-        {"SeiriNumZero", Check2},
-        {"PanelAuto", Option3[PanelAuto]},
-        {"PanelEach", Option3[PanelEach]},
-        {"PanelOffBuiltin", Option3[PanelOffBuiltin]},
-        {"PanelOffUser", Option3[PanelOffUser]},
-        {"PanelOn1Builtin", Option3[PanelOn1Builtin]},
-        {"PanelOn1User", Option3[PanelOn1User]},
-        {"PanelOn2Builtin", Option3[PanelOn2Builtin]},
-        {"PanelOn2User", Option3[PanelOn2User]},
-        {"PanelOffFile", txtSelectPanel[BacklightOff]},
-        {"PanelOn1File", txtSelectPanel[BacklightOn1]},
-        {"PanelOn2File", txtSelectPanel[BacklightOn2]},
-        {"DegitBackColor", Command8[CellBack]},
-        {"DegitBaseColor", Command8[CellUnlit]},
-        {"DegitLitColor", Command8[CellLit]},
-        {"InfoStopShow", Check3[InfoStop]},
-        {"InfoStopCell", Combo4[InfoStopCell]},
-        {"InfoStopFromZero", Check3[InfoStopFromZero]},
-        {"InfoSeiriShow", Check3[InfoSeiri]},
-        {"InfoSeiriCell", Combo4[InfoSeiriCell]},
-        {"InfoKeitouShow", Check3[InfoKeitou]},
-        {"InfoKeitouCell", Combo4[InfoKeitouCell]},
-        {"InfoColumnShow", Check3[InfoColumn]},
-        {"InfoColumnIndex", Combo4[InfoColumnIndex]},
-        {"InfoColumnCell", Combo4[InfoColumnCell]},
-        {"ChimeiBackColor", Command9[NameBack]},
-        {"ChimeiForeColor", Command9[NameFore]},
-        {"ChimeiFontMode", Combo3},
-        {"ChimeiBold", Check4},
-        {"TsugiwaModeIndex", Combo6},
-        {"TsugiwaColorValue", Command9[NameTsugiwa]},
-        {"TsugiwaFontIndex", Combo5},
-        {"TsugiwaBoldCheck", Check5},
-        {"SndKeitou", txtSelectSound[SoundKeitou]},
-        {"SndReset", txtSelectSound[SoundReset]},
-        {"StepSndAlways", Option2[StepAlways]},
-        {"StepSndByColumn", Option2[StepByColumn]},
-        {"StepSndSync", Option6[PlaySync]},
-        {"StepSndAsync", Option6[PlayAsync]},
-        {"StepSnd", txtSelectSound[StepSndAlways]},
-        {"StepSndColumn", Combo1},
-        {"StepSnd1", txtSelectSound[StepSndColumn1]},
-        {"StepSnd2", txtSelectSound[StepSndColumn2]},
-        {"StepSnd3", txtSelectSound[StepSndColumn3]},
-        {"TapeSndAlways", Option2[TapeAlways]},
-        {"TapeSndByFlag", Option2[TapeByFlag]},
-        {"TapeSndSync", Option7[PlaySync]},
-        {"TapeSndAsync", Option7[PlayAsync]},
-        {"TapeSnd", txtSelectSound[TapeSndAlways]},
-        {"TapeSnd1", txtSelectSound[TapeSndFlag1]},
-        {"TapeSnd2", txtSelectSound[TapeSndFlag2]},
-        {"TapeSnd3", txtSelectSound[TapeSndFlag3]},
-        {"UseSeiriPrev", chkUseSeiriPrev},
-        {"SeiriPlgFile", txtSeiriPlgDir},
-        {"DateEachPrint", Option4[DateEachPrint]},
-        {"DateAtKeitou", Option4[DateAtKeitou]},
-        {"DateFixed", Option4[DateFixed]},
-        {"FixedDate", Label10},
-    };
-}
-
-QWidget *frmOption::control(const settingsfields::Field &f) const
-{
-    for (const auto &[name, widget] : m_controls)
-        if (std::strcmp(name, f.name) == 0)
-            return widget;
-    return nullptr;
-}
-
-namespace {
-
-using settingsfields::Field;
-
-// The control of a field as the kind its table entry says; a table naming the wrong control is a
-// programming error.
-template <class W> W *controlOf(const frmOption &dialog, const Field &f)
-{
-    W *w = qobject_cast<W *>(dialog.control(f));
-    Q_ASSERT_X(w, "frmOption", f.name);
-    return w;
-}
-
-// Reads the controls into fields.
-class FromControls {
-public:
-    explicit FromControls(const frmOption &dialog)
-        : m_d(dialog)
-    {
-    }
-    void check(const Field &f, qint16 &v) { v = settings::checkValue(controlOf<QCheckBox>(m_d, f)); }
-    void choice(const Field &f, qint16 &v) { v = settings::optionValue(controlOf<QAbstractButton>(m_d, f)); }
-    void list(const Field &f, qint16 &v) { v = settings::listIndex(controlOf<QComboBox>(m_d, f)); }
-    void colour(const Field &f, qint32 &v)
-    {
-        v = static_cast<qint32>(controlOf<ColorButton>(m_d, f)->BackColor());
-    }
-    void text(const Field &f, QString &v)
-    {
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
-            v = edit->text();
-        else
-            v = controlOf<QLabel>(m_d, f)->text();
-    }
-
-private:
-    const frmOption &m_d;
-};
-
-// Assigns fields to the controls; each assignment that changes a control fires its reactions. A
-// value a control cannot hold leaves that control as it was.
-class ToControls {
-public:
-    explicit ToControls(const frmOption &dialog)
-        : m_d(dialog)
-    {
-    }
-    void check(const Field &f, qint16 v)
-    {
-        assign([&] { settings::setCheckValue(controlOf<QCheckBox>(m_d, f), v); });
-    }
-    void choice(const Field &f, qint16 v) { settings::setOptionValue(controlOf<QAbstractButton>(m_d, f), v); }
-    void list(const Field &f, qint16 v)
-    {
-        assign([&] { settings::setListIndex(controlOf<QComboBox>(m_d, f), v); });
-    }
-    void colour(const Field &f, qint32 v)
-    {
-        controlOf<ColorButton>(m_d, f)->setBackColor(static_cast<quint32>(v));
-    }
-    void text(const Field &f, const QString &v)
-    {
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
-            edit->setText(v);
-        else
-            controlOf<settings::TextLabel>(m_d, f)->setText(v);
-    }
-
-private:
-    template <class F> static void assign(F &&set)
-    {
-        try {
-            set();
-        } catch (const platform::Failure &) {
-        }
-    }
-
-    const frmOption &m_d;
-};
-
-// Makes each change of a control reach its field at once.
-class Track {
-public:
-    Track(const frmOption &dialog, QObject *context)
-        : m_d(dialog)
-        , m_context(context)
-    {
-    }
-    void check(const Field &f, qint16 &v)
-    {
-        QCheckBox *box = controlOf<QCheckBox>(m_d, f);
-        QObject::connect(box, &QCheckBox::stateChanged, m_context,
-                         [box, &v] { v = settings::checkValue(box); });
-    }
-    void choice(const Field &f, qint16 &v)
-    {
-        QAbstractButton *button = controlOf<QAbstractButton>(m_d, f);
-        QObject::connect(button, &QAbstractButton::toggled, m_context,
-                         [button, &v] { v = settings::optionValue(button); });
-    }
-    void list(const Field &f, qint16 &v)
-    {
-        QComboBox *list = controlOf<QComboBox>(m_d, f);
-        QObject::connect(list, &QComboBox::currentIndexChanged, m_context,
-                         [list, &v] { v = settings::listIndex(list); });
-    }
-    void colour(const Field &f, qint32 &v)
-    {
-        QObject::connect(controlOf<ColorButton>(m_d, f), &ColorButton::BackColorChanged, m_context,
-                         [&v](quint32 bgr) { v = static_cast<qint32>(bgr); });
-    }
-    void text(const Field &f, QString &v)
-    {
-        auto set = [&v](const QString &text) { v = text; };
-        if (auto *edit = qobject_cast<QLineEdit *>(m_d.control(f)))
-            QObject::connect(edit, &QLineEdit::textChanged, m_context, set);
-        else
-            QObject::connect(controlOf<settings::TextLabel>(m_d, f), &settings::TextLabel::textChanged,
-                             m_context, set);
-    }
-
-private:
-    const frmOption &m_d;
-    QObject *m_context;
-};
-
-} // namespace
-
-void frmOption::trackValue()
-{
-    m_tracker = new QObject(this);
-    Track track(*this, m_tracker);
-    settingsfields::visitDialogBlocks(track, *m_value);
-}
-
-void frmOption::GetOptionInfo(Options &into) const
-{
-    FromControls from(*this);
-    settingsfields::visitDialogBlocks(from, into);
-}
-
-void frmOption::loadValue()
-{
-    const Options from = *m_value;
-    ToControls to(*this);
-    settingsfields::visitDialogBlocks(to, from);
-    updateSampleCell();
 }
 
 void frmOption::showEvent(QShowEvent *event)

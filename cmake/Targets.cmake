@@ -1,3 +1,7 @@
+# The functions that make our targets: the warning flags and common settings of every target, the
+# subsystem libraries and their public headers, the GoogleTest programs and their CTest cases, the
+# benchmarks.
+
 # Warning flags and common settings for every target of ours.
 function(miratos_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor)

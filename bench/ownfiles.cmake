@@ -1,0 +1,1 @@
+miratos_bench(ownfiles LIBS miratos_speech miratos_settingsfile)

@@ -1,0 +1,21 @@
+# Puts a demo file the build made (MADE) into the demo folder (TARGET), unless the file there is not
+# the build's own: one a user put there or changed stays as it is. RECORD keeps a copy of what the
+# build placed last, to tell the two apart. Run with cmake -P.
+if(EXISTS ${TARGET} AND NOT IS_DIRECTORY ${TARGET})
+  file(SHA256 ${TARGET} target_hash)
+  file(SHA256 ${MADE} made_hash)
+  set(record_hash "")
+  if(EXISTS ${RECORD})
+    file(SHA256 ${RECORD} record_hash)
+  endif()
+  if(NOT target_hash STREQUAL made_hash AND NOT target_hash STREQUAL record_hash)
+    message(STATUS "Kept ${TARGET}: it is not the one the build made; the build's is ${MADE}")
+    return()
+  endif()
+endif()
+foreach(file ${TARGET} ${RECORD})
+  get_filename_component(folder ${file} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+endforeach()
+file(COPY_FILE ${MADE} ${TARGET} ONLY_IF_DIFFERENT)
+file(COPY_FILE ${MADE} ${RECORD} ONLY_IF_DIFFERENT)
