@@ -20,10 +20,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -173,7 +169,6 @@ int renderRun(const RenderRequest &request)
     PrintedMessages messages;
     platform::MessageBoxService *previousMessages = platform::messageBoxService();
     platform::setMessageBoxService(&messages);
-    av_log_set_level(AV_LOG_ERROR);
     Board::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     sound::Mixer mixer(kSampleRate);
     int status = 1;
