@@ -41,7 +41,7 @@ if(MIRATOS_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# The sound, speech and barcode stacks are opened at their first use (platform/SharedLibrary.h),
+# The sound, speech, barcode and video stacks are opened at their first use (platform/SharedLibrary.h),
 # not linked: the libraries compile against their headers only (miratos_<name>_headers) and open
 # the file the linker would have recorded, its soname, read here from the library found.
 # MiratosLibraries.h defines MIRATOS_SONAME_<NAME> for each.
@@ -75,13 +75,14 @@ miratos_pkg_library(sndfile_file SNDFILE sndfile)
 miratos_pkg_library(samplerate_file SAMPLERATE samplerate)
 miratos_pkg_library(fluidsynth_file FLUIDSYNTH fluidsynth)
 miratos_pkg_library(espeakng_file ESPEAKNG espeak-ng)
-foreach(part avformat avcodec swscale avutil)
-  miratos_pkg_library(${part}_file LIBAV ${part})
-endforeach()
+miratos_pkg_library(avutil_file LIBAV avutil)
+miratos_pkg_library(avcodec_file LIBAV avcodec)
+miratos_pkg_library(avformat_file LIBAV avformat)
+miratos_pkg_library(swscale_file LIBAV swscale)
 set(MIRATOS_SONAMES)
 foreach(pair SDL2:${sdl2_file} SNDFILE:${sndfile_file} SAMPLERATE:${samplerate_file}
              FLUIDSYNTH:${fluidsynth_file} ESPEAKNG:${espeakng_file} MECAB:${MECAB_LIBRARY} ZINT:${ZINT_LIBRARY}
-             AVFORMAT:${avformat_file} AVCODEC:${avcodec_file} SWSCALE:${swscale_file} AVUTIL:${avutil_file})
+             AVUTIL:${avutil_file} AVCODEC:${avcodec_file} AVFORMAT:${avformat_file} SWSCALE:${swscale_file})
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 key)
   list(GET pair 1 file)

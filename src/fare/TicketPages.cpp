@@ -6,11 +6,11 @@
 
 namespace fare {
 
-namespace {
-
-QString fullWidth(int k, bool zeroPad)
+QString fullWidthNumber(int k, bool zeroPad)
 {
     QString text = zeroPad ? QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) : QString::number(k);
+    if (k < 0 && zeroPad)
+        text = QStringLiteral("-%1").arg(-k, 2, 10, QLatin1Char('0'));
     for (QChar &c : text) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             c = QChar(static_cast<char16_t>(0xFF10 + (c.unicode() - u'0')));
@@ -32,8 +32,6 @@ QString ticketlessText(int style)
     default: return QString();
     }
 }
-
-} // namespace
 
 int largestTicketNumber(const route::RouteState &route)
 {
@@ -65,12 +63,12 @@ std::optional<QString> ticketLabel(qint16 style, bool zeroPad, int ticket)
     if (style < 0 || style > 11 || ticket < 1)
         return std::nullopt;
     if (style == 0)
-        return fullWidth(ticket, zeroPad);
+        return fullWidthNumber(ticket, zeroPad);
     if (style == 1)
-        return fullWidth(ticket - 1, zeroPad);
+        return fullWidthNumber(ticket - 1, zeroPad);
     if (ticket == 1)
         return ticketlessText(style);
-    return fullWidth(style % 2 == 0 ? ticket - 1 : ticket, zeroPad);
+    return fullWidthNumber(style % 2 == 0 ? ticket - 1 : ticket, zeroPad);
 }
 
 int ticketPageAt(qint64 msShown, int pageMs, int pageCount)

@@ -26,6 +26,12 @@ int ticketPageCount(int largest, bool paging);
 // range.
 int ticketNumberOnPage(int page, int cell, int largest);
 
+// k in full-width digits, two at least when zeroPad (a negative number keeps its sign in front).
+QString fullWidthNumber(int k, bool zeroPad);
+
+// The text over the ticketless column (ticket 1) in numbering styles 2..9; empty for the others.
+QString ticketlessText(int style);
+
 // The label over the fare of ticket number `ticket` (its fare column) in numbering style 0..11,
 // numbers in full-width digits, two at least when zeroPad: style 0 labels column t with t, style 1
 // with t - 1; the even styles 2..10 give column 1 the ticketless column's text and column t the

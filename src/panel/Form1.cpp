@@ -170,6 +170,8 @@ void Form1::setBackgroundPicture(const QImage &picture)
     m_background = picture;
     m_shownScale = 0;
     m_shownBackground = QImage();
+    if (isVisible())
+        holdBackground();
     update();
     emit backgroundPictureChanged();
 }
@@ -400,17 +402,17 @@ QImage Form1::shownBackground(qreal scale) const
 {
     if (m_background.isNull() || scale == 1.0)
         return m_background;
-    return heldBackground(scale).convertToFormat(QImage::Format_RGB32);
+    return heldBackground(scale).toImage();
 }
 
-const QImage &Form1::heldBackground(qreal scale) const
+const panelpicture::HeldPicture &Form1::heldBackground(qreal scale) const
 {
     if (m_shownScale == scale)
         return m_shownBackground;
     // The one copy of the board's size: the previous scale's goes before the new one is made.
     m_shownBackground = QImage();
     if (panelpicture::isBuiltIn(m_background)) {
-        m_shownBackground = panelpicture::paintCompactBuiltInPicture(scale);
+        m_shownBackground = panelpicture::paintHeldBuiltInPicture(scale);
         m_shownScale = scale;
         return m_shownBackground;
     }
@@ -425,20 +427,41 @@ const QImage &Form1::heldBackground(qreal scale) const
     return m_shownBackground;
 }
 
-void Form1::paintEvent(QPaintEvent *)
+void Form1::holdBackground() const
+{
+    const qreal scale = m_zoom * devicePixelRatioF();
+    if (!m_background.isNull() && scale != 1.0)
+        heldBackground(scale);
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    holdBackground();
+}
+
+void Form1::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.fillRect(rect(), faceColor());
-    if (m_background.isNull())
-        return;
     const qreal dpr = devicePixelRatioF();
-    if (m_zoom == 1 && dpr == 1.0) {
-        p.drawImage(QPoint(0, 0), m_background);
+    if (m_background.isNull() || (m_zoom == 1 && dpr == 1.0)) {
+        p.fillRect(rect(), faceColor());
+        if (!m_background.isNull())
+            p.drawImage(QPoint(0, 0), m_background);
         return;
     }
     // The held copy has a pixel for each device pixel: drawn one to one, without a copy of it.
-    const QImage &shown = heldBackground(m_zoom * dpr);
-    p.drawImage(QRectF(0, 0, shown.width() / dpr, shown.height() / dpr), shown, QRectF(shown.rect()));
+    const panelpicture::HeldPicture &shown = heldBackground(m_zoom * dpr);
+    const QRectF target(0, 0, shown.width() / dpr, shown.height() / dpr);
+    if (shown.isOpaque() && dpr == std::round(dpr)) {
+        // An opaque picture hides the face colour: only the rest of the window is filled.
+        p.setClipRegion(QRegion(rect()) - QRegion(target.toAlignedRect()));
+        p.fillRect(rect(), faceColor());
+        p.setClipping(false);
+    } else {
+        p.fillRect(rect(), faceColor());
+    }
+    shown.paint(p, event->region(), dpr);
 }
 
 void Form1::buildContextMenu()
@@ -569,6 +592,8 @@ void Form1::setZoom(int zoom)
         placeChildren();
         m_shownScale = 0;
         m_shownBackground = QImage();
+        if (isVisible())
+            holdBackground();
         if (m_rounded)
             createRoundRegion();
         update();

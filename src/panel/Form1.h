@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "panel/HeldPicture.h"
 #include "panel/mdlModelPanel.h"
 #include "settingsfile/BoardView.h"
 
@@ -130,9 +131,10 @@ public:
 
     // The background as shown at a scale (zoom times device pixel ratio); null without one.
     QImage shownBackground(qreal scale) const;
-    // The panel holds one copy of that size, the current scale's, in 8 bits a pixel when it has
-    // 256 colours or fewer (panelpicture::compactCopy).
-    const QImage &heldBackground(qreal scale) const;
+    // The panel holds one copy of that size, the current scale's: the built-in picture as runs of
+    // one colour (panelpicture::HeldPicture), a user picture in 8 bits a pixel when it has 256
+    // colours or fewer (panelpicture::compactCopy).
+    const panelpicture::HeldPicture &heldBackground(qreal scale) const;
 
 signals:
     // The background picture was set (by the defaults or by the backlight switch).
@@ -151,6 +153,7 @@ protected:
     virtual bool beginSystemMove();
 
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -168,6 +171,8 @@ private:
     void buildContextMenu();
     void addPageTime(int seconds);
     void placeChildren();
+    // The zoomed background made now, before the window's backing store grows to the zoom.
+    void holdBackground() const;
     void applyCellColours(const DegitInfo &cells);
     // The stop-name display's colours and prefix; withFace adds the name's own face and weight.
     void applyNameOptions(const ChimeiInfo &name, bool withFace);
@@ -194,7 +199,7 @@ private:
     QMenu *m_pageTimeMenu = nullptr;
     QActionGroup *m_pageTimeGroup = nullptr;
     TicketPaging *m_paging = nullptr;
-    mutable QImage m_shownBackground;
+    mutable panelpicture::HeldPicture m_shownBackground;
     mutable qreal m_shownScale = 0;
     QPointer<QWidget> m_controlPanel;
     // Fallback drag when the window system offers no move: the grab offset while the button is down.

@@ -289,6 +289,36 @@ QImage paintCompactBuiltInPicture(qreal scale)
     return compactCopy(paintBuiltInPicture(scale));
 }
 
+HeldPicture paintHeldBuiltInPicture(qreal scale)
+{
+    const int whole = static_cast<int>(std::lround(scale));
+    if (whole >= 2 && scale == whole) {
+        // Bands of 32 rows (as paintCompactBuiltInPicture), each moved by whole device pixels: the
+        // same pixels as the picture painted whole, and only a band's 32 bits at a time.
+        constexpr int kBand = 32;
+        HeldPicture held;
+        {
+            HeldPicture::Builder builder(kPictureWidth * whole);
+            for (int top = 0; top < kPictureHeight; top += kBand) {
+                QImage band(kPictureWidth * whole, std::min(kBand, kPictureHeight - top) * whole,
+                            QImage::Format_RGB32);
+                paintRows(band, scale, top);
+                builder.add(band);
+            }
+            held = builder.take();
+        }
+        // The bands are gone: their memory goes back before the window's own grows.
+        releaseFreedMemory();
+        if (!held.isNull())
+            return held;
+    }
+    const QImage painted = paintBuiltInPicture(scale);
+    HeldPicture::Builder builder(painted.width());
+    builder.add(painted);
+    HeldPicture held = builder.take();
+    return held.isNull() ? HeldPicture(compactCopy(painted)) : held;
+}
+
 QImage loadBuiltInPicture()
 {
     // Painted by the build (PanelPictureMain.cpp) and stored uncompressed: the image shows the

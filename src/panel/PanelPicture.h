@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/HeldPicture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -35,6 +37,9 @@ QImage builtInPicture(qreal scale);
 // The picture at a scale as compactCopy() holds it, painted at a whole scale in bands so that no
 // 32-bit copy of the whole picture is made on the way.
 QImage paintCompactBuiltInPicture(qreal scale);
+// The picture at a scale as the zoomed panel holds it: as runs of one colour, painted at a whole
+// scale in bands of a few rows, so that neither a 32-bit nor an 8-bit copy of the whole is made.
+HeldPicture paintHeldBuiltInPicture(qreal scale);
 // The same pixels held in a quarter of the memory: an 8-bit image with an exact colour table when
 // the picture has 256 colours or fewer (the built-in picture at x1..x4 has), else the picture.
 QImage compactCopy(const QImage &picture);

@@ -1,5 +1,7 @@
 #include "panel/mdlModelPanel.h"
 
+#include "fare/TicketPages.h"
+
 #include "panel/Form1.h"
 #include "panel/PanelLayout.h"
 #include "platform/Documents.h"
@@ -29,21 +31,6 @@ QLabel *seiriNum(const Labels &labels, int n)
     if (label == nullptr)
         throw Failure(platform::IndexOutOfRange);
     return label;
-}
-
-QString firstColumnText(int style)
-{
-    switch (style) {
-    case 2:
-    case 3: return QStringLiteral("な し");
-    case 4:
-    case 5: return QStringLiteral("無 券");
-    case 6:
-    case 7: return QStringLiteral("券なし");
-    case 8:
-    case 9: return QStringLiteral("券無し");
-    default: return QString();
-    }
 }
 
 void writeNumbers(const Labels &labels, int firstLabel, int firstNumber, bool zeroPad)
@@ -113,14 +100,7 @@ void SetPanelDefaults(Form1 &panel)
 
 QString FullWidthNumber(int k, bool zeroPad)
 {
-    QString text = zeroPad ? QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')) : QString::number(k);
-    if (k < 0 && zeroPad)
-        text = QStringLiteral("-%1").arg(-k, 2, 10, QLatin1Char('0'));
-    for (QChar &c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            c = QChar(static_cast<char16_t>(0xFF10 + (c.unicode() - u'0')));
-    }
-    return text;
+    return fare::fullWidthNumber(k, zeroPad);
 }
 
 void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad)
@@ -133,7 +113,7 @@ void SeirikenNumSet(Form1 &panel, qint16 style, qint16 zeroPad)
         font.setFamily(platform::faceFamily(QStringLiteral("ＭＳ Ｐゴシック")));
         first->setFont(font);
         if (style >= 2)
-            first->setText(firstColumnText(style));
+            first->setText(fare::ticketlessText(style));
 
         if (style == 0)
             writeNumbers(labels, 1, 1, pad);

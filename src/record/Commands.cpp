@@ -25,8 +25,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "record/FfmpegCalls.h"
-
 namespace record {
 
 namespace {
@@ -171,8 +169,6 @@ int renderRun(const RenderRequest &request)
     PrintedMessages messages;
     platform::MessageBoxService *previousMessages = platform::messageBoxService();
     platform::setMessageBoxService(&messages);
-    if (ffmpeg::load())
-        av_log_set_level(AV_LOG_ERROR);
     Board::prepareApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
     sound::Mixer mixer(kSampleRate);
     int status = 1;

@@ -7,10 +7,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "record/AvLibraries.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+
 #include <algorithm>
 #include <vector>
-
-#include "record/FfmpegCalls.h"
 
 namespace record {
 
@@ -25,7 +30,7 @@ const QRegularExpression &sequencePattern()
 QString averror(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av().av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -110,20 +115,18 @@ public:
 
     bool open(QSize frameSize, int fps) override
     {
-        QString missing;
-        if (!ffmpeg::load(&missing))
-            return fail(missing);
-        m_loaded = true;
+        if (!loadAv())
+            return fail(QStringLiteral("動画のライブラリ (FFmpeg) を読み込めません"));
         if (!m_writer.open())
             return fail(platform::describeWriteError(m_writer.status()));
         const char *format = m_kind == OutputKind::Mp4 ? "mp4" : m_kind == OutputKind::Mov ? "mov" : "wav";
-        int ret = avformat_alloc_output_context2(&m_format, nullptr, format, nullptr);
+        int ret = av().avformat_alloc_output_context2(&m_format, nullptr, format, nullptr);
         if (ret < 0 || !m_format)
             return fail(QStringLiteral("形式を作れません: %1").arg(averror(ret)));
         constexpr int kBuffer = 1 << 16;
-        auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
-        m_io = avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &MediaFile::writePacket,
-                                  &MediaFile::seekTo);
+        auto *buffer = static_cast<unsigned char *>(av().av_malloc(kBuffer));
+        m_io = av().avio_alloc_context(buffer, kBuffer, 1, this, nullptr, &MediaFile::writePacket,
+                                       &MediaFile::seekTo);
         if (!m_io)
             return fail(QStringLiteral("メモリが足りません"));
         m_format->pb = m_io;
@@ -132,7 +135,7 @@ public:
             return false;
         if (!openAudio())
             return false;
-        ret = avformat_write_header(m_format, nullptr);
+        ret = av().avformat_write_header(m_format, nullptr);
         if (ret < 0)
             return fail(ioOr(QStringLiteral("書き始められません: %1").arg(averror(ret))));
         m_open = true;
@@ -146,11 +149,11 @@ public:
         if (frame.width() != m_video->width || frame.height() != m_video->height ||
             frame.format() != QImage::Format_ARGB32)
             return fail(QStringLiteral("フレームの大きさが変わりました"));
-        if (av_frame_make_writable(m_picture) < 0)
+        if (av().av_frame_make_writable(m_picture) < 0)
             return fail(QStringLiteral("メモリが足りません"));
         const uint8_t *src[1] = {frame.constBits()};
         const int stride[1] = {int(frame.bytesPerLine())};
-        sws_scale(m_scale, src, stride, 0, frame.height(), m_picture->data, m_picture->linesize);
+        av().sws_scale(m_scale, src, stride, 0, frame.height(), m_picture->data, m_picture->linesize);
         m_picture->pts = index;
         return encode(m_video, m_videoStream, m_picture);
     }
@@ -182,10 +185,10 @@ public:
             return false;
         if (!encode(m_audio, m_audioStream, nullptr))
             return false;
-        int ret = av_write_trailer(m_format);
+        int ret = av().av_write_trailer(m_format);
         if (ret < 0)
             return fail(ioOr(QStringLiteral("書き終えられません: %1").arg(averror(ret))));
-        avio_flush(m_io);
+        av().avio_flush(m_io);
         if (m_io->error < 0 || !m_writer.status().ok())
             return fail(ioOr(QStringLiteral("書けません")));
         m_open = false;
@@ -245,12 +248,12 @@ private:
     bool openVideo(QSize size, int fps)
     {
         const bool prores = m_kind == OutputKind::Mov;
-        const AVCodec *codec =
-            prores ? avcodec_find_encoder_by_name("prores_ks") : avcodec_find_encoder_by_name("libx264");
+        const AVCodec *codec = prores ? av().avcodec_find_encoder_by_name("prores_ks")
+                                      : av().avcodec_find_encoder_by_name("libx264");
         if (!codec)
             return fail(QStringLiteral("動画の符号器 %1 がありません").arg(prores ? "prores_ks" : "libx264"));
-        m_videoStream = avformat_new_stream(m_format, nullptr);
-        m_video = avcodec_alloc_context3(codec);
+        m_videoStream = av().avformat_new_stream(m_format, nullptr);
+        m_video = av().avcodec_alloc_context3(codec);
         if (!m_videoStream || !m_video)
             return fail(QStringLiteral("メモリが足りません"));
         m_video->width = size.width();
@@ -266,36 +269,36 @@ private:
             m_video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary *options = nullptr;
         if (prores) {
-            av_dict_set(&options, "profile", "4444", 0);
-            av_dict_set(&options, "alpha_bits", "16", 0);
-            av_dict_set(&options, "vendor", "apl0", 0);
+            av().av_dict_set(&options, "profile", "4444", 0);
+            av().av_dict_set(&options, "alpha_bits", "16", 0);
+            av().av_dict_set(&options, "vendor", "apl0", 0);
             // The finest quantiser: the board's colours come back within a few levels (ProRes is lossy).
             m_video->flags |= AV_CODEC_FLAG_QSCALE;
             m_video->global_quality = FF_QP2LAMBDA * 1;
         } else {
-            av_dict_set(&options, "preset", "veryfast", 0);
-            av_dict_set(&options, "crf", "16", 0);
+            av().av_dict_set(&options, "preset", "veryfast", 0);
+            av().av_dict_set(&options, "crf", "16", 0);
             m_video->gop_size = fps * 2;
         }
-        int ret = avcodec_open2(m_video, codec, &options);
-        av_dict_free(&options);
+        int ret = av().avcodec_open2(m_video, codec, &options);
+        av().av_dict_free(&options);
         if (ret < 0)
             return fail(QStringLiteral("動画の符号器を開けません: %1").arg(averror(ret)));
-        avcodec_parameters_from_context(m_videoStream->codecpar, m_video);
+        av().avcodec_parameters_from_context(m_videoStream->codecpar, m_video);
         m_videoStream->time_base = m_video->time_base;
         m_videoStream->avg_frame_rate = m_video->framerate;
-        m_picture = av_frame_alloc();
+        m_picture = av().av_frame_alloc();
         if (!m_picture)
             return fail(QStringLiteral("メモリが足りません"));
         m_picture->format = pixels;
         m_picture->width = size.width();
         m_picture->height = size.height();
-        if (av_frame_get_buffer(m_picture, 0) < 0)
+        if (av().av_frame_get_buffer(m_picture, 0) < 0)
             return fail(QStringLiteral("メモリが足りません"));
         // QImage::Format_ARGB32 is B, G, R, A in memory on a little-endian machine.
-        m_scale =
-            sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(), size.height(), pixels,
-                           SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        m_scale = av().sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(),
+                                      size.height(), pixels, SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT,
+                                      nullptr, nullptr, nullptr);
         if (!m_scale)
             return fail(QStringLiteral("色の変換を作れません"));
         return true;
@@ -306,15 +309,15 @@ private:
         const char *name = m_kind == OutputKind::Mp4   ? "aac"
                            : m_kind == OutputKind::Mov ? "pcm_s16le"
                                                        : "pcm_f32le";
-        const AVCodec *codec = avcodec_find_encoder_by_name(name);
+        const AVCodec *codec = av().avcodec_find_encoder_by_name(name);
         if (!codec)
             return fail(QStringLiteral("音の符号器 %1 がありません").arg(name));
-        m_audioStream = avformat_new_stream(m_format, nullptr);
-        m_audio = avcodec_alloc_context3(codec);
+        m_audioStream = av().avformat_new_stream(m_format, nullptr);
+        m_audio = av().avcodec_alloc_context3(codec);
         if (!m_audioStream || !m_audio)
             return fail(QStringLiteral("メモリが足りません"));
         m_audio->sample_rate = kSampleRate;
-        av_channel_layout_default(&m_audio->ch_layout, kChannels);
+        av().av_channel_layout_default(&m_audio->ch_layout, kChannels);
         m_audio->sample_fmt = m_kind == OutputKind::Mp4   ? AV_SAMPLE_FMT_FLTP
                               : m_kind == OutputKind::Mov ? AV_SAMPLE_FMT_S16
                                                           : AV_SAMPLE_FMT_FLT;
@@ -324,12 +327,12 @@ private:
             m_audio->bit_rate = 192000;
         if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
             m_audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int ret = avcodec_open2(m_audio, codec, nullptr);
+        int ret = av().avcodec_open2(m_audio, codec, nullptr);
         if (ret < 0)
             return fail(QStringLiteral("音の符号器を開けません: %1").arg(averror(ret)));
-        avcodec_parameters_from_context(m_audioStream->codecpar, m_audio);
+        av().avcodec_parameters_from_context(m_audioStream->codecpar, m_audio);
         m_audioStream->time_base = m_audio->time_base;
-        m_sound = av_frame_alloc();
+        m_sound = av().av_frame_alloc();
         if (!m_sound)
             return fail(QStringLiteral("メモリが足りません"));
         return true;
@@ -337,12 +340,12 @@ private:
 
     bool encodeSound(const float *samples, int frames)
     {
-        av_frame_unref(m_sound);
+        av().av_frame_unref(m_sound);
         m_sound->format = m_audio->sample_fmt;
         m_sound->sample_rate = kSampleRate;
-        av_channel_layout_copy(&m_sound->ch_layout, &m_audio->ch_layout);
+        av().av_channel_layout_copy(&m_sound->ch_layout, &m_audio->ch_layout);
         m_sound->nb_samples = frames;
-        if (av_frame_get_buffer(m_sound, 0) < 0)
+        if (av().av_frame_get_buffer(m_sound, 0) < 0)
             return fail(QStringLiteral("メモリが足りません"));
         switch (m_audio->sample_fmt) {
         case AV_SAMPLE_FMT_FLTP: {
@@ -371,50 +374,49 @@ private:
 
     bool encode(AVCodecContext *codec, AVStream *stream, AVFrame *frame)
     {
-        int ret = avcodec_send_frame(codec, frame);
+        int ret = av().avcodec_send_frame(codec, frame);
         if (ret < 0)
             return fail(QStringLiteral("符号化できません: %1").arg(averror(ret)));
-        AVPacket *packet = av_packet_alloc();
+        AVPacket *packet = av().av_packet_alloc();
         for (;;) {
-            ret = avcodec_receive_packet(codec, packet);
+            ret = av().avcodec_receive_packet(codec, packet);
             if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
                 break;
             if (ret < 0) {
-                av_packet_free(&packet);
+                av().av_packet_free(&packet);
                 return fail(QStringLiteral("符号化できません: %1").arg(averror(ret)));
             }
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            av().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            ret = av_interleaved_write_frame(m_format, packet);
+            ret = av().av_interleaved_write_frame(m_format, packet);
             if (ret < 0) {
-                av_packet_free(&packet);
+                av().av_packet_free(&packet);
                 return fail(ioOr(QStringLiteral("書けません: %1").arg(averror(ret))));
             }
         }
-        av_packet_free(&packet);
+        av().av_packet_free(&packet);
         return true;
     }
 
     void release()
     {
-        // Nothing of FFmpeg's was made before it was loaded.
-        if (!m_loaded)
-            return;
+        if (!loadAv())
+            return; // nothing of FFmpeg's was made
         if (m_scale)
-            sws_freeContext(m_scale);
+            av().sws_freeContext(m_scale);
         m_scale = nullptr;
-        av_frame_free(&m_picture);
-        av_frame_free(&m_sound);
-        avcodec_free_context(&m_video);
-        avcodec_free_context(&m_audio);
+        av().av_frame_free(&m_picture);
+        av().av_frame_free(&m_sound);
+        av().avcodec_free_context(&m_video);
+        av().avcodec_free_context(&m_audio);
         if (m_format) {
             m_format->pb = nullptr;
-            avformat_free_context(m_format);
+            av().avformat_free_context(m_format);
             m_format = nullptr;
         }
         if (m_io) {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
+            av().av_freep(&m_io->buffer);
+            av().avio_context_free(&m_io);
         }
     }
 
@@ -423,7 +425,6 @@ private:
     platform::SafeWriter m_writer;
     QString m_error;
     bool m_open = false;
-    bool m_loaded = false;
     AVFormatContext *m_format = nullptr;
     AVIOContext *m_io = nullptr;
     int64_t m_position = 0;
@@ -516,10 +517,6 @@ private:
 
 std::unique_ptr<Output> makeOutput(const QString &path, OutputKind kind)
 {
-    // FFmpeg's own chatter (the encoder's settings and statistics) stays out of the messages; an
-    // FFmpeg that cannot be loaded is the output's open failure.
-    if (kind != OutputKind::PngSequence && ffmpeg::load())
-        av_log_set_level(AV_LOG_ERROR);
     if (kind == OutputKind::PngSequence)
         return std::make_unique<PngSequence>(path);
     return std::make_unique<MediaFile>(path, kind);

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -104,6 +105,19 @@ void ChimeiCanvas::paintEvent(QPaintEvent *event)
         return;
     }
     const qreal scale = m_zoom * dpr;
+    const int whole = static_cast<int>(std::lround(scale));
+    if (whole >= 2 && scale == whole) {
+        // A whole scale: the painter enlarges the board pixels under the exposed part straight
+        // onto the screen, each into a whole x whole square, with no enlarged copy kept or made.
+        const int x0 = std::max(r.x() / m_zoom, 0);
+        const int y0 = std::max(r.y() / m_zoom, 0);
+        const int x1 = std::min((r.x() + r.width() + m_zoom - 1) / m_zoom, m_image.width());
+        const int y1 = std::min((r.y() + r.height() + m_zoom - 1) / m_zoom, m_image.height());
+        if (x1 > x0 && y1 > y0)
+            p.drawImage(QRect(x0 * m_zoom, y0 * m_zoom, (x1 - x0) * m_zoom, (y1 - y0) * m_zoom), m_image,
+                        QRect(x0, y0, x1 - x0, y1 - y0));
+        return;
+    }
     const qreal shownPixels = m_image.width() * scale * m_image.height() * scale;
     if (shownPixels <= kMaxShownPixels) {
         // Block-scaled once per drawing, then copied pixel for pixel onto the screen.

@@ -6,7 +6,8 @@
 // A borderless drawing surface of the stop-name display. It keeps its drawing in a persistent
 // image of one sample per board pixel (the surface's size at zoom 1) and paints that image as it
 // is, or, on a zoomed board or a high-density screen, scaled by whole blocks so the dots stay
-// square with their gaps. Colours are 0x00BBGGRR.
+// square with their gaps (at a whole scale straight onto the screen, with no enlarged copy).
+// Colours are 0x00BBGGRR.
 class ChimeiCanvas : public QWidget {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ public:
     // Replaces the drawing with an image of the surface's size.
     void setImage(const QImage &image);
     // The drawing as shown at a scale (zoom times device pixel ratio); kept until the drawing
-    // or the scale changes.
+    // or the scale changes. The paint itself needs it only at a scale that is not whole.
     const QImage &shown(qreal scale) const;
 
     QSize sizeHint() const override { return m_image.size() * m_zoom; }

@@ -223,8 +223,28 @@ int scaled(int pixels, qreal scale)
 // unbounded growth.
 struct Sprite {
     QImage image;
-    int margin = 0;
+    // Where the image's top-left corner goes from the position's left edge at the cell's top:
+    // the sprite keeps only the rectangle of its drawn pixels, the rest leaves the cell as it is.
+    QPoint offset;
 };
+
+// The smallest rectangle holding every pixel of image that is not fully transparent.
+QRect drawnRect(const QImage &image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 const Sprite &glyphSprite(const platform::SegmentFont &sf, int positionWidth, int height, QChar ch,
                           QRgb colour)
@@ -248,15 +268,19 @@ const Sprite &glyphSprite(const platform::SegmentFont &sf, int positionWidth, in
         return it->second;
     if (sprites.size() >= 4096)
         sprites.clear();
-    Sprite sprite;
-    sprite.margin = height;
-    sprite.image = QImage(positionWidth + 2 * sprite.margin, height, QImage::Format_ARGB32_Premultiplied);
-    sprite.image.fill(Qt::transparent);
-    QPainter p(&sprite.image);
+    const int margin = height;
+    QImage printed(positionWidth + 2 * margin, height, QImage::Format_ARGB32_Premultiplied);
+    printed.fill(Qt::transparent);
+    QPainter p(&printed);
     p.setFont(sf.font);
     p.setPen(QColor::fromRgb(colour));
-    p.drawText(QPointF(sprite.margin, sf.baseline), QString(ch));
+    p.drawText(QPointF(margin, sf.baseline), QString(ch));
     p.end();
+    const QRect drawn = drawnRect(printed);
+    Sprite sprite;
+    if (!drawn.isEmpty())
+        sprite.image = printed.copy(drawn);
+    sprite.offset = drawn.topLeft() - QPoint(margin, 0);
     return sprites.emplace(key, std::move(sprite)).first->second;
 }
 
@@ -283,6 +307,67 @@ namespace {
 // The cell drawn at scale times its size (board zoom times the screen's device pixel ratio): the
 // face is fitted to the scaled positions and printed at that size, so the segments are as sharp
 // as the face at that size, never an enlarged 1x image.
+// The cell's size in device pixels at a scale.
+QSize cellPixels(const M_Degit::Look &look, qreal scale)
+{
+    return QSize(scaled(std::max(look.keta, 0) * M_Degit::positionWidth(look.degitSize), scale),
+                 scaled(M_Degit::cellHeight(look.degitSize), scale));
+}
+
+// The zoomed cell with no value: the background and the unlit "8" of every position. Cells of
+// the same settings share it; a board uses a few (one per cell style and colour set shown).
+const QImage &blankCell(const M_Degit::Look &look, const platform::SegmentFont &sf, qreal scale)
+{
+    struct Key {
+        const platform::SegmentFont *font;
+        qreal scale;
+        int keta, pitch, positionWidth;
+        quint32 baseColor, backColor;
+        bool operator==(const Key &other) const = default;
+    };
+    const int pw = M_Degit::positionWidth(look.degitSize);
+    const Key key{&sf, scale, look.keta, pw + look.extra, pw, look.baseColor, look.backColor};
+    static std::vector<std::pair<Key, QImage>> blanks;
+    for (const auto &[k, image] : blanks) {
+        if (k == key)
+            return image;
+    }
+    if (blanks.size() >= 32)
+        blanks.clear();
+    QImage image(cellPixels(look, scale), QImage::Format_RGB32);
+    image.fill(platform::colorFromBgr(look.backColor));
+    QPainter p(&image);
+    const QRgb base = platform::colorFromBgr(look.baseColor).rgb();
+    const int spriteWidth = scaled(pw, scale);
+    for (int i = 0; i < look.keta; ++i) {
+        const Sprite &eight = glyphSprite(sf, spriteWidth, image.height(), QLatin1Char('8'), base);
+        p.drawImage(QPoint(scaled(i * key.pitch, scale), 0) + eight.offset, eight.image);
+    }
+    p.end();
+    blanks.emplace_back(key, std::move(image));
+    return blanks.back().second;
+}
+
+// The zoomed cell painted with p at (0, 0) in device pixels: its blank picture, then the value's
+// characters t over it, right-aligned.
+void paintZoomedCell(QPainter &p, const M_Degit::Look &look, qreal scale, const QString &t)
+{
+    const int pw = M_Degit::positionWidth(look.degitSize);
+    const QSize size = cellPixels(look, scale);
+    const platform::SegmentFont &sf = platform::segmentFont(M_Degit::faceName(look.degitStyle),
+                                                            scaled(pw, scale), size.height(), look.bold);
+    p.drawImage(0, 0, blankCell(look, sf, scale));
+    const QRgb lit = platform::colorFromBgr(look.litColor).rgb();
+    const int pitch = pw + look.extra;
+    const int x0 = std::max(look.keta, 0) * pw - static_cast<int>(t.size()) * pitch;
+    const int spriteWidth = scaled(pw, scale);
+    for (qsizetype j = 0; j < t.size(); ++j) {
+        const QChar c = t.at(j) == QLatin1Char(' ') ? sf.blank : t.at(j);
+        const Sprite &glyph = glyphSprite(sf, spriteWidth, size.height(), c, lit);
+        p.drawImage(QPoint(scaled(x0 + static_cast<int>(j) * pitch, scale), 0) + glyph.offset, glyph.image);
+    }
+}
+
 QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
 {
     const int keta = look.keta;
@@ -298,9 +383,13 @@ QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
     image.fill(platform::colorFromBgr(look.backColor));
     if (width <= 0)
         return image;
-    const platform::SegmentFont &sf =
-        platform::segmentFont(M_Degit::faceName(look.degitStyle), scaled(pw, scale), height, look.bold);
     QPainter p(&image);
+    if (scale != 1.0) {
+        paintZoomedCell(p, look, scale, t);
+        return image;
+    }
+    const platform::SegmentFont &sf =
+        platform::segmentFont(M_Degit::faceName(look.degitStyle), pw, height, look.bold);
     p.setFont(sf.font);
     // The text cell's top sits one pixel above the cell: that pixel is part of the font's placement.
     const qreal baseline = sf.baseline;
@@ -308,21 +397,6 @@ QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
     const int pitch = pw + extra;
     const int w = static_cast<int>(t.size()) * pitch;
     const int x0 = std::max(keta, 0) * pw - w;
-    if (scale != 1.0) {
-        const QRgb base = platform::colorFromBgr(look.baseColor).rgb();
-        const QRgb lit = platform::colorFromBgr(look.litColor).rgb();
-        const int spriteWidth = scaled(pw, scale);
-        for (int i = 0; i < keta; ++i) {
-            const Sprite &eight = glyphSprite(sf, spriteWidth, height, QLatin1Char('8'), base);
-            p.drawImage(scaled(i * pitch, scale) - eight.margin, 0, eight.image);
-        }
-        for (qsizetype j = 0; j < t.size(); ++j) {
-            const QChar c = t.at(j) == QLatin1Char(' ') ? sf.blank : t.at(j);
-            const Sprite &glyph = glyphSprite(sf, spriteWidth, height, c, lit);
-            p.drawImage(scaled(x0 + static_cast<int>(j) * pitch, scale) - glyph.margin, 0, glyph.image);
-        }
-        return image;
-    }
     const QString eight = QStringLiteral("8");
     p.setPen(platform::colorFromBgr(look.baseColor));
     for (int i = 0; i < keta; ++i)
@@ -359,9 +433,25 @@ void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litCol
 void M_Degit::drawImage(const QVariant &value, quint32 baseColor, quint32 litColor)
 {
     const qreal dpr = devicePixelRatioF();
-    m_image = drawCell(look(value, baseColor, litColor), m_zoom * dpr, &m_shownText);
-    m_image.setDevicePixelRatio(dpr);
     m_drawn = true;
+    if (m_zoom * dpr != 1.0) {
+        // Zoomed: painted straight onto the screen from the shared pictures, nothing kept.
+        m_image = QImage();
+        m_shownText = displayText(value, m_zeroMode, m_fillZero, m_shift, m_keta);
+        return;
+    }
+    m_image = drawCell(look(value, baseColor, litColor), 1.0, &m_shownText);
+    m_image.setDevicePixelRatio(dpr);
+}
+
+QImage M_Degit::image() const
+{
+    const qreal dpr = devicePixelRatioF();
+    if (!m_drawn || m_zoom * dpr == 1.0)
+        return m_image;
+    QImage image = drawCell(look(m_value, m_baseForeColor, m_degitForeColor), m_zoom * dpr, nullptr);
+    image.setDevicePixelRatio(dpr);
+    return image;
 }
 
 void M_Degit::setZoom(int zoom)
@@ -477,11 +567,21 @@ void M_Degit::paintEvent(QPaintEvent *event)
 {
     // Shown on a screen of another density than the one drawn for: draw again at this one (a
     // cell not drawn since its creation shows only its background, at any density).
-    if (m_drawn && m_image.devicePixelRatio() != devicePixelRatioF())
+    const qreal dpr = devicePixelRatioF();
+    const qreal scale = m_zoom * dpr;
+    if (m_drawn && scale == 1.0 && (m_image.isNull() || m_image.devicePixelRatio() != dpr))
         drawImage(m_value, m_baseForeColor, m_degitForeColor);
     QPainter p(this);
-    p.fillRect(event->rect(), platform::colorFromBgr(m_backColor));
-    p.drawImage(0, 0, m_image);
+    const Look shown = look(m_value, m_baseForeColor, m_degitForeColor);
+    if (!m_drawn || scale == 1.0 || shown.keta <= 0) {
+        p.fillRect(event->rect(), platform::colorFromBgr(m_backColor));
+        p.drawImage(0, 0, m_image);
+        return;
+    }
+    // The zoomed cell covers the whole widget, in device pixels.
+    if (dpr != 1.0)
+        p.scale(1.0 / dpr, 1.0 / dpr);
+    paintZoomedCell(p, shown, scale, m_shownText);
 }
 
 void M_Degit::mouseDoubleClickEvent(QMouseEvent *event)

@@ -7,8 +7,10 @@
 
 // A row of Keta segment-digit positions showing a value right-aligned: every position shows its
 // unlit "8" in BaseForeColor and the value's characters lie over it in DegitForeColor. Colours are
-// 0x00BBGGRR. The cell keeps a persistent image, redrawn by the properties that redraw and painted
-// as it is; the accessible name is the text shown (blank positions as spaces).
+// 0x00BBGGRR. At zoom 1 the cell keeps a persistent image, redrawn by the properties that redraw
+// and painted as it is; zoomed, it is painted straight onto the screen from pictures shared by the
+// cells (the blank cell, each character), the same pixels. The accessible name is the text shown
+// (blank positions as spaces).
 class M_Degit : public QWidget {
     Q_OBJECT
 
@@ -66,9 +68,9 @@ public:
     int zoom() const { return m_zoom; }
     void setZoom(int zoom);
 
-    // The persistent image, as last drawn: zoom times the device pixel ratio the cell's size in
-    // pixels, with that device pixel ratio.
-    const QImage &image() const { return m_image; }
+    // The picture as last drawn: zoom times the device pixel ratio the cell's size in pixels,
+    // with that device pixel ratio (zoomed, drawn anew for the caller).
+    QImage image() const;
     // Draws the stored properties into a fresh image at scale times the cell's 1x size without
     // touching the cell.
     QImage render(qreal scale = 1.0) const;

@@ -3,6 +3,7 @@
 // says so once and does without it.
 #include "companion/Plugin.h"
 #include "platform/SharedLibrary.h"
+#include "record/Output.h"
 #include "sound/AudioOutput.h"
 #include "sound/Mixer.h"
 #include "speech/EspeakSynth.h"
@@ -10,8 +11,10 @@
 
 #include "MiratosLibraries.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +33,8 @@ bool loaded(const char *soname)
 
 const char *const kLazy[] = {MIRATOS_SONAME_SDL2,       MIRATOS_SONAME_SNDFILE,  MIRATOS_SONAME_SAMPLERATE,
                              MIRATOS_SONAME_FLUIDSYNTH, MIRATOS_SONAME_ESPEAKNG, MIRATOS_SONAME_MECAB,
-                             MIRATOS_SONAME_ZINT,       MIRATOS_SONAME_AVFORMAT, MIRATOS_SONAME_AVCODEC,
-                             MIRATOS_SONAME_SWSCALE,    MIRATOS_SONAME_AVUTIL};
+                             MIRATOS_SONAME_ZINT,       MIRATOS_SONAME_AVUTIL,   MIRATOS_SONAME_AVCODEC,
+                             MIRATOS_SONAME_AVFORMAT,   MIRATOS_SONAME_SWSCALE};
 
 TEST(LazyLibraries, TheProgramLinksNoneOfThem)
 {
@@ -111,6 +114,19 @@ TEST(LazyLibraries, SpeechLoadsWhenItsPartsOpen)
     ASSERT_TRUE(EspeakSynth::shared().open());
     EXPECT_TRUE(loaded(MIRATOS_SONAME_ESPEAKNG));
     EXPECT_FALSE(EspeakSynth::shared().synthesize(QStringLiteral("シヤクショ"), VoiceSettings{}).empty());
+}
+
+TEST(LazyLibraries, VideoLoadsAtTheFirstFileWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto output = record::makeOutput(dir.filePath(QStringLiteral("run.wav")), record::OutputKind::Wav);
+    EXPECT_FALSE(loaded(MIRATOS_SONAME_AVFORMAT));
+    EXPECT_FALSE(loaded(MIRATOS_SONAME_AVCODEC));
+    ASSERT_TRUE(output->open(QSize(), 30)) << output->error().toStdString();
+    EXPECT_TRUE(loaded(MIRATOS_SONAME_AVFORMAT));
+    EXPECT_TRUE(loaded(MIRATOS_SONAME_AVCODEC));
+    output->discard();
 }
 
 // Each stack with its library replaced by a name that cannot be loaded: one message naming it,
@@ -202,3 +218,24 @@ TEST(SharedLibrary, AMissingFunctionFailsTheLibraryAndIsNamed)
 }
 
 } // namespace
+
+TEST(LazyLibraries, WithoutFfmpegAFileIsRefusedAndNothingWritten)
+{
+    platform::setLibraryNameForTesting(QStringLiteral(MIRATOS_SONAME_AVFORMAT),
+                                       QString::fromLatin1(kMissing));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    testing::internal::CaptureStderr();
+    for (const char *name : {"a.mp4", "b.wav"}) {
+        const auto output = record::makeOutput(dir.filePath(QString::fromLatin1(name)),
+                                               QString::fromLatin1(name).endsWith(QStringLiteral(".mp4"))
+                                                   ? record::OutputKind::Mp4
+                                                   : record::OutputKind::Wav);
+        EXPECT_FALSE(output->open(QSize(64, 32), 30)) << name;
+        EXPECT_FALSE(output->error().isEmpty()) << name;
+    }
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(count(err, kMissingMessage), 1) << err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_FALSE(loaded(MIRATOS_SONAME_AVFORMAT));
+}

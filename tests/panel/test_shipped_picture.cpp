@@ -46,6 +46,12 @@ TEST(CompactPanelPicture, SamePixelsInAQuarterOfTheMemory)
         EXPECT_LE(compact.colorCount(), 256);
         EXPECT_EQ(compact.convertToFormat(QImage::Format_RGB32), painted);
         EXPECT_EQ(panelpicture::compactCopy(painted).convertToFormat(QImage::Format_RGB32), painted);
+        // Held as runs: the same pixels, whole and in parts.
+        const panelpicture::HeldPicture held = panelpicture::paintHeldBuiltInPicture(scale);
+        EXPECT_TRUE(held.isRuns());
+        EXPECT_EQ(held.toImage(), painted);
+        const QRect part(7, 101, 333, 57);
+        EXPECT_EQ(held.part(part), painted.copy(part));
     }
     // A picture of more colours than an 8-bit table holds is kept as it is.
     QImage many(300, 2, QImage::Format_RGB32);
@@ -58,7 +64,7 @@ TEST(CompactPanelPicture, SamePixelsInAQuarterOfTheMemory)
     EXPECT_EQ(kept, many);
 }
 
-TEST(CompactPanelPicture, TheZoomedPanelHoldsOneEightBitCopy)
+TEST(CompactPanelPicture, TheZoomedPanelHoldsOneCompactCopy)
 {
     Form1 panel;
     panel.setBackgroundPicture(testsupport::widgets(panel).imgRes[0]);
@@ -66,9 +72,11 @@ TEST(CompactPanelPicture, TheZoomedPanelHoldsOneEightBitCopy)
         SCOPED_TRACE(::testing::Message() << "x" << zoom);
         panel.setZoom(zoom);
         const QImage shot = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage &held = panel.heldBackground(zoom);
-        EXPECT_EQ(held.format(), QImage::Format_Indexed8);
-        EXPECT_EQ(held.sizeInBytes(), qsizetype{548} * zoom * 285 * zoom);
+        const panelpicture::HeldPicture &held = panel.heldBackground(zoom);
+        EXPECT_TRUE(held.isRuns());
+        EXPECT_EQ(held.size(), QSize(548 * zoom, 285 * zoom));
+        // Well under an 8-bit copy (548 z x 285 z bytes).
+        EXPECT_LE(held.bytes(), qsizetype{548} * zoom * 285 * zoom / 3);
         // What the board shows is the picture painted at the zoom, where no child covers it.
         const QImage painted = panelpicture::paintBuiltInPicture(zoom);
         EXPECT_EQ(panel.shownBackground(zoom), painted);
@@ -76,6 +84,11 @@ TEST(CompactPanelPicture, TheZoomedPanelHoldsOneEightBitCopy)
             const QPoint at = board * zoom;
             EXPECT_EQ(shot.pixel(at), painted.pixel(at)) << board.x() << "," << board.y();
         }
+        // A part painted alone (the captions and the arrow sign, where no child lies) shows the
+        // picture's pixels there too.
+        const QRect part(QPoint(3, 1) * zoom + QPoint(1, 3), QSize(31, 270) * zoom);
+        const QImage partShot = panel.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(partShot, painted.copy(part));
     }
 }
 

@@ -7,10 +7,7 @@
 #include "record/Commands.h"
 #include "record/VirtualRun.h"
 #include "PanelWidgets.h"
-#include "platform/SharedLibrary.h"
 #include "widgets/ChimeiCtl_DX.h"
-
-#include "MiratosLibraries.h"
 
 #include <gtest/gtest.h>
 
@@ -333,23 +330,5 @@ TEST_P(FailingOutput, LeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Render, FailingOutput, ::testing::ValuesIn(kFailRows),
                          [](const auto &row) { return std::string(row.param.name); });
-
-// FFmpeg is opened at the first output: without it a render refuses, says so once and writes nothing.
-TEST_F(RenderTest, WithoutFfmpegARenderWritesNothing)
-{
-    platform::setLibraryNameForTesting(QStringLiteral(MIRATOS_SONAME_AVCODEC),
-                                       QStringLiteral("libmiratos-missing.so.0"));
-    const QString folder = m_folder + QStringLiteral("/out");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    testing::internal::CaptureStderr();
-    const int status = render("0 R 1 Enter\n1 end\n", folder + QStringLiteral("/out.mp4"), 30);
-    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_EQ(status, 1);
-    // The loader's line (naming the file it tried) and the render's, naming the library.
-    EXPECT_EQ(err.count(QStringLiteral("を読み込めません（")), 1) << err.toStdString();
-    EXPECT_EQ(err.count(QStringLiteral(": " MIRATOS_SONAME_AVCODEC " を読み込めません\n")), 1)
-        << err.toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
-}
 
 } // namespace

@@ -55,4 +55,24 @@ TEST(ChimeiZoom, ShortAndVeryLongCanvasesShowTheSameBlocks)
     }
 }
 
+// At every whole zoom the exposed part is enlarged straight onto the screen: the same blocks as
+// the enlarged drawing, from an exposed rectangle that does not start on a board pixel.
+TEST(ChimeiZoom, EveryWholeZoomShowsTheBlocksOfTheDrawing)
+{
+    chimei::Glyph g;
+    g.columns[0] = 0b101;
+    g.columns[4] = 0b110;
+    g.columns[17] = 1u << 16;
+    for (int zoom : {2, 3, 4}) {
+        SCOPED_TRACE(zoom);
+        ChimeiCanvas canvas(nullptr, QRect(0, 0, 432, 56), 0x404040);
+        canvas.setZoom(zoom);
+        chimei::drawDots(canvas.canvas(), 100, 2, g, qRgb(255, 192, 128));
+        const QRect exposed(97 * zoom + 1, zoom - 1, 61 * zoom, 40 * zoom + 1);
+        const QImage shown = canvas.grab(exposed).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = chimei::scaleLattice(canvas.image(), zoom).copy(exposed);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -429,6 +430,55 @@ TEST(DegitEvents, PaintShowsThePersistentImage)
     d.setValue(n16(305));
     const QImage painted = d.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(painted, d.image());
+}
+
+// A lit pixel anywhere in the image.
+bool anyLit(const QImage &image)
+{
+    const QRgb lit = platform::colorFromBgr(kLit).rgb();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == lit)
+                return true;
+    return false;
+}
+
+// Zoomed, the cell keeps no image of its own and paints from pictures shared with other cells:
+// what reaches the screen is still the cell drawn at that scale, and one cell's value never shows
+// in another.
+TEST(DegitEvents, ZoomedPaintShowsTheCellDrawnAtTheZoom)
+{
+    struct Case {
+        int zoom;
+        qint16 size;
+        qint16 style;
+        qint16 keta;
+    };
+    for (const Case c : {Case{2, 0, 0, 4}, Case{3, 2, 1, 3}, Case{4, 1, 2, 5}, Case{4, 3, 0, 4}}) {
+        SCOPED_TRACE(::testing::Message() << "x" << c.zoom << " size " << c.size << " style " << c.style);
+        std::array<M_Degit, 2> cells;
+        for (M_Degit &d : cells) {
+            setColours(d);
+            d.setKeta(c.keta);
+            d.setDegitSize(c.size);
+            d.setDegitStyle(c.style);
+            d.setZoom(c.zoom);
+        }
+        cells[0].setValue(n16(305));
+        cells[1].setValue(QVariant(QString()));
+        const QImage first = cells[0].grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage second = cells[1].grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(first.size(),
+                  QSize(c.keta * M_Degit::positionWidth(c.size), M_Degit::cellHeight(c.size)) * c.zoom);
+        EXPECT_EQ(first, cells[0].render(c.zoom));
+        EXPECT_EQ(first, cells[0].image());
+        EXPECT_EQ(second, cells[1].render(c.zoom));
+        EXPECT_TRUE(anyLit(first));
+        EXPECT_FALSE(anyLit(second)) << "the blank cell shows no lit segment";
+        EXPECT_EQ(cells[0].shownText().trimmed(), QStringLiteral("305"));
+        // Painted again after the other: unchanged.
+        EXPECT_EQ(cells[0].grab().toImage().convertToFormat(QImage::Format_RGB32), first);
+    }
 }
 
 class DegitDialog : public ::testing::Test {

@@ -6,19 +6,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
-// FFmpeg, opened at its first use (platform/SharedLibrary.h): when a recording or a render makes
-// its first output. Linked, its libraries and theirs (about a hundred codecs and their helpers)
-// were loaded and relocated before the board's first window. ffmpeg::load() opens the four
-// libraries (false when one cannot be, its message written to standard error once).
-//
-// record/FfmpegCalls.h, included last by the files that call FFmpeg, sends each call of a listed
-// function through its table. A function used anew is added to its list here.
+// FFmpeg's libraries, opened when the first video or sound file is written (platform/SharedLibrary.h),
+// so that the board starts without loading the codecs a render or a recording needs. loadAv() opens
+// the four at once (null when one cannot be had, its message written to standard error once); av()
+// is the table after a loadAv() that succeeded.
 
 // clang-format off
 #define MIRATOS_AVUTIL_FUNCTIONS(X) \
@@ -62,44 +57,17 @@ extern "C" {
     X(sws_scale)
 // clang-format on
 
-namespace ffmpeg {
+namespace record {
 
-struct AvutilApi {
+struct AvApi {
     MIRATOS_AVUTIL_FUNCTIONS(MIRATOS_LIBRARY_FUNCTION)
-};
-struct AvcodecApi {
     MIRATOS_AVCODEC_FUNCTIONS(MIRATOS_LIBRARY_FUNCTION)
-};
-struct AvformatApi {
     MIRATOS_AVFORMAT_FUNCTIONS(MIRATOS_LIBRARY_FUNCTION)
-};
-struct SwscaleApi {
     MIRATOS_SWSCALE_FUNCTIONS(MIRATOS_LIBRARY_FUNCTION)
 };
 
-const AvutilApi *loadAvutil();
-const AvcodecApi *loadAvcodec();
-const AvformatApi *loadAvformat();
-const SwscaleApi *loadSwscale();
+const AvApi *loadAv();
+// The loaded table; only after a loadAv() that succeeded.
+const AvApi &av();
 
-// All four; the message of the first that cannot be loaded in missing, when given.
-bool load(QString *missing = nullptr);
-
-inline const AvutilApi &libAvutil()
-{
-    return *loadAvutil();
-}
-inline const AvcodecApi &libAvcodec()
-{
-    return *loadAvcodec();
-}
-inline const AvformatApi &libAvformat()
-{
-    return *loadAvformat();
-}
-inline const SwscaleApi &libSwscale()
-{
-    return *loadSwscale();
-}
-
-} // namespace ffmpeg
+} // namespace record
