@@ -24,6 +24,10 @@ QString saveArtifact(const QImage &image, const QString &name);
 // A fresh empty folder under the system's temporary folder, removed at exit.
 QString tempFolder();
 
+// Copies the files under from into to, keeping their relative paths; false (and which file, on
+// standard error) when one cannot be copied.
+bool copyTree(const QString &from, const QString &to);
+
 // Builds bytes from little-endian 16-bit values and raw strings.
 QByteArray le16(int value);
 

@@ -25,18 +25,6 @@
 
 namespace {
 
-// Copies the files under from into to, keeping their relative paths.
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
-    }
-}
-
 // The program as installed: <prefix>/bin/miratos with the demo data in <prefix>/share/miratos,
 // started for the first time from some other folder.
 class InstalledProgram : public ::testing::Test {
@@ -46,7 +34,7 @@ protected:
         m_previousDir = QDir::currentPath();
         prefix = testsupport::tempFolder() + QStringLiteral("/usr");
         data = prefix + QStringLiteral("/share/miratos");
-        copyTree(QStringLiteral(MIRATOS_BINARY_DIR "/demo"), data);
+        ASSERT_TRUE(testsupport::copyTree(QStringLiteral(MIRATOS_BINARY_DIR "/demo"), data));
         ASSERT_TRUE(QFile::copy(QStringLiteral(MIRATOS_SOURCE_DIR "/data/demo/miratos.yomi"),
                                 data + QStringLiteral("/miratos.yomi")));
         ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));

@@ -23,17 +23,6 @@
 
 namespace {
 
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
-    }
-}
-
 class RouteHome : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,7 +33,7 @@ protected:
         qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
         prefix = testsupport::tempFolder() + QStringLiteral("/usr");
         data = prefix + QStringLiteral("/share/miratos");
-        copyTree(QStringLiteral(MIRATOS_BINARY_DIR "/demo"), data);
+        ASSERT_TRUE(testsupport::copyTree(QStringLiteral(MIRATOS_BINARY_DIR "/demo"), data));
         ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
         platform::setProgramPathOverride(prefix + QStringLiteral("/bin/miratos"));
         ASSERT_TRUE(QDir::setCurrent(testsupport::tempFolder()));
