@@ -1,5 +1,6 @@
 // Readings as the feed spells them, kanji numerals, place-name rules and proper readings: through
 // the real front end (MeCab) and espeak-ng's own phonemes.
+#include "SpeechFixture.h"
 #include "speech/EspeakSynth.h"
 #include "speech/KanaReader.h"
 #include "speech/ReadingFrontEnd.h"
@@ -45,19 +46,8 @@ QString moraByMora(const QString &kana)
     return out;
 }
 
-class FeedReadingTest : public ::testing::Test {
+class FeedReadingTest : public RealSpeechTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        reader = new KanaReader;
-        ASSERT_TRUE(reader->open(KanaReader::defaultDictionaryFolder()));
-        ASSERT_TRUE(EspeakSynth::shared().open());
-    }
-    static void TearDownTestSuite()
-    {
-        delete reader;
-        reader = nullptr;
-    }
     void SetUp() override
     {
         frontEnd = std::make_unique<ReadingFrontEnd>(*reader);
@@ -70,11 +60,8 @@ protected:
                 << rows[i].text;
     }
 
-    static KanaReader *reader;
     std::unique_ptr<ReadingFrontEnd> frontEnd;
 };
-
-KanaReader *FeedReadingTest::reader = nullptr;
 
 TEST(SpeltKana, LongVowelsBecomeALongMark)
 {

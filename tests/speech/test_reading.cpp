@@ -1,3 +1,4 @@
+#include "SpeechFixture.h"
 #include "speech/EspeakSynth.h"
 #include "speech/KanaReader.h"
 #include "speech/NumberReading.h"
@@ -35,20 +36,8 @@ bool onlyJapaneseKana(const QString &kana)
     return !orphan.match(kana).hasMatch();
 }
 
-class ReadingTest : public ::testing::Test {
+class ReadingTest : public RealSpeechTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        reader = new KanaReader;
-        ASSERT_TRUE(reader->open(KanaReader::defaultDictionaryFolder()));
-        ASSERT_TRUE(EspeakSynth::shared().open());
-    }
-    static void TearDownTestSuite()
-    {
-        delete reader;
-        reader = nullptr;
-    }
-
     // Checks the kana for text and that espeak-ng reads all of it as Japanese.
     void expectReading(const ReadingFrontEnd &frontEnd, const Row &row)
     {
@@ -68,11 +57,7 @@ protected:
             setCheck([](const QString &kana) { return EspeakSynth::shared().readsAsJapanese(kana); });
         }
     };
-
-    static KanaReader *reader;
 };
-
-KanaReader *ReadingTest::reader = nullptr;
 
 TEST_F(ReadingTest, NumbersAndCountersWithTheirSoundChanges)
 {
