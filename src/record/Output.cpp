@@ -9,11 +9,6 @@
 
 #include "record/AvLibraries.h"
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-}
-
 #include <algorithm>
 #include <vector>
 
