@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -59,7 +62,16 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRATOS_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/miratos/icon.svg")));
+    // The window icon at each size the build rendered (src/app/CMakeLists.txt).
+    QIcon icon;
+    const QString icons = QStringLiteral(":/miratos/icons/");
+    for (const QString &size : QDir(icons).entryList(QDir::Dirs)) {
+        // Read as PNG without guessing: a guessing reader loads every image plug-in to ask it.
+        QImageReader reader(icons + size + QStringLiteral("/apps/" MIRATOS_APP_ID ".png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    QApplication::setWindowIcon(icon);
     // What QApplication left over must be ours; anything else is a mistake, reported and ended.
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {

@@ -4,7 +4,6 @@
 #include "control/PreviewWiring.h"
 #include "control/SetProp.h"
 #include "control/SettingsIo.h"
-#include "control/AfterPaint.h"
 #include "control/TapeWiring.h"
 #include "control/frmCtl.h"
 #include "panel/Form1.h"
@@ -94,11 +93,6 @@ void Board::start()
 
     m_panel->show();
     m_control->raise();
-
-    // Speech (espeak-ng, MeCab and what they bring) starts behind the windows' first paint; a
-    // press or a route setting before then starts it itself.
-    afterpaint::run({m_control.get(), m_panel.get()}, m_control.get(),
-                    [tape = m_tape.get()] { tape->StartPendingSpeech(); });
 }
 
 void Board::wireOptions()

@@ -8,15 +8,24 @@
 namespace sound {
 
 AudioOutput::AudioOutput()
+    : m_mixer(std::make_unique<Mixer>())
 {
+    m_mixer->setBeforeFirstUse([this] { open(); });
+}
+
+void AudioOutput::open() const
+{
+    if (m_opened)
+        return;
+    m_opened = true;
     // Without SDL (its message written once) there is no device at all.
     if (loadSdl() && !openDevice()) {
         // No usable device: the dummy driver consumes the sound at the real pace, unheard.
         libSdl().SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         openDevice();
     }
-    m_mixer = std::make_unique<Mixer>(m_sampleRate);
     if (m_device) {
+        m_mixer->setSampleRate(m_sampleRate);
         m_mixer->setOutputLatency(m_bufferFrames);
         libSdl().SDL_PauseAudioDevice(m_device, 0);
     }
@@ -30,7 +39,7 @@ AudioOutput::~AudioOutput()
     }
 }
 
-bool AudioOutput::openDevice()
+bool AudioOutput::openDevice() const
 {
     // SDL's own SIGINT and SIGTERM handlers would only post an SDL quit event nobody reads: the
     // program's handlers (platform::EndSignals) stay in place.
@@ -43,7 +52,7 @@ bool AudioOutput::openDevice()
     want.channels = 2;
     want.samples = 512;
     want.callback = &AudioOutput::callback;
-    want.userdata = this;
+    want.userdata = const_cast<AudioOutput *>(this);
     SDL_AudioSpec have{};
     // The mixer follows the device's rate, so SDL never resamples.
     const SDL_AudioDeviceID device = libSdl().SDL_OpenAudioDevice(

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <cstring>
 
 namespace sound {
@@ -31,6 +32,20 @@ Mixer::Mixer(int sampleRate)
     : m_sampleRate(sampleRate > 0 ? sampleRate : 48000)
     , m_soundFont(std::make_unique<SoundFont>(m_sampleRate))
 {
+}
+
+void Mixer::setSampleRate(int sampleRate)
+{
+    if (sampleRate <= 0 || sampleRate == m_sampleRate)
+        return;
+    m_sampleRate = sampleRate;
+    m_soundFont = std::make_unique<SoundFont>(m_sampleRate);
+}
+
+void Mixer::firstUse()
+{
+    if (m_beforeFirstUse)
+        std::exchange(m_beforeFirstUse, {})();
 }
 
 Mixer::~Mixer()
@@ -110,6 +125,7 @@ void Mixer::countActive()
 
 bool Mixer::openWave(const QString &alias, const QString &path)
 {
+    firstUse();
     std::unique_ptr<WaveSource> wave = WaveSource::open(path, m_sampleRate);
     if (!wave)
         return false;
@@ -140,6 +156,9 @@ bool Mixer::readyToMix(int frames) const
 
 void Mixer::setTap(Tap tap)
 {
+    // A tap wants the mix pulled, sounding or not.
+    if (tap)
+        firstUse();
     std::lock_guard guard(m_tapLock);
     m_tap = std::move(tap);
 }
@@ -156,6 +175,7 @@ bool Mixer::decodedToEnd(const QString &alias) const
 
 bool Mixer::openSequencer(const QString &alias, const QString &path)
 {
+    firstUse();
     platform::DocumentBytes document = platform::readDocument(path, kMidiLimit);
     if (!document.ok())
         return false;
@@ -175,6 +195,7 @@ bool Mixer::openSequencer(const QString &alias, const QString &path)
 
 void Mixer::playBuffer(const QString &alias, const std::vector<float> &samples, int sampleRate, float gain)
 {
+    firstUse();
     std::vector<float> stereo =
         resampleStereo(toStereo(samples.data(), qsizetype(samples.size()), 1), sampleRate, m_sampleRate);
     for (float &v : stereo)

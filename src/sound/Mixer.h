@@ -56,6 +56,12 @@ public:
     Mixer &operator=(const Mixer &) = delete;
 
     int sampleRate() const { return m_sampleRate; }
+    // Runs open once, on the calling thread, before the first sound is made or a tap is set: the
+    // output that pulls this mixer opens its device then and sets the device's rate with
+    // setSampleRate, so a program that never sounds never opens one.
+    void setBeforeFirstUse(std::function<void()> open) { m_beforeFirstUse = std::move(open); }
+    // The rate the sounds are made at; only before the first sound.
+    void setSampleRate(int sampleRate);
 
     // Loads a wave file (resampled once to sampleRate()) onto alias, replacing what was there.
     // The new source is stopped until play(). False, with the alias unchanged, if unreadable.
@@ -145,7 +151,10 @@ private:
     void countActive();
     void tapBlock(const float *out, int frames);
 
-    const int m_sampleRate;
+    void firstUse();
+
+    std::function<void()> m_beforeFirstUse;
+    int m_sampleRate;
     // Declared first so it goes last: the synthesisers and sources use its font.
     std::unique_ptr<SoundFont> m_soundFont;
     // One synthesiser per alias that ever held a MIDI file; used by the controlling thread only.

@@ -444,21 +444,29 @@ bool looksLikeMidi(const QByteArray &bytes)
 }
 
 SoundFont::SoundFont(int sampleRate)
+    : m_sampleRate(sampleRate)
+{
+}
+
+bool SoundFont::makeSettings()
 {
     // Without FluidSynth (its message written once) no soundfont loads: MIDI files are silent.
     if (!loadFluidsynth())
-        return;
+        return false;
     // Errors are handled by the callers; FluidSynth's own messages would only reach stderr.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         libFluidsynth().fluid_set_log_function(level, nullptr, nullptr);
     m_settings = libFluidsynth().new_fluid_settings();
-    libFluidsynth().fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
+    if (!m_settings)
+        return false;
+    libFluidsynth().fluid_settings_setnum(m_settings, "synth.sample-rate", m_sampleRate);
     libFluidsynth().fluid_settings_setint(m_settings, "synth.reverb.active", 0);
     libFluidsynth().fluid_settings_setint(m_settings, "synth.chorus.active", 0);
     libFluidsynth().fluid_settings_setint(m_settings, "synth.polyphony", 64);
     libFluidsynth().fluid_settings_setint(m_settings, "synth.lock-memory", 0);
     libFluidsynth().fluid_settings_setnum(m_settings, "synth.gain", 2.0);
     libFluidsynth().fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+    return true;
 }
 
 SoundFont::~SoundFont()
@@ -505,8 +513,12 @@ bool SoundFont::load(const QString &path)
 {
     if (m_font)
         return true;
-    if (m_failed || !m_settings)
+    if (m_failed)
         return false;
+    if (!m_settings && !makeSettings()) {
+        m_failed = true;
+        return false;
+    }
     m_owner = libFluidsynth().new_fluid_synth(m_settings);
     if (!m_owner) {
         m_failed = true;

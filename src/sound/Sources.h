@@ -86,8 +86,9 @@ private:
 // chunks inside the data.
 bool looksLikeMidi(const QByteArray &bytes);
 
-// The FluidSynth settings and the one soundfont shared by every alias's synthesiser. The font is
-// loaded on first need, once; a synthesiser created here adds the loaded font to its own stack.
+// The FluidSynth settings and the one soundfont shared by every alias's synthesiser. FluidSynth
+// and the font are loaded on first need, once; a synthesiser created here adds the loaded font to
+// its own stack.
 class SoundFont {
 public:
     explicit SoundFont(int sampleRate);
@@ -104,6 +105,9 @@ public:
     void deleteSynth(fluid_synth_t *synth);
 
 private:
+    bool makeSettings();
+
+    int m_sampleRate;
     fluid_settings_t *m_settings = nullptr;
     // Holds the font: it frees it when it goes, after every other synthesiser is gone.
     fluid_synth_t *m_owner = nullptr;

@@ -125,8 +125,8 @@ protected:
     {
         engineAvailable = false;
         AnnouncementTest::SetUp();
-        // The engine is asked for once the windows are painted.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !board->tape().SpeechPending(); }, 5000));
+        // The engine is asked for at its first use; here at once.
+        board->tape().StartPendingSpeech();
     }
 };
 

@@ -1,6 +1,6 @@
-// Speech starts behind the windows' first paint: the start-up loads none of its libraries, the
-// announcement group shows at once what a working engine gives it, and whatever needs the engine
-// before then starts it itself.
+// Speech starts at its first use: the start-up loads none of its libraries, the announcement group
+// shows at once what a working engine gives it, and the first route setting with announcements,
+// a press or the voice dialog makes the engine.
 #include "BoardFixture.h"
 
 #include "panel/Form1.h"
@@ -36,18 +36,23 @@ bool exposed(QWidget &window)
 // The real engine.
 class SpeechStartTest : public BoardTest {};
 
-TEST_F(SpeechStartTest, TheLibrariesLoadOnlyAfterBothWindowsArePainted)
+TEST_F(SpeechStartTest, TheLibrariesLoadOnlyAtTheFirstRouteSetting)
 {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return exposed(ctl()) && exposed(panel()); }, 5000));
+    QTest::qWait(100);
     EXPECT_TRUE(board->tape().SpeechPending());
     EXPECT_FALSE(loaded(MIRATOS_SONAME_ESPEAKNG));
     EXPECT_FALSE(loaded(MIRATOS_SONAME_MECAB));
-    // What the first frame shows is what the engine gives.
+    // What the painted windows show is what the engine gives.
     EXPECT_TRUE(ctl().grpM_Tape->isEnabled());
     EXPECT_EQ(ctl().grpM_Tape->title(), QStringLiteral("音合使用可"));
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !board->tape().SpeechPending(); }, 10000));
-    EXPECT_TRUE(exposed(ctl()));
-    EXPECT_TRUE(exposed(panel()));
+    const QString demo = QStringLiteral(MIRATOS_BINARY_DIR "/demo");
+    options().Text2[0]->setText(demo);
+    options().Text2[1]->setText(demo);
+    takeOptions();
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_FALSE(board->tape().SpeechPending());
     EXPECT_TRUE(loaded(MIRATOS_SONAME_ESPEAKNG));
     EXPECT_TRUE(loaded(MIRATOS_SONAME_MECAB));
     EXPECT_TRUE(board->tape().SpeechAvailable());
@@ -90,31 +95,22 @@ protected:
     QStringList said;
 };
 
-TEST_F(DeferredEngineTest, TheEngineIsMadeOnceBehindThePaint)
+TEST_F(DeferredEngineTest, TheEngineIsMadeOnceAtTheFirstRouteSetting)
 {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return exposed(ctl()) && exposed(panel()); }, 5000));
+    QTest::qWait(100);
     EXPECT_EQ(made, 0);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return made > 0; }, 5000));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(made, 1);
     EXPECT_TRUE(windowsExposedWhenMade);
-    QTest::qWait(50);
-    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
-    EXPECT_EQ(made, 1);
-    EXPECT_TRUE(buttonsEnabled());
-}
-
-TEST_F(DeferredEngineTest, ARouteSetBeforeThePaintStartsTheEngineAndSpeaks)
-{
-    ASSERT_EQ(made, 0);
-    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
-    EXPECT_EQ(made, 1);
     EXPECT_TRUE(buttonsEnabled());
     ctl().cmdTapeNext->click();
     EXPECT_EQ(said, QStringList{QStringLiteral("a")});
-    // The paint that comes later makes no second engine.
-    QTest::qWait(100);
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_EQ(made, 1);
 }
 
-TEST_F(DeferredEngineTest, AnEndBeforeThePaintMakesNoEngine)
+TEST_F(DeferredEngineTest, AnEndWithoutARouteMakesNoEngine)
 {
     // The end as "はい" runs it, without the settings file and the application's quit.
     ctl().hooks.SaveSettings = nullptr;
@@ -136,13 +132,14 @@ protected:
 TEST_F(DeferredNoEngineTest, AFailedStartTurnsTheGroupOffOnce)
 {
     EXPECT_TRUE(ctl().grpM_Tape->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return made > 0; }, 5000));
+    setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
+    EXPECT_EQ(made, 1);
     EXPECT_FALSE(ctl().grpM_Tape->isEnabled());
     EXPECT_EQ(ctl().grpM_Tape->title(), QStringLiteral("音合使用不可"));
     EXPECT_EQ(ctl().grpM_Tape->accessibleName(), QStringLiteral("音合使用不可"));
+    EXPECT_FALSE(buttonsEnabled());
     setRouteOnKeypad(QStringLiteral("1"), QStringLiteral("1"));
     EXPECT_FALSE(ctl().grpM_Tape->isEnabled());
-    EXPECT_FALSE(buttonsEnabled());
     EXPECT_EQ(made, 1);
 }
 

@@ -12,6 +12,7 @@
 #include "MiratosLibraries.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -88,18 +89,34 @@ TEST(LazyLibraries, ZintLoadsAtTheFirstBarcode)
     EXPECT_TRUE(loaded(MIRATOS_SONAME_ZINT));
 }
 
-TEST(LazyLibraries, SoundLoadsWithTheMixerAndTheOutput)
+// A MIDI file with one empty track.
+QString writeMidi(const QTemporaryDir &dir)
 {
+    const QString path = dir.filePath(QStringLiteral("empty.mid"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray::fromHex("4d546864000000060000000101e04d54726b0000000400ff2f00"));
+    return path;
+}
+
+TEST(LazyLibraries, SoundLoadsAtTheFirstSound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     EXPECT_FALSE(loaded(MIRATOS_SONAME_FLUIDSYNTH));
     EXPECT_FALSE(loaded(MIRATOS_SONAME_SDL2));
-    {
-        // (Debian's FluidSynth links SDL for its own drivers, so SDL may come along here.)
-        sound::Mixer mixer(48000);
-        EXPECT_TRUE(loaded(MIRATOS_SONAME_FLUIDSYNTH));
-    }
     sound::AudioOutput output;
+    // A close of what was never opened is no sound.
+    EXPECT_FALSE(output.mixer().close(QStringLiteral("S1")));
+    EXPECT_FALSE(loaded(MIRATOS_SONAME_SDL2));
+    EXPECT_FALSE(loaded(MIRATOS_SONAME_FLUIDSYNTH));
+    output.mixer().playBuffer(QStringLiteral("speech"), std::vector<float>(480, 0.0f), 48000);
     EXPECT_TRUE(loaded(MIRATOS_SONAME_SDL2));
     EXPECT_EQ(output.driver(), QStringLiteral("dummy"));
+    // (Debian's FluidSynth links SDL for its own drivers, so only the MIDI file can tell.)
+    EXPECT_TRUE(output.mixer().openSequencer(QStringLiteral("S2"), writeMidi(dir)));
+    EXPECT_TRUE(loaded(MIRATOS_SONAME_FLUIDSYNTH));
 }
 
 TEST(LazyLibraries, SpeechLoadsWhenItsPartsOpen)
@@ -172,8 +189,13 @@ TEST(LazyLibraries, WithoutFluidSynthMidiIsRefused)
 {
     platform::setLibraryNameForTesting(QStringLiteral(MIRATOS_SONAME_FLUIDSYNTH),
                                        QString::fromLatin1(kMissing));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString midi = writeMidi(dir);
     testing::internal::CaptureStderr();
     sound::Mixer mixer(48000);
+    EXPECT_FALSE(mixer.openSequencer(QStringLiteral("S2"), midi));
+    EXPECT_FALSE(mixer.openSequencer(QStringLiteral("S3"), midi));
     const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
     EXPECT_EQ(count(err, kMissingMessage), 1) << err.toStdString();
     EXPECT_FALSE(loaded(MIRATOS_SONAME_FLUIDSYNTH));
