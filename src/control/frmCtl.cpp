@@ -410,7 +410,8 @@ void frmCtl::Load()
     }
 
     // grpM_Tape's caption and enabled state as the speech engine will have them; the engine itself
-    // starts once the windows are painted (Board::start) or at its first use, whichever is first.
+    // (espeak-ng, MeCab and the audio libraries they bring) is made at its first use: the first
+    // route setting that loads announcements, a press, the voice dialog.
     m_tape.ExpectSpeech();
 }
 
