@@ -434,21 +434,37 @@ void M_Degit::drawImage(const QVariant &value, quint32 baseColor, quint32 litCol
 {
     const qreal dpr = devicePixelRatioF();
     m_drawn = true;
+    m_pending.reset();
     if (m_zoom * dpr != 1.0) {
         // Zoomed: painted straight onto the screen from the shared pictures, nothing kept.
         m_image = QImage();
         m_shownText = displayText(value, m_zeroMode, m_fillZero, m_shift, m_keta);
         return;
     }
-    m_image = drawCell(look(value, baseColor, litColor), 1.0, &m_shownText);
-    m_image.setDevicePixelRatio(dpr);
+    // The picture of this draw is made when it is first painted or asked for: a cell is set
+    // several times over before it shows, and a hidden one may never show.
+    auto pending = std::make_shared<const Look>(look(value, baseColor, litColor));
+    m_shownText = displayText(pending->value, pending->zeroMode, pending->fillZero, pending->shift, pending->keta);
+    m_pending = std::move(pending);
+    m_pendingDpr = dpr;
+}
+
+void M_Degit::drawPending() const
+{
+    if (!m_pending)
+        return;
+    m_image = drawCell(*m_pending, 1.0, nullptr);
+    m_image.setDevicePixelRatio(m_pendingDpr);
+    m_pending.reset();
 }
 
 QImage M_Degit::image() const
 {
     const qreal dpr = devicePixelRatioF();
-    if (!m_drawn || m_zoom * dpr == 1.0)
+    if (!m_drawn || m_zoom * dpr == 1.0) {
+        drawPending();
         return m_image;
+    }
     QImage image = drawCell(look(m_value, m_baseForeColor, m_degitForeColor), m_zoom * dpr, nullptr);
     image.setDevicePixelRatio(dpr);
     return image;
@@ -569,8 +585,13 @@ void M_Degit::paintEvent(QPaintEvent *event)
     // cell not drawn since its creation shows only its background, at any density).
     const qreal dpr = devicePixelRatioF();
     const qreal scale = m_zoom * dpr;
-    if (m_drawn && scale == 1.0 && (m_image.isNull() || m_image.devicePixelRatio() != dpr))
-        drawImage(m_value, m_baseForeColor, m_degitForeColor);
+    if (m_drawn && scale == 1.0) {
+        drawPending();
+        if (m_image.isNull() || m_image.devicePixelRatio() != dpr) {
+            drawImage(m_value, m_baseForeColor, m_degitForeColor);
+            drawPending();
+        }
+    }
     QPainter p(this);
     const Look shown = look(m_value, m_baseForeColor, m_degitForeColor);
     if (!m_drawn || scale == 1.0 || shown.keta <= 0) {

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 // A row of Keta segment-digit positions showing a value right-aligned: every position shows its
 // unlit "8" in BaseForeColor and the value's characters lie over it in DegitForeColor. Colours are
 // 0x00BBGGRR. At zoom 1 the cell keeps a persistent image, redrawn by the properties that redraw
@@ -99,6 +101,8 @@ private:
     void DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor);
     // The image alone, at the zoom and the device pixel ratio of now.
     void drawImage(const QVariant &value, quint32 baseColor, quint32 litColor);
+    // Makes the picture of the last draw, if it is not made yet.
+    void drawPending() const;
     void resizeCell();
 
     quint32 m_baseForeColor = 0x969696;
@@ -119,6 +123,10 @@ private:
 
     int m_zoom = 1;
     bool m_drawn = false;
-    QImage m_image;
+    // The picture, or what it is to be drawn from (and at which device pixel ratio) until it is
+    // painted or asked for.
+    mutable QImage m_image;
+    mutable std::shared_ptr<const Look> m_pending;
+    qreal m_pendingDpr = 1.0;
     QString m_shownText;
 };
