@@ -444,7 +444,8 @@ void M_Degit::drawImage(const QVariant &value, quint32 baseColor, quint32 litCol
     // The picture of this draw is made when it is first painted or asked for: a cell is set
     // several times over before it shows, and a hidden one may never show.
     auto pending = std::make_shared<const Look>(look(value, baseColor, litColor));
-    m_shownText = displayText(pending->value, pending->zeroMode, pending->fillZero, pending->shift, pending->keta);
+    m_shownText =
+        displayText(pending->value, pending->zeroMode, pending->fillZero, pending->shift, pending->keta);
     m_pending = std::move(pending);
     m_pendingDpr = dpr;
 }
