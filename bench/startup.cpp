@@ -9,6 +9,10 @@
 // each top-level window gets a DAMAGE object when it is created, so the first drawing into it (the
 // first painted pixels, as the X server sees them) is reported; the time from starting the program
 // to that report is the window's time. "first" is the first window painted, "both" the second.
+// The top-level windows are redirected off screen (Composite, manual), each keeping its own
+// picture, and the screen is black (-br). The server itself fills a window's picture when it maps
+// or resizes it (black, from the screen), which DAMAGE reports too; so a damage counts as the first
+// painted pixels only once the window's picture is no longer of one colour.
 // After the last window a program is left to settle, then ended; its peak memory is the child's
 // maximum resident set (wait4). A first round warms the caches and is not counted.
 //
@@ -17,6 +21,7 @@
 // the ratio of the median peak memories. --compare adds another build of the board to the turns
 // (the same figures for it), to measure a change against the program before it.
 
+#include <xcb/composite.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -78,7 +83,7 @@ public:
             die("pipe");
         const std::string fd = std::to_string(fds[1]);
         std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                         "1600x1200x24", "-nolisten",  "tcp", "-noreset"};
+                                         "1600x1200x24", "-nolisten",  "tcp", "-noreset", "-br"};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -134,6 +139,13 @@ public:
         if (!version)
             die("DAMAGE does not answer");
         std::free(version);
+        const xcb_query_extension_reply_t *composite = xcb_get_extension_data(m_c, &xcb_composite_id);
+        if (!composite || !composite->present)
+            die("the X server has no Composite extension");
+        std::free(xcb_composite_query_version_reply(
+            m_c, xcb_composite_query_version(m_c, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION),
+            nullptr));
+        xcb_composite_redirect_subwindows(m_c, m_root, XCB_COMPOSITE_REDIRECT_MANUAL);
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
         sync();
@@ -220,9 +232,33 @@ public:
 
 private:
     struct Window {
+        xcb_damage_damage_t damage = 0;
         bool mapped = false;
         std::optional<double> firstPaint;
     };
+
+    // Whether the window's picture holds more than one colour.
+    bool painted(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        if (!geometry)
+            return false;
+        const uint16_t width = geometry->width;
+        const uint16_t height = geometry->height;
+        std::free(geometry);
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u), nullptr);
+        if (!image)
+            return false;
+        const uint8_t *data = xcb_get_image_data(image);
+        const int length = xcb_get_image_data_length(image);
+        bool varied = false;
+        // 32 bits a pixel at depth 24; the unused byte is left out.
+        for (int i = 4; i + 3 < length && !varied; i += 4)
+            varied = std::memcmp(data + i, data, 3) != 0;
+        std::free(image);
+        return varied;
+    }
 
     void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
@@ -233,11 +269,12 @@ private:
             if (type == XCB_CREATE_NOTIFY) {
                 const auto *e = reinterpret_cast<xcb_create_notify_event_t *>(event);
                 if (e->parent == m_root) {
-                    m_windows[e->window] = Window{};
+                    Window &w = m_windows[e->window];
+                    w = Window{};
                     // Made before the window can be mapped and drawn into: its first drawing is
                     // reported. An input-only window refuses it (an error, ignored below).
-                    xcb_damage_create(m_c, xcb_generate_id(m_c), e->window,
-                                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                    w.damage = xcb_generate_id(m_c);
+                    xcb_damage_create(m_c, w.damage, e->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
                     xcb_flush(m_c);
                 }
             } else if (type == XCB_MAP_NOTIFY) {
@@ -249,8 +286,13 @@ private:
                 m_windows.erase(e->window);
             } else if (type == m_damageEvent) {
                 const auto *e = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                if (auto it = m_windows.find(e->drawable); it != m_windows.end() && !it->second.firstPaint)
-                    it->second.firstPaint = msSince(start);
+                if (auto it = m_windows.find(e->drawable); it != m_windows.end() && !it->second.firstPaint) {
+                    const double now = msSince(start);
+                    // Emptied first, so that a drawing after the look is reported again.
+                    xcb_damage_subtract(m_c, it->second.damage, XCB_NONE, XCB_NONE);
+                    if (it->second.mapped && painted(e->drawable))
+                        it->second.firstPaint = now;
+                }
             }
             std::free(event);
         }

@@ -7,7 +7,7 @@ MIRATOS_PACKAGES=(
   libsdl2-dev libsndfile1-dev libsamplerate0-dev
   libfluidsynth-dev timgm6mb-soundfont
   libespeak-ng-dev espeak-ng-data libmecab-dev mecab-ipadic-utf8
-  libzint-dev libcsv-dev libzip-dev libxcb-damage0-dev
+  libzint-dev libcsv-dev libzip-dev libxcb-damage0-dev libxcb-composite0-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   fonts-dseg fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev help2man
