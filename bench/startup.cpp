@@ -82,7 +82,7 @@ public:
         if (pipe(fds) != 0)
             die("pipe");
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+        std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen",  "0",
                                          "1600x1200x24", "-nolisten",  "tcp", "-noreset", "-br"};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -240,7 +240,8 @@ private:
     // Whether the window's picture holds more than one colour.
     bool painted(xcb_window_t window)
     {
-        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
         if (!geometry)
             return false;
         const uint16_t width = geometry->width;
