@@ -316,14 +316,15 @@ private:
             header(m_line);
             return;
         }
+        // Too many fields is refused even in a row with no text, as libcsv counts them first.
+        if (end - begin >= m_limits.fields &&
+            std::count(begin, end, ',') + 1 > static_cast<std::ptrdiff_t>(m_limits.fields))
+            tooManyFields();
         // A row of commas and spaces only has no text and is skipped.
         while (p < end && (isSpace(*p) || *p == ','))
             ++p;
         if (p == end)
             return;
-        if (end - begin >= m_limits.fields &&
-            std::count(begin, end, ',') + 1 > static_cast<std::ptrdiff_t>(m_limits.fields))
-            tooManyFields();
         std::fill(m_state.views.begin(), m_state.views.end(), QByteArrayView());
         const char *f = begin;
         int position = 0;
