@@ -19,11 +19,72 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
+#include <QExposeEvent>
+#include <QWindow>
+
+namespace {
+
+// Holds a window's first paint until another window has been exposed (or kMaxHoldMs when that
+// never happens: a window manager that keeps it unmapped): the held window's first expose is set
+// aside and delivered again behind the other's.
+class ExposeHold : public QObject {
+public:
+    static constexpr int kMaxHoldMs = 250;
+
+    ExposeHold(QWindow *held, QWindow *awaited)
+        : QObject(held)
+        , m_held(held)
+        , m_awaited(awaited)
+    {
+        m_held->installEventFilter(this);
+        if (m_awaited)
+            m_awaited->installEventFilter(this);
+        QTimer::singleShot(kMaxHoldMs, this, [this] { release(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Expose || !static_cast<QWindow *>(watched)->isExposed())
+            return false;
+        if (watched == m_held) {
+            m_setAside = true;
+            return true;
+        }
+        // Before the awaited window's expose is handled: the held one's is posted behind it.
+        release();
+        return false;
+    }
+
+private:
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        m_held->removeEventFilter(this);
+        if (m_awaited)
+            m_awaited->removeEventFilter(this);
+        if (m_setAside)
+            QCoreApplication::postEvent(m_held, new QExposeEvent(QRect(QPoint(), m_held->size())));
+        deleteLater();
+    }
+
+    QWindow *m_held;
+    QPointer<QWindow> m_awaited;
+    bool m_setAside = false;
+    bool m_released = false;
+};
+
+} // namespace
 
 void Board::prepareApplication(QApplication &app)
 {
@@ -93,6 +154,9 @@ void Board::start()
 
     m_panel->show();
     m_control->raise();
+    // The display panel is painted first: the control panel, the longer one to paint, paints
+    // once the panel's window has been exposed (no event has been handled since both were shown).
+    new ExposeHold(m_control->windowHandle(), m_panel->windowHandle());
 }
 
 void Board::wireOptions()
