@@ -9,6 +9,7 @@
 #include "panel/Form1.h"
 #include "panel/mdlModelPanel.h"
 #include "platform/Fonts.h"
+#include "platform/GroupBoxFrames.h"
 #include "platform/ModalInput.h"
 #include "platform/Time.h"
 #include "platform/WindowPlace.h"
@@ -92,6 +93,7 @@ void Board::prepareApplication(QApplication &app)
     app.setQuitOnLastWindowClosed(false);
     platform::installFontSubstitutions();
     platform::installModalInput();
+    platform::installGroupBoxFrames();
 
     // Qt's own Japanese texts, so that standard dialogs say "はい", "いいえ", "キャンセル".
     auto *translator = new QTranslator(&app);

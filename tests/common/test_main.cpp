@@ -1,4 +1,5 @@
 #include "platform/Fonts.h"
+#include "platform/GroupBoxFrames.h"
 #include "platform/ModalInput.h"
 
 #include <QApplication>
@@ -41,5 +42,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::installFontSubstitutions();
     platform::installModalInput();
+    platform::installGroupBoxFrames();
     return RUN_ALL_TESTS();
 }
