@@ -4,10 +4,12 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -114,16 +116,41 @@ SegmentFont makeSegmentFont(const QString &family, bool italic, int positionWidt
     made.blank = made.substitute ? QLatin1Char(' ') : QLatin1Char('!');
 
     // The ink of "8" fills the cell's height: scale a large sample down, then check the real size
-    // (hinting moves edges at small sizes) and set the stretch from the advance at that size.
+    // (hinting moves edges at small sizes) and set the stretch from the advance at that size. The
+    // sizes are measured on one face (QRawFont) where it can be had: a QFont per size would set up
+    // a font engine through fontconfig each time.
     const int height = std::max(cellHeight, 1);
-    font.setPixelSize(200);
-    const QRectF sample = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8"));
-    int pixelSize =
-        sample.height() > 0 ? static_cast<int>(std::lround(200.0 * height / sample.height())) : height;
+    font.setPixelSize(height);
+    QRawFont raw = QRawFont::fromFont(font);
+    const QList<quint32> eight =
+        raw.isValid() ? raw.glyphIndexesForString(QStringLiteral("8")) : QList<quint32>();
+    std::function<qreal(int)> inkAt;
+    std::function<qreal(int)> advanceAt;
+    if (eight.size() == 1 && eight.front() != 0) {
+        inkAt = [&raw, glyph = eight.front()](int pixels) {
+            raw.setPixelSize(pixels);
+            return raw.boundingRect(glyph).height();
+        };
+        advanceAt = [&raw, glyph = eight.front()](int pixels) {
+            raw.setPixelSize(pixels);
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+            return advances.isEmpty() ? 0.0 : advances.front().x();
+        };
+    } else {
+        inkAt = [&font](int pixels) {
+            font.setPixelSize(pixels);
+            return QFontMetricsF(font).tightBoundingRect(QStringLiteral("8")).height();
+        };
+        advanceAt = [&font](int pixels) {
+            font.setPixelSize(pixels);
+            return QFontMetricsF(font).horizontalAdvance(QLatin1Char('8'));
+        };
+    }
+    const qreal sample = inkAt(200);
+    int pixelSize = sample > 0 ? static_cast<int>(std::lround(200.0 * height / sample)) : height;
     pixelSize = std::max(pixelSize, 1);
     for (int tries = 0; tries < 4; ++tries) {
-        font.setPixelSize(pixelSize);
-        const qreal ink = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8")).height();
+        const qreal ink = inkAt(pixelSize);
         if (ink > height + 0.5 && pixelSize > 1)
             --pixelSize;
         else if (ink < height - 1.5)
@@ -131,8 +158,8 @@ SegmentFont makeSegmentFont(const QString &family, bool italic, int positionWidt
         else
             break;
     }
+    const qreal advance = advanceAt(pixelSize);
     font.setPixelSize(pixelSize);
-    const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('8'));
     if (advance > 0)
         font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * positionWidth / advance)), 1, 4000));
     const QRectF ink = QFontMetricsF(font).tightBoundingRect(QStringLiteral("8"));
