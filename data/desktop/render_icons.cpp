@@ -1,6 +1,9 @@
-// render_icons SVG FOLDER NAME SIZE...: renders the SVG icon at each size into
-// FOLDER/<size>x<size>/apps/NAME.png (hicolor theme layout), through Qt's SVG image plug-in.
+// render_icons [--raw] SVG FOLDER NAME SIZE...: renders the SVG icon at each size into
+// FOLDER/<size>x<size>/apps/NAME.png (hicolor theme layout), through Qt's SVG image plug-in. With
+// --raw it writes NAME.argb32 instead: the pixels as they lie in a premultiplied ARGB32 image,
+// row after row, which the program shows without decoding anything.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -11,9 +14,12 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool raw = args.size() > 1 && args[1] == QLatin1String("--raw");
+    if (raw)
+        args.removeAt(1);
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: render_icons SVG FOLDER NAME SIZE...\n");
+        std::fprintf(stderr, "usage: render_icons [--raw] SVG FOLDER NAME SIZE...\n");
         return 2;
     }
     for (int i = 4; i < args.size(); ++i) {
@@ -32,8 +38,18 @@ int main(int argc, char *argv[])
             return 1;
         }
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[2]).arg(size);
-        const QString out = folder + QLatin1Char('/') + args[3] + QStringLiteral(".png");
-        if (!QDir().mkpath(folder) || !image.save(out, "PNG")) {
+        const QString out = folder + QLatin1Char('/') + args[3] + (raw ? QStringLiteral(".argb32") : QStringLiteral(".png"));
+        bool written = QDir().mkpath(folder);
+        if (written && raw) {
+            const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QFile file(out);
+            written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                      file.write(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes()) ==
+                          pixels.sizeInBytes();
+        } else if (written) {
+            written = image.save(out, "PNG");
+        }
+        if (!written) {
             std::fprintf(stderr, "render_icons: cannot write %s\n", qPrintable(out));
             return 1;
         }

@@ -10,8 +10,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
+#include <QResource>
 
 #include <cstdio>
 
@@ -62,14 +63,17 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRATOS_APP_ID));
-    // The window icon at each size the build rendered (src/app/CMakeLists.txt).
+    // The window icon at each size the build rendered (src/app/CMakeLists.txt), as raw pixels.
     QIcon icon;
     const QString icons = QStringLiteral(":/miratos/icons/");
     for (const QString &size : QDir(icons).entryList(QDir::Dirs)) {
-        // Read as PNG without guessing: a guessing reader loads every image plug-in to ask it.
-        QImageReader reader(icons + size + QStringLiteral("/apps/" MIRATOS_APP_ID ".png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
+        const int side = size.section(QLatin1Char('x'), 0, 0).toInt();
+        const QResource pixels(icons + size + QStringLiteral("/apps/" MIRATOS_APP_ID ".argb32"));
+        if (side <= 0 || pixels.compressionAlgorithm() != QResource::NoCompression ||
+            pixels.size() != qint64(side) * side * 4)
+            continue;
+        icon.addPixmap(QPixmap::fromImage(
+            QImage(pixels.data(), side, side, side * 4, QImage::Format_ARGB32_Premultiplied)));
     }
     QApplication::setWindowIcon(icon);
     // What QApplication left over must be ours; anything else is a mistake, reported and ended.
