@@ -83,7 +83,9 @@ QString faceFamily(const QString &face)
         if (face == QLatin1String(f.name))
             family = QLatin1String(f.family);
     }
-    if (family != face && !QFontDatabase::hasFamily(family))
+    // Looked up among the installed families as it is: hasFamily() would first have fontconfig
+    // resolve the name as an alias, a pass over its rules for every name.
+    if (family != face && !QFontDatabase::families().contains(family, Qt::CaseInsensitive))
         family = face;
     served.insert(face, family);
     return family;

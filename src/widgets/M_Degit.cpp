@@ -53,6 +53,9 @@ double numberOf(const QVariant &v)
 // Whether a text reads as a decimal number (spaces around it allowed), and its value.
 bool textNumber(const QString &text, double &out)
 {
+    // Without a digit it is no number: the blank cells of a start are told so without the pattern.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
     static const QRegularExpression re(
         QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
     if (!re.match(text).hasMatch())
