@@ -35,12 +35,14 @@ public:
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;
 
-    // Fonts and the Japanese texts of Qt's standard dialogs; call once before any window is built.
+    // Fonts, the group box frames and the Japanese texts of Qt's standard dialogs; call once before
+    // any window is built.
     static void prepareApplication(QApplication &app);
 
     // The display panel's load: clears the fares, sets the panel's pictures, shows the control
     // panel in front, puts the panel at the screen's top-left and the control panel at its
-    // bottom-right corner, rounds the panel, reads the settings and finally shows the panel.
+    // bottom-right corner, rounds the panel, reads the settings and finally shows the panel. The
+    // panel is painted first, the control panel behind it.
     void start();
 
     Form1 &panel() const { return *m_panel; }
