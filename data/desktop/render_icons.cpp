@@ -38,7 +38,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         const QString folder = QStringLiteral("%1/%2x%2/apps").arg(args[2]).arg(size);
-        const QString out = folder + QLatin1Char('/') + args[3] + (raw ? QStringLiteral(".argb32") : QStringLiteral(".png"));
+        const QString out =
+            folder + QLatin1Char('/') + args[3] + (raw ? QStringLiteral(".argb32") : QStringLiteral(".png"));
         bool written = QDir().mkpath(folder);
         if (written && raw) {
             const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
