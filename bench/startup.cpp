@@ -19,7 +19,9 @@
 // It prints each program's medians, and the median and range of the per-round ratios board/bare
 // (first window against the one-window program, both windows against the two-window program), and
 // the ratio of the median peak memories. --compare adds another build of the board to the turns
-// (the same figures for it), to measure a change against the program before it.
+// (the same figures for it), to measure a change against the program before it. Each board runs as
+// a copy in a temporary folder with its settings files: the board saves its settings at its end,
+// and the build's own stay untouched.
 
 #include <xcb/composite.h>
 #include <xcb/damage.h>
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -361,6 +364,45 @@ void printRatios(const char *label, const std::vector<Sample> &board, const std:
     std::printf("%-8s peak memory  /bare : %.2fx\n", label, memory);
 }
 
+// A copy of a board in a folder of its own, with the settings files beside it: the board saves its
+// settings when it is ended, and the original's (window places on this Xvfb's screen) stay as they
+// were. Removed with the object.
+class BoardCopy {
+public:
+    explicit BoardCopy(const std::string &program)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench_startup-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            die("cannot make a folder for a copy of " + program);
+        m_folder = pattern;
+        const std::filesystem::path original(program);
+        std::error_code error;
+        m_program = m_folder / original.filename();
+        std::filesystem::copy_file(original, m_program, error);
+        if (error)
+            die("cannot copy " + program + ": " + error.message());
+        for (const char *suffix : {".in4", ".in4x"}) {
+            std::filesystem::path settings = original;
+            settings += suffix;
+            if (std::filesystem::is_regular_file(settings))
+                std::filesystem::copy_file(settings, m_folder / settings.filename(), error);
+        }
+    }
+    ~BoardCopy()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+    BoardCopy(const BoardCopy &) = delete;
+    BoardCopy &operator=(const BoardCopy &) = delete;
+
+    std::string program() const { return m_program.string(); }
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_program;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -388,13 +430,17 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    const BoardCopy boardCopy(board);
+    std::optional<BoardCopy> otherCopy;
+    if (!other.empty())
+        otherCopy.emplace(other);
     std::vector<Program> programs = {
-        {"board", {board}, 2},
+        {"board", {boardCopy.program()}, 2},
         {"bare", {bare}, 1},
         {"bare2", {bare, "--two"}, 2},
     };
-    if (!other.empty())
-        programs.push_back({"compare", {other}, 2});
+    if (otherCopy)
+        programs.push_back({"compare", {otherCopy->program()}, 2});
     const int n = static_cast<int>(programs.size());
     Server server;
     Watcher watcher(server.display());
