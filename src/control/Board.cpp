@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -28,7 +29,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
-#include <QExposeEvent>
 #include <QWindow>
 
 namespace {

@@ -99,7 +99,8 @@ protected:
 private:
     Look look(const QVariant &value, quint32 baseColor, quint32 litColor) const;
     void DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor);
-    // The image alone, at the zoom and the device pixel ratio of now.
+    // The image alone, at the zoom and the device pixel ratio of now: at zoom 1 what it is drawn
+    // from, made into the picture by drawPending.
     void drawImage(const QVariant &value, quint32 baseColor, quint32 litColor);
     // Makes the picture of the last draw, if it is not made yet.
     void drawPending() const;
