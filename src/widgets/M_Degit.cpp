@@ -413,6 +413,39 @@ QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
     return image;
 }
 
+// The 1x picture of a look, shared by the cells that look the same: a
+// board's cells are mostly alike (all blank at start, the same fare in several cells), and every
+// position printed is a pass through the text engine. The bound only stops unbounded growth.
+QImage sharedCell(const M_Degit::Look &look)
+{
+    struct Key {
+        QString text;
+        int keta, degitSize, degitStyle, extra;
+        bool bold;
+        quint32 baseColor, litColor, backColor;
+        bool operator==(const Key &other) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            return qHashMulti(0, k.text, k.keta, k.degitSize, k.degitStyle, k.extra, k.bold, k.baseColor,
+                              k.litColor, k.backColor);
+        }
+    };
+    static std::unordered_map<Key, QImage, KeyHash> cells;
+    const QString shown =
+        M_Degit::displayText(look.value, look.zeroMode, look.fillZero, look.shift, look.keta);
+    Key key{shown,     look.keta,      look.degitSize, look.degitStyle, look.extra,
+            look.bold, look.baseColor, look.litColor,  look.backColor};
+    if (const auto it = cells.find(key); it != cells.end())
+        return it->second;
+    if (cells.size() >= 256)
+        cells.clear();
+    QImage image = drawCell(look, 1.0, nullptr);
+    cells.emplace(std::move(key), image);
+    return image;
+}
+
 } // namespace
 
 M_Degit::Look M_Degit::look(const QVariant &value, quint32 baseColor, quint32 litColor) const
@@ -457,7 +490,7 @@ void M_Degit::drawPending() const
 {
     if (!m_pending)
         return;
-    m_image = drawCell(*m_pending, 1.0, nullptr);
+    m_image = sharedCell(*m_pending);
     m_image.setDevicePixelRatio(m_pendingDpr);
     m_pending.reset();
 }
