@@ -1,7 +1,8 @@
 // render_icons [--raw] SVG FOLDER NAME SIZE...: renders the SVG icon at each size into
 // FOLDER/<size>x<size>/apps/NAME.png (hicolor theme layout), through Qt's SVG image plug-in. With
-// --raw it writes NAME.argb32 instead: the pixels as they lie in a premultiplied ARGB32 image,
-// row after row, which the program shows without decoding anything.
+// --raw it writes NAME.argb32 instead: the pixels as they lie in an ARGB32 image (not
+// premultiplied, the form the window system takes), row after row, which the program hands on
+// without decoding or converting anything.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -42,11 +43,10 @@ int main(int argc, char *argv[])
             folder + QLatin1Char('/') + args[3] + (raw ? QStringLiteral(".argb32") : QStringLiteral(".png"));
         bool written = QDir().mkpath(folder);
         if (written && raw) {
-            const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QFile file(out);
             written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                      file.write(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes()) ==
-                          pixels.sizeInBytes();
+                      file.write(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()) ==
+                          image.sizeInBytes();
         } else if (written) {
             written = image.save(out, "PNG");
         }

@@ -25,6 +25,23 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// The window icon from the pixels the build rendered, wrapped without decoding or converting.
+QIcon windowIcon()
+{
+    QIcon icon;
+    const QString icons = QStringLiteral(":/miratos/icons/");
+    for (const QString &size : QDir(icons).entryList(QDir::Dirs)) {
+        const int side = size.section(QLatin1Char('x'), 0, 0).toInt();
+        const QResource pixels(icons + size + QStringLiteral("/apps/" MIRATOS_APP_ID ".argb32"));
+        if (side <= 0 || pixels.compressionAlgorithm() != QResource::NoCompression ||
+            pixels.size() != qint64(side) * side * 4)
+            continue;
+        icon.addPixmap(QPixmap::fromImage(QImage(pixels.data(), side, side, side * 4, QImage::Format_ARGB32),
+                                          Qt::NoFormatConversion));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -63,19 +80,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRATOS_APP_ID));
-    // The window icon at each size the build rendered (src/app/CMakeLists.txt), as raw pixels.
-    QIcon icon;
-    const QString icons = QStringLiteral(":/miratos/icons/");
-    for (const QString &size : QDir(icons).entryList(QDir::Dirs)) {
-        const int side = size.section(QLatin1Char('x'), 0, 0).toInt();
-        const QResource pixels(icons + size + QStringLiteral("/apps/" MIRATOS_APP_ID ".argb32"));
-        if (side <= 0 || pixels.compressionAlgorithm() != QResource::NoCompression ||
-            pixels.size() != qint64(side) * side * 4)
-            continue;
-        icon.addPixmap(QPixmap::fromImage(
-            QImage(pixels.data(), side, side, side * 4, QImage::Format_ARGB32_Premultiplied)));
-    }
-    QApplication::setWindowIcon(icon);
     // What QApplication left over must be ours; anything else is a mistake, reported and ended.
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
@@ -92,6 +96,10 @@ int main(int argc, char *argv[])
         Board board;
         ending.setEnd([&board] { board.control().EndInOrder(); });
         board.start();
+        // The window icon at each size the build rendered (src/app/CMakeLists.txt), as raw pixels
+        // in the form the window system takes. Set once the board's windows exist: each then
+        // sends it once, where a window made under an application icon sends it twice.
+        QApplication::setWindowIcon(windowIcon());
         record::installLiveRecording(board);
         // A signal answered inside the start (a message box's loop) has ended the board already.
         status = ending.ended() ? 0 : app.exec();
