@@ -76,6 +76,8 @@ KeyMap::KeyMap(frmCtl &control, Form1 &panel)
     // this one lets every key pass, so the hold keeps it back whichever of the two sees it first.
     qApp->installEventFilter(this);
     setToolTips();
+    // The list picker's "リセット" is made when the lists first come to the front.
+    connect(&control, &frmCtl::listPickerBuilt, this, &KeyMap::setToolTips);
 }
 
 KeyMap::~KeyMap()

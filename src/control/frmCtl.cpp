@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace ctlindex;
 
 namespace {
@@ -51,19 +53,45 @@ namespace {
 void focusFrontPickerOnly(QWidget *back, QWidget *front)
 {
     static const char *const kPolicy = "miratosFocusPolicy";
-    for (QWidget *w : back->findChildren<QWidget *>()) {
+    const QList<QWidget *> behind = back->findChildren<QWidget *>();
+    for (QWidget *w : behind) {
         if (!w->property(kPolicy).isValid())
             w->setProperty(kPolicy, static_cast<int>(w->focusPolicy()));
+    }
+    for (QWidget *w : behind) {
         w->setFocusPolicy(Qt::NoFocus);
         // Also while the window is inactive: it would give the focus back to it when activated.
         if (w->window()->focusWidget() == w)
             w->clearFocus();
     }
-    for (QWidget *w : front->findChildren<QWidget *>()) {
+    // The widgets with a focus proxy first: a policy set on one is passed on to its proxy (a
+    // list's viewport to the list), which then takes its own.
+    QList<QWidget *> ahead = front->findChildren<QWidget *>();
+    std::stable_partition(ahead.begin(), ahead.end(), [](QWidget *w) { return w->focusProxy() != nullptr; });
+    for (QWidget *w : ahead) {
         const QVariant policy = w->property(kPolicy);
         if (policy.isValid())
             w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy.toInt()));
     }
+}
+
+// Links the widgets into their window's focus chain in the order given. QWidget::setTabOrder
+// takes only widgets that accept focus, so the policies are lifted for the links and put back
+// after, first on the widgets with a focus proxy: a policy set on one is passed on to its proxy
+// (a list's viewport to the list).
+void linkFocusChain(const QList<QWidget *> &chain)
+{
+    QList<std::pair<QWidget *, Qt::FocusPolicy>> policies;
+    for (QWidget *w : chain)
+        policies.append({w, w->focusPolicy()});
+    std::stable_partition(policies.begin(), policies.end(),
+                          [](const auto &p) { return p.first->focusProxy() != nullptr; });
+    for (QWidget *w : chain)
+        w->setFocusPolicy(Qt::TabFocus);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (const auto &[w, policy] : policies)
+        w->setFocusPolicy(policy);
 }
 
 const QString kChannelS1 = QStringLiteral("S1");
@@ -159,41 +187,6 @@ void frmCtl::buildPickers()
         connect(Frame1[i], &PickerFrame::DblClick, this, [this, i] { Frame1_DblClick(i); });
     }
 
-    // List picker.
-    QFrame *lists = Frame1[0];
-    Label5 = makeLabel(lists, QStringLiteral("系統設定"), {15, 17, 102, 25}, 0x00FFFFFF,
-                       Qt::AlignHCenter | Qt::AlignTop);
-    Label5->setFont(faceFont(kPGothic, 14.25));
-    Label6 = makeLabel(lists, QStringLiteral("系　統"), {16, 47, 47, 16}, 0x00FFFFFF,
-                       Qt::AlignHCenter | Qt::AlignTop);
-    Label7 = makeLabel(lists, QStringLiteral("区間"), {95, 47, 24, 16}, 0x00FFFFFF);
-    const int routeX[5] = {6, 19, 32, 45, 58};
-    for (int i = 0; i < 5; ++i) {
-        List2[i] = new DigitList(lists);
-        List2[i]->setGeometry(routeX[i], 61, 31, 21);
-        List2[i]->setFont(faceFont(kGothic, 12.75));
-        List2[i]->setAccessibleName(QStringLiteral("系　統"));
-        List2[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
-        connect(List2[i], &DigitList::Click, this, [this, i] { List2_Click(i); });
-    }
-    Picture1 = new QWidget(lists);
-    Picture1->setGeometry(71, 55, 11, 31);
-    Picture1->setAutoFillBackground(true);
-    QPalette sp = Picture1->palette();
-    sp.setColor(QPalette::Window, Qt::black);
-    Picture1->setPalette(sp);
-    const int sectionX[3] = {82, 98, 114};
-    for (int i = 0; i < 3; ++i) {
-        List3[i] = new DigitList(lists);
-        List3[i]->setGeometry(sectionX[i], 61, 15, 21);
-        List3[i]->setFont(faceFont(kGothic, 12.75));
-        List3[i]->setAccessibleName(QStringLiteral("区間"));
-        List3[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
-        connect(List3[i], &DigitList::Click, this, [this, i] { List3_Click(i); });
-    }
-    Command1[0] = new WrapButton(QStringLiteral("リセット"), lists);
-    Command1[0]->setGeometry(7, 97, 123, 21);
-
     // Keypad.
     QFrame *keypad = Frame1[1];
     Label9 = new QLabel(keypad);
@@ -235,15 +228,72 @@ void frmCtl::buildPickers()
             connect(button, &QPushButton::clicked, this, [this, key] { CommandButton1_Click(key); });
         }
     }
-    Command1[1] = new WrapButton(QStringLiteral("リセット"), keypad);
-    Command1[1]->setGeometry(22, 150, 92, 21);
+    Command1[PickerKeypad] = new WrapButton(QStringLiteral("リセット"), keypad);
+    Command1[PickerKeypad]->setGeometry(22, 150, 92, 21);
+    connect(Command1[PickerKeypad], &QPushButton::clicked, this, [this] { RouteSetting(PickerKeypad); });
 
-    for (int i = 0; i < 2; ++i)
-        connect(Command1[i], &QPushButton::clicked, this, [this, i] { RouteSetting(i); });
-
-    // Without stored settings the keypad is in front (the list picker behind).
+    // Without stored settings the keypad is in front (the list picker behind, still empty).
     Frame1[0]->lower();
     focusFrontPickerOnly(Frame1[0], Frame1[1]);
+}
+
+void frmCtl::buildListPicker()
+{
+    if (Command1[PickerLists] != nullptr)
+        return;
+    QFrame *lists = Frame1[0];
+    Label5 = makeLabel(lists, QStringLiteral("系統設定"), {15, 17, 102, 25}, 0x00FFFFFF,
+                       Qt::AlignHCenter | Qt::AlignTop);
+    Label5->setFont(faceFont(kPGothic, 14.25));
+    Label6 = makeLabel(lists, QStringLiteral("系　統"), {16, 47, 47, 16}, 0x00FFFFFF,
+                       Qt::AlignHCenter | Qt::AlignTop);
+    Label7 = makeLabel(lists, QStringLiteral("区間"), {95, 47, 24, 16}, 0x00FFFFFF);
+    const int routeX[5] = {6, 19, 32, 45, 58};
+    for (int i = 0; i < 5; ++i) {
+        List2[i] = new DigitList(lists);
+        List2[i]->setGeometry(routeX[i], 61, 31, 21);
+        List2[i]->setFont(faceFont(kGothic, 12.75));
+        List2[i]->setAccessibleName(QStringLiteral("系　統"));
+        List2[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
+        // The route lists overlap, each showing one digit of a wider list: they are chosen with
+        // the mouse or the wheel and are no stops of Tab, as the section lists.
+        List2[i]->setFocusPolicy(Qt::NoFocus);
+        connect(List2[i], &DigitList::Click, this, [this, i] { List2_Click(i); });
+    }
+    Picture1 = new QWidget(lists);
+    Picture1->setGeometry(71, 55, 11, 31);
+    Picture1->setAutoFillBackground(true);
+    QPalette sp = Picture1->palette();
+    sp.setColor(QPalette::Window, Qt::black);
+    Picture1->setPalette(sp);
+    const int sectionX[3] = {82, 98, 114};
+    for (int i = 0; i < 3; ++i) {
+        List3[i] = new DigitList(lists);
+        List3[i]->setGeometry(sectionX[i], 61, 15, 21);
+        List3[i]->setFont(faceFont(kGothic, 12.75));
+        List3[i]->setAccessibleName(QStringLiteral("区間"));
+        List3[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
+        List3[i]->setFocusPolicy(Qt::NoFocus);
+        connect(List3[i], &DigitList::Click, this, [this, i] { List3_Click(i); });
+    }
+    Command1[PickerLists] = new WrapButton(QStringLiteral("リセット"), lists);
+    Command1[PickerLists]->setGeometry(7, 97, 123, 21);
+    connect(Command1[PickerLists], &QPushButton::clicked, this, [this] { RouteSetting(PickerLists); });
+
+    // Made inside a frame that may be shown already, where a new child stays hidden until shown.
+    for (QWidget *w : lists->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        w->show();
+    // Made last, they would come last in the tab order: they come before the keypad, as the
+    // window shows them, left to right.
+    QList<QWidget *> made;
+    QList<QWidget *> others;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        (w != lists && lists->isAncestorOf(w) ? made : others).append(w);
+    const qsizetype keypadAt = others.indexOf(Frame1[PickerKeypad]) + 1;
+    linkFocusChain(others.mid(0, keypadAt) + made + others.mid(keypadAt));
+    if (PickerMode == PickerLists)
+        focusFrontPickerOnly(Frame1[PickerLists], Frame1[PickerKeypad]);
+    emit listPickerBuilt();
 }
 
 void frmCtl::buildControls()
@@ -473,10 +523,11 @@ void frmCtl::RouteSetting(int index)
         routeText = Label2[DisplayRoute]->text();
         sectionText = Label2[DisplaySection]->text();
     } else {
+        // Lists never made have no digit chosen.
         for (DigitList *list : List2)
-            routeText += list->selectedText();
+            routeText += list != nullptr ? list->selectedText() : QString();
         for (DigitList *list : List3)
-            sectionText += list->selectedText();
+            sectionText += list != nullptr ? list->selectedText() : QString();
     }
     const QString routeNumber = fare::startRouteSetting(m_route, routeText, sectionText);
 
@@ -569,6 +620,8 @@ void frmCtl::Frame1_DblClick(int index)
 {
     if (index < 0 || index > 1)
         return;
+    if (index == PickerKeypad)
+        buildListPicker();
     PickerMode = static_cast<qint16>(index);
     Frame1[index]->lower();
     focusFrontPickerOnly(Frame1[index], Frame1[1 - index]);

@@ -54,6 +54,9 @@ public:
     ~frmCtl() override;
 
     // ---- route pickers
+    // The list picker's controls (Label5 .. List3, Command1[0]) are made when it first comes to
+    // the front, or by buildListPicker(); until then they are null. Behind the keypad nobody
+    // sees or reaches them.
     std::array<PickerFrame *, 2> Frame1{};
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
@@ -133,6 +136,8 @@ public:
     void List3_Click(int index);
     // Sends Frame1(index) to the back, bringing the other picker forward.
     void Frame1_DblClick(int index);
+    // Makes the list picker's controls, once; they take the focus only with the lists in front.
+    void buildListPicker();
     void HScroll1_Change(int index);
     void Command4_Click();
     void Command8_Click();
@@ -168,6 +173,10 @@ public:
     // the speech released, the settings saved, then EndProgram. A signal asking the program to end
     // comes here too (platform::EndSignals).
     void EndInOrder();
+
+signals:
+    // The list picker's controls have been made (buildListPicker).
+    void listPickerBuilt();
 
 protected:
     void showEvent(QShowEvent *event) override;

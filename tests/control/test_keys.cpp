@@ -5,6 +5,7 @@
 
 #include "BoardFixture.h"
 
+#include "control/ControlIndex.h"
 #include "control/KeyMap.h"
 #include "platform/Cp932.h"
 #include "route/RouteData.h"
@@ -692,6 +693,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeyTest, ToolTipsNameTheKeys)
 {
     frmCtl &c = ctl();
+    // The list picker's "リセット" is made when the lists first come to the front.
+    EXPECT_EQ(c.Command1[0], nullptr);
+    c.Frame1_DblClick(ctlindex::PickerKeypad);
     const struct {
         QWidget *control;
         QString tip;

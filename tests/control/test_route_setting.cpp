@@ -2,6 +2,7 @@
 
 #include "speech/mdlM_Tape.h"
 
+#include "control/ControlIndex.h"
 #include "control/Controls.h"
 #include "platform/Failure.h"
 #include "route/RouteData.h"
@@ -163,6 +164,7 @@ TEST_F(RouteSettingTest, KeypadLimitsAndTargets)
 TEST_F(RouteSettingTest, ListsWithoutSelectionLookForRouteZeroAtSectionOne)
 {
     writeRoute(folder, QStringLiteral("0"), numberedStops(4));
+    ctl().Frame1_DblClick(ctlindex::PickerKeypad);
     ctl().Command1[0]->click();
     EXPECT_TRUE(messages.entries().isEmpty());
     EXPECT_EQ(routeState().RouteText, QString());
@@ -176,6 +178,7 @@ TEST_F(RouteSettingTest, ListSelectionsJoinInOrder)
 {
     writeRoute(folder, QStringLiteral("305"), numberedStops(6));
     const int route[5] = {0, 0, 3, 0, 5};
+    ctl().Frame1_DblClick(ctlindex::PickerKeypad);
     for (int i = 0; i < 5; ++i)
         ctl().List2[i]->setCurrentRow(route[i]);
     // Only the last section list selected: section "4".
@@ -194,6 +197,7 @@ TEST_F(RouteSettingTest, ListClicksPlayTheirOwnSounds)
     options().txtSelectSound[0]->setText(routeSound);
     options().txtSelectSound[1]->setText(resetSound);
     takeOptions();
+    ctl().Frame1_DblClick(ctlindex::PickerKeypad);
     ctl().List2[1]->setCurrentRow(3);
     ctl().List3[0]->setCurrentRow(2);
     EXPECT_EQ(opensOn(QStringLiteral("S1")), (QStringList{resetSound, routeSound}));

@@ -4,6 +4,7 @@
 
 #include "companion/Companion.h"
 #include "companion/DialogHook.h"
+#include "control/ControlIndex.h"
 #include "control/Controls.h"
 #include "control/SetProp.h"
 #include "panel/mdlModelPanel.h"
@@ -560,6 +561,7 @@ TEST_F(WindowTest, BacklightButtonsSwitchTheLabelColour)
 
 TEST_F(WindowTest, EveryControlHasItsCaptionAsAccessibleName)
 {
+    ctl().buildListPicker();
     const struct {
         QWidget *w;
         const char *name;
@@ -626,8 +628,57 @@ TEST_F(WindowTest, ScrollBarsReportTheirRealValues)
     EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("640"));
 }
 
+// The list picker's controls are made when the lists first come to the front: they show, its
+// button takes the focus only in front, and they come in the tab order where the window shows them, after the
+// two picker frames and before the keypad, left to right.
+TEST_F(WindowTest, ListPickerMadeLaterShowsAndKeepsItsTabOrder)
+{
+    const auto chain = [this] {
+        QList<QWidget *> widgets;
+        for (QWidget *w = ctl().nextInFocusChain(); w != &ctl(); w = w->nextInFocusChain())
+            widgets.append(w);
+        return widgets;
+    };
+    const QList<QWidget *> before = chain();
+    ASSERT_EQ(ctl().List2[0], nullptr) << "made at start although the keypad is in front";
+
+    // Made while behind the keypad: no focus until they come to the front.
+    ctl().buildListPicker();
+    ASSERT_NE(ctl().List2[0], nullptr);
+    EXPECT_EQ(ctl().List2[0]->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(ctl().Command1[0]->focusPolicy(), Qt::NoFocus);
+    ctl().Frame1_DblClick(ctlindex::PickerKeypad);
+    EXPECT_NE(ctl().Command1[0]->focusPolicy(), Qt::NoFocus);
+    // The digit lists overlap one another: never Tab stops.
+    EXPECT_EQ(ctl().List2[0]->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(ctl().List3[2]->focusPolicy(), Qt::NoFocus);
+    for (QWidget *w : {static_cast<QWidget *>(ctl().List2[4]), static_cast<QWidget *>(ctl().List3[0]),
+                       static_cast<QWidget *>(ctl().Command1[0]), static_cast<QWidget *>(ctl().Label5)})
+        EXPECT_TRUE(w->isVisibleTo(&ctl())) << w->metaObject()->className();
+
+    const QList<QWidget *> after = chain();
+    QList<QWidget *> others;
+    QList<int> lists;
+    for (int i = 0; i < after.size(); ++i) {
+        if (after[i] != ctl().Frame1[0] && ctl().Frame1[0]->isAncestorOf(after[i]))
+            lists.append(i);
+        else
+            others.append(after[i]);
+    }
+    EXPECT_EQ(others, before) << "the other controls keep their order";
+    ASSERT_FALSE(lists.isEmpty());
+    EXPECT_GT(lists.front(), after.indexOf(ctl().Frame1[1]));
+    EXPECT_LT(lists.back(), after.indexOf(ctl().Label9)) << "the lists come before the keypad";
+    EXPECT_EQ(lists.back() - lists.front() + 1, lists.size()) << "the lists come together";
+    const QList<QWidget *> order = {ctl().List2[0], ctl().List2[4], ctl().List3[0], ctl().List3[2],
+                                    ctl().Command1[0]};
+    for (int i = 1; i < order.size(); ++i)
+        EXPECT_LT(after.indexOf(order[i - 1]), after.indexOf(order[i])) << i;
+}
+
 TEST_F(WindowTest, ControlsSitAtTheirPlaces)
 {
+    ctl().buildListPicker();
     EXPECT_EQ(ctl().Frame1[0]->geometry(), QRect(2, -4, 133, 175));
     EXPECT_EQ(ctl().Frame1[1]->geometry(), QRect(2, -4, 133, 175));
     EXPECT_EQ(ctl().List2[4]->geometry(), QRect(58, 61, 31, 21));
