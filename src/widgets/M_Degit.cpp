@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -371,16 +372,20 @@ void paintZoomedCell(QPainter &p, const M_Degit::Look &look, qreal scale, const 
     }
 }
 
-QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
+// The text a look shows.
+QString textOfLook(const M_Degit::Look &look)
+{
+    return M_Degit::displayText(look.value, look.zeroMode, look.fillZero, look.shift, look.keta);
+}
+
+// The cell of a look drawn at a scale; t is the text it shows (textOfLook).
+QImage drawCell(const M_Degit::Look &look, qreal scale, const QString &t)
 {
     const int keta = look.keta;
     const int extra = look.extra;
     const int pw = M_Degit::positionWidth(look.degitSize);
     const int height = scaled(M_Degit::cellHeight(look.degitSize), scale);
     const int width = scaled(std::max(keta, 0) * pw, scale);
-    const QString t = M_Degit::displayText(look.value, look.zeroMode, look.fillZero, look.shift, keta);
-    if (shown)
-        *shown = t;
 
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(platform::colorFromBgr(look.backColor));
@@ -413,10 +418,11 @@ QImage drawCell(const M_Degit::Look &look, qreal scale, QString *shown)
     return image;
 }
 
-// The 1x picture of a look, shared by the cells that look the same: a
+// The 1x picture of a look showing the text shown, shared by the cells that look the same: a
 // board's cells are mostly alike (all blank at start, the same fare in several cells), and every
-// position printed is a pass through the text engine. The bound only stops unbounded growth.
-QImage sharedCell(const M_Degit::Look &look)
+// position printed is a pass through the text engine. The pictures of the last kKept draws are
+// kept (a board's cells and those of the stop before), each new one in place of the oldest.
+QImage sharedCell(const M_Degit::Look &look, const QString &shown)
 {
     struct Key {
         QString text;
@@ -425,25 +431,28 @@ QImage sharedCell(const M_Degit::Look &look)
         quint32 baseColor, litColor, backColor;
         bool operator==(const Key &other) const = default;
     };
-    struct KeyHash {
-        size_t operator()(const Key &k) const
-        {
-            return qHashMulti(0, k.text, k.keta, k.degitSize, k.degitStyle, k.extra, k.bold, k.baseColor,
-                              k.litColor, k.backColor);
-        }
+    struct Kept {
+        size_t hash = 0;
+        Key key;
+        QImage image;
     };
-    static std::unordered_map<Key, QImage, KeyHash> cells;
-    const QString shown =
-        M_Degit::displayText(look.value, look.zeroMode, look.fillZero, look.shift, look.keta);
+    constexpr size_t kKept = 64;
+    static std::array<Kept, kKept> kept;
+    static size_t oldest = 0;
     Key key{shown,     look.keta,      look.degitSize, look.degitStyle, look.extra,
             look.bold, look.baseColor, look.litColor,  look.backColor};
-    if (const auto it = cells.find(key); it != cells.end())
-        return it->second;
-    if (cells.size() >= 256)
-        cells.clear();
-    QImage image = drawCell(look, 1.0, nullptr);
-    cells.emplace(std::move(key), image);
-    return image;
+    const size_t hash = qHashMulti(0, key.text, key.keta, key.degitSize, key.degitStyle, key.extra, key.bold,
+                                   key.baseColor, key.litColor, key.backColor);
+    for (const Kept &k : kept) {
+        if (k.hash == hash && !k.image.isNull() && k.key == key)
+            return k.image;
+    }
+    Kept &replaced = kept[oldest];
+    oldest = (oldest + 1) % kKept;
+    replaced.image = drawCell(look, 1.0, shown);
+    replaced.hash = hash;
+    replaced.key = std::move(key);
+    return replaced.image;
 }
 
 } // namespace
@@ -456,7 +465,8 @@ M_Degit::Look M_Degit::look(const QVariant &value, quint32 baseColor, quint32 li
 
 QImage M_Degit::render(qreal scale) const
 {
-    return drawCell(look(m_value, m_baseForeColor, m_degitForeColor), scale, nullptr);
+    const Look shown = look(m_value, m_baseForeColor, m_degitForeColor);
+    return drawCell(shown, scale, textOfLook(shown));
 }
 
 void M_Degit::DrawDegit(const QVariant &value, quint32 baseColor, quint32 litColor)
@@ -490,7 +500,8 @@ void M_Degit::drawPending() const
 {
     if (!m_pending)
         return;
-    m_image = sharedCell(*m_pending);
+    // The text of the pending draw, kept with it.
+    m_image = sharedCell(*m_pending, m_shownText);
     m_image.setDevicePixelRatio(m_pendingDpr);
     m_pending.reset();
 }
@@ -502,7 +513,8 @@ QImage M_Degit::image() const
         drawPending();
         return m_image;
     }
-    QImage image = drawCell(look(m_value, m_baseForeColor, m_degitForeColor), m_zoom * dpr, nullptr);
+    const Look shown = look(m_value, m_baseForeColor, m_degitForeColor);
+    QImage image = drawCell(shown, m_zoom * dpr, textOfLook(shown));
     image.setDevicePixelRatio(dpr);
     return image;
 }
