@@ -28,7 +28,10 @@ artifacts=$root/build/test-artifacts
 work=$(mktemp -d)
 board_pid=
 cleanup() {
-  [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
+  # The board saves its settings into $work as it ends: wait for it before removing the folder.
+  if [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null; then
+    wait "$board_pid" 2>/dev/null || true
+  fi
   rm -f "$root/build/demo/30.hy3"
   rm -rf "$work"
 }

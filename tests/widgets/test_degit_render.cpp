@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 
 namespace {
@@ -446,6 +447,50 @@ bool anyLit(const QImage &image)
 // Zoomed, the cell keeps no image of its own and paints from pictures shared with other cells:
 // what reaches the screen is still the cell drawn at that scale, and one cell's value never shows
 // in another.
+// At 1x, cells that look the same share one picture: a cell that differs from the one drawn
+// before it in a single setting still shows its own, and a cell drawn again after many others
+// shows what it shows.
+TEST(DegitEvents, CellsThatLookAlikeShareOnlyTheSamePicture)
+{
+    const std::function<void(M_Degit &)> changes[] = {
+        [](M_Degit &) {},
+        [](M_Degit &d) { d.setValue(n16(240)); },
+        [](M_Degit &d) { d.setValue(QStringLiteral("230")); }, // the same text as the number
+        [](M_Degit &d) { d.setKeta(5); },
+        [](M_Degit &d) { d.setDegitSize(2); },
+        [](M_Degit &d) { d.setDegitStyle(1); },
+        [](M_Degit &d) { d.setDegitForeColor(0x000000FF); },
+        [](M_Degit &d) { d.setBaseForeColor(0x00808000); },
+        [](M_Degit &d) { d.setBackColor(0x00000000); },
+        [](M_Degit &d) {
+            d.setFillZero(4); // shows at the next draw
+            d.setValue(n16(230));
+        },
+    };
+    std::array<M_Degit, std::size(changes)> cells;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        setColours(cells[i]);
+        cells[i].setValue(n16(230));
+        changes[i](cells[i]);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cells[i].image(), cells[i].render());
+    }
+    EXPECT_EQ(cells[2].image(), cells[0].image()) << "the same look, drawn once";
+
+    // A hundred other pictures later, the first cell drawn anew still shows its own.
+    M_Degit other;
+    setColours(other);
+    for (int v = 1; v <= 100; ++v) {
+        other.setValue(n16(v));
+        other.image();
+    }
+    cells[1].setValue(n16(999));
+    cells[1].setValue(n16(240));
+    EXPECT_EQ(cells[1].image(), cells[1].render());
+}
+
 TEST(DegitEvents, ZoomedPaintShowsTheCellDrawnAtTheZoom)
 {
     struct Case {
