@@ -248,16 +248,20 @@ void frmCtl::buildListPicker()
     Label6 = makeLabel(lists, QStringLiteral("系　統"), {16, 47, 47, 16}, 0x00FFFFFF,
                        Qt::AlignHCenter | Qt::AlignTop);
     Label7 = makeLabel(lists, QStringLiteral("区間"), {95, 47, 24, 16}, 0x00FFFFFF);
+    // One digit list: the route lists overlap, each showing one digit of a wider list; all are
+    // chosen with the mouse or the wheel and are no stops of Tab.
+    const auto digitList = [lists](int x, int width, const QString &name, int digit) {
+        auto *list = new DigitList(lists);
+        list->setGeometry(x, 61, width, 21);
+        list->setFont(faceFont(kGothic, 12.75));
+        list->setAccessibleName(name);
+        list->setAccessibleDescription(QStringLiteral("%1桁目").arg(digit + 1));
+        list->setFocusPolicy(Qt::NoFocus);
+        return list;
+    };
     const int routeX[5] = {6, 19, 32, 45, 58};
     for (int i = 0; i < 5; ++i) {
-        List2[i] = new DigitList(lists);
-        List2[i]->setGeometry(routeX[i], 61, 31, 21);
-        List2[i]->setFont(faceFont(kGothic, 12.75));
-        List2[i]->setAccessibleName(QStringLiteral("系　統"));
-        List2[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
-        // The route lists overlap, each showing one digit of a wider list: they are chosen with
-        // the mouse or the wheel and are no stops of Tab, as the section lists.
-        List2[i]->setFocusPolicy(Qt::NoFocus);
+        List2[i] = digitList(routeX[i], 31, QStringLiteral("系　統"), i);
         connect(List2[i], &DigitList::Click, this, [this, i] { List2_Click(i); });
     }
     Picture1 = new QWidget(lists);
@@ -268,12 +272,7 @@ void frmCtl::buildListPicker()
     Picture1->setPalette(sp);
     const int sectionX[3] = {82, 98, 114};
     for (int i = 0; i < 3; ++i) {
-        List3[i] = new DigitList(lists);
-        List3[i]->setGeometry(sectionX[i], 61, 15, 21);
-        List3[i]->setFont(faceFont(kGothic, 12.75));
-        List3[i]->setAccessibleName(QStringLiteral("区間"));
-        List3[i]->setAccessibleDescription(QStringLiteral("%1桁目").arg(i + 1));
-        List3[i]->setFocusPolicy(Qt::NoFocus);
+        List3[i] = digitList(sectionX[i], 15, QStringLiteral("区間"), i);
         connect(List3[i], &DigitList::Click, this, [this, i] { List3_Click(i); });
     }
     Command1[PickerLists] = new WrapButton(QStringLiteral("リセット"), lists);

@@ -6,6 +6,7 @@
 #include "settingsfile/mdlIniIoEx.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,7 +14,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <csignal>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
 
 namespace wmtest {
 
@@ -120,6 +126,46 @@ int run(const QString &program, const QStringList &arguments)
     if (!process.waitForFinished(10000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString copyProgramWithDemoSettings(const QString &folder)
+{
+    const QString program = folder + QStringLiteral("/miratos");
+    if (!QFile::copy(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/miratos"), program)) {
+        ADD_FAILURE() << "cannot copy the program into " << folder.toStdString();
+        return {};
+    }
+    if (run(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/demo_settings"),
+            {QStringLiteral("--data-dir"), QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/demo"),
+             folder + QStringLiteral("/miratos.in4")}) != 0) {
+        ADD_FAILURE() << "demo_settings failed";
+        return {};
+    }
+    return program;
+}
+
+QString visibleWindow(const QString &namePattern)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), namePattern});
+    search.waitForFinished(5000);
+    return QString::fromLocal8Bit(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+bool ChildProgram::start(const QString &program)
+{
+    const QByteArray path = QFile::encodeName(program);
+    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
+    return ::posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) == 0;
 }
 
 } // namespace wmtest

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 class QWidget;
 
 namespace wmtest {
@@ -37,6 +39,26 @@ QRect serverFrame(QWidget *window);
 
 // Runs a command line and returns its exit status; -1 when it cannot be started.
 int run(const QString &program, const QStringList &arguments);
+
+// The real program copied into folder, with the demo's settings file beside it, where the copy
+// keeps its settings; the copy's path, or empty with a failure recorded.
+QString copyProgramWithDemoSettings(const QString &folder);
+
+// The first visible window whose name matches the pattern (xdotool's id), empty while none.
+QString visibleWindow(const QString &namePattern);
+
+// A program started as a child of the test, killed and reaped at the end unless reaped before
+// (pid set to -1).
+struct ChildProgram {
+    ChildProgram() = default;
+    ChildProgram(const ChildProgram &) = delete;
+    ChildProgram &operator=(const ChildProgram &) = delete;
+    ~ChildProgram();
+    // Starts program with the test's environment; false when it cannot be started.
+    bool start(const QString &program);
+
+    pid_t pid = -1;
+};
 
 // A case with a board of its own: a fresh program folder (where its settings file lives), the
 // board started in it with start() and shut down with close(), as the operator does. Base is

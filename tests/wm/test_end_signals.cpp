@@ -9,16 +9,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 #include <csignal>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -30,18 +26,11 @@ struct SignalCase {
 class EndSignalsWm : public ::testing::TestWithParam<SignalCase> {
 protected:
     void SetUp() override { wmtest::requireWindowManager(); }
-    void TearDown() override
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
 
     // Whether the child's SDL audio thread ("SDLAudioP…") runs: a sound has reached the device.
     bool audioStarted() const
     {
-        const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_pid));
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(m_child.pid));
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
             if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("SDLAudio"))
@@ -50,16 +39,7 @@ protected:
         return false;
     }
 
-    static QString controlPanelWindow()
-    {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^集中操作盤$")});
-        search.waitForFinished(5000);
-        return QString::fromLocal8Bit(search.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
-    }
-
-    pid_t m_pid = -1;
+    wmtest::ChildProgram m_child;
 };
 
 TEST_P(EndSignalsWm, EndInOrderAfterASound)
@@ -69,23 +49,17 @@ TEST_P(EndSignalsWm, EndInOrderAfterASound)
     const SignalCase &c = GetParam();
     // The program in a folder of its own, where its settings file lives.
     const QString folder = testsupport::tempFolder();
-    const QString program = folder + QStringLiteral("/miratos");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/miratos"), program));
+    const QString program = wmtest::copyProgramWithDemoSettings(folder);
+    ASSERT_FALSE(program.isEmpty());
     const QString settings = folder + QStringLiteral("/miratos.in4");
-    ASSERT_EQ(wmtest::run(
-                  QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/demo_settings"),
-                  {QStringLiteral("--data-dir"), QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/demo"), settings}),
-              0);
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &before), 0);
-
-    const QByteArray path = QFile::encodeName(program);
-    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
-    ASSERT_EQ(::posix_spawn(&m_pid, path.constData(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(m_child.start(program));
 
     // The keypad digit 1 on the control panel plays the reset sound.
     QString window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = controlPanelWindow()).isEmpty(); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(window = wmtest::visibleWindow(QStringLiteral("^集中操作盤$"))).isEmpty(); }, 15000))
         << "the control panel never showed";
     QTest::qWait(300);
     ASSERT_EQ(wmtest::run(QStringLiteral("xdotool"),
@@ -95,14 +69,14 @@ TEST_P(EndSignalsWm, EndInOrderAfterASound)
     ASSERT_TRUE(QTest::qWaitFor([&] { return audioStarted(); }, 5000)) << "no sound was played";
     QTest::qWait(200);
 
-    ASSERT_EQ(::kill(m_pid, c.signo), 0);
+    ASSERT_EQ(::kill(m_child.pid, c.signo), 0);
     int status = 0;
     pid_t ended = 0;
     const QDeadlineTimer deadline(15000);
-    while ((ended = ::waitpid(m_pid, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+    while ((ended = ::waitpid(m_child.pid, &status, WNOHANG)) == 0 && !deadline.hasExpired())
         QTest::qWait(20);
-    ASSERT_EQ(ended, m_pid) << c.name << " did not end the program";
-    m_pid = -1;
+    ASSERT_EQ(ended, m_child.pid) << c.name << " did not end the program";
+    m_child.pid = -1;
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signo);
     EXPECT_FALSE(WCOREDUMP(status));

@@ -5,43 +5,23 @@
 #include "TestSupport.h"
 #include "WmSupport.h"
 
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
-
-QString output(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-QString visibleWindow(const QString &namePattern)
-{
-    return output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--name"), namePattern})
-        .section(u'\n', 0, 0)
-        .trimmed();
-}
 
 // The window's _NET_WM_ICON as xprop prints it ("_NET_WM_ICON = 16, 16, 0, …"), one image per
 // size; empty while the property is not there.
 std::map<int, QImage> windowIcons(const QString &window)
 {
-    const QString printed =
-        output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("-notype"),
-                                         QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("-notype"),
+                                          QStringLiteral("32c"), QStringLiteral("_NET_WM_ICON")});
+    xprop.waitForFinished(5000);
+    const QString printed = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     std::map<int, QImage> icons;
     const qsizetype equals = printed.indexOf(u'=');
     if (equals < 0)
@@ -71,36 +51,22 @@ std::map<int, QImage> windowIcons(const QString &window)
 class WindowIconWm : public ::testing::Test {
 protected:
     void SetUp() override { wmtest::requireWindowManager(); }
-    void TearDown() override
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
 
-    pid_t m_pid = -1;
+    wmtest::ChildProgram m_child;
 };
 
 TEST_F(WindowIconWm, BothWindowsCarryTheInstalledIcon)
 {
     if (IsSkipped())
         return;
-    const QString folder = testsupport::tempFolder();
-    const QString program = folder + QStringLiteral("/miratos");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/miratos"), program));
-    ASSERT_EQ(wmtest::run(QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/bin/demo_settings"),
-                          {QStringLiteral("--data-dir"), QStringLiteral(MIRATOS_BINARY_DIR_TESTS "/demo"),
-                           folder + QStringLiteral("/miratos.in4")}),
-              0);
-    const QByteArray path = QFile::encodeName(program);
-    char *const argv[] = {const_cast<char *>(path.constData()), nullptr};
-    ASSERT_EQ(::posix_spawn(&m_pid, path.constData(), nullptr, nullptr, argv, environ), 0);
+    const QString program = wmtest::copyProgramWithDemoSettings(testsupport::tempFolder());
+    ASSERT_FALSE(program.isEmpty());
+    ASSERT_TRUE(m_child.start(program));
 
     for (const QString &name : {QStringLiteral("^集中操作盤$"), QStringLiteral("^ミラトス - 型番:")}) {
         SCOPED_TRACE(name.toStdString());
         QString window;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = visibleWindow(name)).isEmpty(); }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(window = wmtest::visibleWindow(name)).isEmpty(); }, 15000))
             << "the window never showed";
         std::map<int, QImage> icons;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !(icons = windowIcons(window)).empty(); }, 5000))
