@@ -81,6 +81,8 @@ Form1::Form1(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Form2"));
     setFixedSize(kClientWidth, kClientHeight);
+    // paintEvent covers every pixel (face colour, picture): nothing to erase before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     imgRes[0] = panelpicture::builtInPicture();
 
     ChimeiCtl = new ChimeiCtl_DX(this);
@@ -445,7 +447,10 @@ void Form1::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const qreal dpr = devicePixelRatioF();
     if (m_background.isNull() || (m_zoom == 1 && dpr == 1.0)) {
-        p.fillRect(rect(), faceColor());
+        // An opaque picture over the whole window hides the face colour.
+        if (m_background.isNull() || m_background.hasAlphaChannel() ||
+            !QRect(QPoint(0, 0), m_background.size()).contains(rect()))
+            p.fillRect(rect(), faceColor());
         if (!m_background.isNull())
             p.drawImage(QPoint(0, 0), m_background);
         return;
